@@ -1,0 +1,38 @@
+// GetFilterInfo: copies at most the caller's size of the fixed record, and nothing
+// at all unless the caller's memory can be read and written.
+#include "foundation/filterinfo.h"
+
+#include <cstring>
+
+#include "foundation/buffers.h"
+#include "foundation/bytes.h"
+
+namespace qo {
+
+FilterInfoRecord MakeFilterInfo() {
+  FilterInfoRecord r{};
+  StoreU32(r.bytes + kFilterInfoSizeOffset, kFilterInfoSize);
+  StoreU32(r.bytes + kFilterInfoVersionOffset, kHostFormatVersion);
+  StoreU32(r.bytes + kFilterInfoVersion2Offset, kHostFormatVersion);
+  StoreU32(r.bytes + kFilterInfoValue1Offset, 1);
+  StoreU32(r.bytes + kFilterInfoValue4Offset, 4);
+  StoreU32(r.bytes + kFilterInfoFlagsOffset, 0x002000FF);
+  StoreU16(r.bytes + kFilterInfoValue300Offset, 300);
+  return r;
+}
+
+}  // namespace qo
+
+extern "C" ZV_API void GetFilterInfo(void* info) {
+  try {
+    if (qo::IsBadReadRange(info, 4)) return;
+    u32 n = qo::LoadU32(static_cast<const u8*>(info));
+    if (n > qo::kFilterInfoSize) n = qo::kFilterInfoSize;
+    if (n < 4) return;
+    if (qo::IsBadWriteRange(info, n)) return;
+    qo::FilterInfoRecord record = qo::MakeFilterInfo();
+    qo::StoreU32(record.bytes + qo::kFilterInfoSizeOffset, n);
+    std::memcpy(info, record.bytes, n);
+  } catch (...) {
+  }
+}

@@ -1,0 +1,52 @@
+// Module state, the zero-filling allocator on the process heap, last-error helpers,
+// the wipe routine and the COM wrappers the entries use.
+#pragma once
+
+#include <memory>
+
+#include "platform/winapi.h"
+
+namespace qo {
+
+struct ModuleState {
+  HMODULE module;
+  u32 lastError;
+  HANDLE heap;  // 0 before attach and after detach
+};
+
+ModuleState& GetModuleState();
+
+bool InitModuleState(HMODULE module);
+void ResetModuleState();
+bool InitProcessHeap();
+void ResetProcessHeap();
+bool HasHeap();
+
+// The load and unload steps of the module entry (reasons 1 attach, 0 detach).
+constexpr u32 kProcessDetach = 0;
+constexpr u32 kProcessAttach = 1;
+BOOL ModuleEntry(HMODULE module, u32 reason);
+
+// Never throws; null when no heap can be had or the heap is exhausted.
+void* HeapAllocRaw(size_t size, u32 flags);
+// Zero-filled; raises std::bad_alloc on failure. This is the library's operator new.
+void* MemAlloc(size_t size);
+// No-op for null or when the module has no heap. This is the library's operator delete.
+void MemFree(void* p) noexcept;
+
+u32 SaveLastError();
+HRESULT HResultFromLastError(HRESULT fallback);
+
+void SecureZero(void* p, size_t n) noexcept;
+
+bool ComInitialize();
+void ComUninitialize();
+void ComTaskMemFree(void* p);
+
+// Frees arrays made with MemAlloc; the deleter of the shared buffer owners.
+template <typename T>
+struct array_deleter {
+  void operator()(T* p) const noexcept { MemFree(p); }
+};
+
+}  // namespace qo
