@@ -115,6 +115,10 @@ constexpr LocaleRow kLocaleRows[] = {
     {0x0480, u"ug-CN"}, {0x0481, u"mi-NZ"}, {0x0482, u"oc-FR"}, {0x0483, u"co-FR"}, {0x0484, u"gsw-FR"},
     {0x0485, u"sah-RU"}, {0x0486, u"quc-Latn-GT"}, {0x0487, u"rw-RW"}, {0x0488, u"wo-SN"},
     {0x048C, u"prs-AF"}, {0x0491, u"gd-GB"}, {0x0492, u"ku-Arab-IQ"}, {0x7C92, u"ku-Arab"},
+    // Locales the list marks as reserved, with the names Windows gives them.
+    {0x043D, u"yi-001"}, {0x0458, u"mni-IN"}, {0x0459, u"sd-Deva-IN"}, {0x045F, u"tzm-Arab-MA"},
+    {0x0466, u"bin-NG"}, {0x0469, u"ibb-NG"}, {0x0471, u"kr-Latn-NG"}, {0x0479, u"pap-029"},
+    {0x0860, u"ks-Deva-IN"},
 };
 
 constexpr size_t kLocaleCount = sizeof(kLocaleRows) / sizeof(kLocaleRows[0]);
@@ -205,7 +209,7 @@ constexpr AnsiPage kAnsiPages[] = {
     {u"si", 0},          {u"syr", 0},         {u"dv", 0},          {u"km", 0},         {u"lo", 0},
     {u"my", 0},          {u"bo", 0},          {u"dz", 0},          {u"am", 0},         {u"ti", 0},
     {u"iu-Cans", 0},     {u"iu-Latn", 1252}, {u"iu", 0},          {u"chr", 0},         {u"ii", 0},         {u"ne", 0},
-    {u"ks", 0},          {u"tzm-Tfng", 0},
+    {u"ks", 0},          {u"tzm-Tfng", 0},    {u"tzm-Arab", 1256}, {u"sd-Deva", 0},    {u"mni", 0},
 };
 
 // Traditional Chinese is told by region where the name has no script.
