@@ -9,6 +9,7 @@
 #include <new>
 
 #include "foundation/bytes.h"
+#include "platform/codepage.h"
 
 using namespace qo::zip;
 using qo::LoadU16;
@@ -223,7 +224,7 @@ u32 Part::SetData(const u8* bytes, u32 length) {
 
 bool Part::SetName(const std::u16string& wideName) {
   if (wideName.empty()) return false;
-  std::string converted = WideToMultiByte(wideName, kCodePageUtf8);
+  std::string converted = WideToMultiByte(wideName, CP_UTF8);
   if (converted.empty() || converted.size() > kMaxNameLength) return false;
   name = std::move(converted);
   StoreU16(centralHeader + kCentralNameLength, static_cast<u32>(name.size()));
@@ -333,7 +334,7 @@ bool ZipPackage::FindPart(const std::string& name, Part& out) const {
 }
 
 bool ZipPackage::FindPartW(const std::u16string& name, Part& out) const {
-  return FindPart(WideToMultiByte(name, kCodePageUtf8), out);
+  return FindPart(WideToMultiByte(name, CP_UTF8), out);
 }
 
 bool ZipPackage::AddPart(Part part) {
@@ -413,31 +414,12 @@ bool ZipPackage::WriteArchive(u8* out, u64 size) {
 
 std::string WideToMultiByte(const std::u16string& text, u32 codePage) {
   std::string out;
-  if (codePage != kCodePageUtf8) return out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    u32 c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;  // a lone surrogate, as the system converter writes it
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  if (text.empty() || text.size() > 0x7FFFFFFF) return out;
+  const int units = static_cast<int>(text.size());
+  const int needed = WideCharToMultiByte(codePage, 0, text.data(), units, nullptr, 0, nullptr, nullptr);
+  if (needed <= 0) return out;
+  out.resize(static_cast<size_t>(needed));
+  const int written = WideCharToMultiByte(codePage, 0, text.data(), units, out.data(), needed, nullptr, nullptr);
+  out.resize(written > 0 ? static_cast<size_t>(written) : 0);
   return out;
 }

@@ -67,7 +67,6 @@ constexpr u16 kMethodStored = 0;
 constexpr u16 kMethodDeflated = 8;
 constexpr u16 kFlagDataDescriptor = 0x0008;
 constexpr u32 kArchiveAttribute = 0x20;
-constexpr u32 kCodePageUtf8 = 65001;
 
 // Format limits: 16-bit counts and name lengths, 32-bit sizes and offsets.
 constexpr u32 kMaxEntries = 0xFFFF;
