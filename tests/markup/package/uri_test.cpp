@@ -2,6 +2,7 @@
 // against the two bases, percent escapes and dot segments.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "markup/package/uri.h"
@@ -220,6 +221,54 @@ TEST(RemoveDotSegments, Paths) {
     std::u16string path = input;
     RemoveDotSegments(path);
     EXPECT_EQ(Narrow(path), Narrow(expected)) << Narrow(input);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Random texts built from the pieces the parser reacts to: every record it gives
+// keeps its positions inside the text, and resolution never reads outside either.
+TEST(ParseUri, PositionsStayInsideAnyText) {
+  const std::u16string pieces[] = {u"/",     u"\\",    u":",     u"|",     u"?",      u"#",  u"%",
+                                   u"%4",    u"%41",   u"@",     u".",     u"..",     u"a",  u"C",
+                                   u"file:", u"http:", u"mailto:", u"localhost", u"//", u"\\\\", u" ",
+                                   u"\u00E4", u"8080"};
+  std::mt19937 random(11);
+  const UriRecord none{};
+  std::u16string base1 = u"http://h/a/b/";
+  std::u16string base2 = u"\\\\srv\\share\\";
+  UriRecord b1, b2;
+  ParseUri(base1, b1, kParseBase);
+  ParseUri(base2, b2, kParseBase | kParseBaseIsDirectory);
+  for (int round = 0; round < 20000; ++round) {
+    std::u16string text;
+    const int n = static_cast<int>(random() % 8);
+    for (int i = 0; i < n; ++i) text += pieces[random() % std::size(pieces)];
+    const u32 options = random() % 2 ? 0 : (random() % 2 ? kParseBase : kParseBase | kParseBaseIsDirectory | kParseMark);
+    const std::u16string input = text;
+    UriRecord r;
+    ParseUri(text, r, options);
+    const std::string name = Narrow(input);
+    ASSERT_EQ(r.totalLength, text.size()) << name;
+    ASSERT_LE(r.mainLength, r.totalLength) << name;
+    ASSERT_LE(u64{r.pathStart} + r.pathLength, r.mainLength) << name;
+    if (r.authorityMark != 0) {
+      ASSERT_LE(u64{r.authorityMark} + 1 + r.hostLength, r.mainLength) << name;
+    }
+    if (r.queryStart != 0) {
+      ASSERT_LE(u64{r.queryStart} + r.queryLength, r.totalLength) << name;
+    }
+    if (r.fragmentStart != 0) {
+      ASSERT_EQ(u64{r.fragmentStart} + r.fragmentLength, r.totalLength) << name;
+    }
+    ASSERT_LE(r.schemeLength, r.mainLength) << name;
+
+    std::u16string target = input;
+    const bool withBases = random() % 2;
+    ResolveRelativeUri(target, base1, withBases ? b1 : none, base2, withBases && random() % 2 ? b2 : none,
+                       random() % 2 ? kResolveDecode : 0);
   }
 }
 
