@@ -31,6 +31,17 @@ void SaxReadingCore::BindAttributes(AttributeCursor& c, const ElementFrame& fram
 }
 
 bool SaxReadingCore::ReadAttributeAt(AttributeCursor& c, std::u16string& qualifiedName) {
+  try {
+    return ReadAttribute(c, qualifiedName);
+  } catch (...) {
+    // Attribute reading never raises: the element's attributes end here.
+    c.index = c.count;
+    c.attributeRow = -2;
+    return false;
+  }
+}
+
+bool SaxReadingCore::ReadAttribute(AttributeCursor& c, std::u16string& qualifiedName) {
   c.attributeRow = -2;
   c.namespaceRow = c.defaultNamespace;
   c.value.clear();
@@ -75,7 +86,7 @@ bool IsMarkupCompatibility(const AttributeCursor& c) {
 // document order: reading resumes at the first one the sweep passed.
 bool SaxReadingCore::NextAttribute() {
   AttributeCursor& c = attributeCursor;
-  std::u16string qName;
+  std::u16string& qName = attributeQName;
   while (ReadAttributeAt(c, qName)) {
     bool special = IsDeclaration(c) || IsMarkupCompatibility(c);
     if (!special) {

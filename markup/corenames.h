@@ -7,7 +7,8 @@
 
 #include "foundation/keywords.h"
 #include "foundation/strings.h"
-#include "markup/pending.h"
+#include "foundation/valuetables/valuetables.h"
+#include "markup/vocabulary/values.h"
 #include "markup/vocabulary/vocabulary.h"
 #include "platform/winapi.h"
 

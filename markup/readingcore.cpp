@@ -57,6 +57,10 @@ void SaxReadingCore::Run(bool utf16, const void* data, size_t size) {
     }
   }
   pass = 0;
+  // The reader and its attribute lists are gone.
+  attributeCursor.attributes = nullptr;
+  attributeCursor.count = 0;
+  ResetAttributeCursor(attributeCursor);
   if (status != 0) ThrowFilterError(status);
   if (FAILED(hr) && (eventFlags & kEventAbort)) ThrowCorruptData();
   // The reader itself ran out of memory: no handler saw the rest of the part.

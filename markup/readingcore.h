@@ -206,12 +206,15 @@ class SaxReadingCore : public SaxContentHandler, public SaxErrorHandler {
   i32 capturedElementRow = -1;
   u32 captureDepth = 0;
   bool captureIsSdt = false;
-  u32 captureNesting = 0;
+  u32 captureNesting = 0;  // content-control nesting when a w:sdt capture began
 
  private:
+  std::u16string attributeQName;
+
   HRESULT OnStartElement(const SaxName& name, const SaxAttributes& attributes);
   HRESULT OnEndElement(const SaxName& name);
   HRESULT StoreFailure();
+  bool ReadAttribute(AttributeCursor& cursor, std::u16string& qualifiedName);
   void RecordDeclarations(ElementFrame& frame, const SaxAttributes& attributes);
   bool CaptureStartElement(const SaxName& name, const SaxAttributes& attributes);
   void AbandonCapture();
