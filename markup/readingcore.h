@@ -71,12 +71,16 @@ struct AttributeCursor {
   i32 resumeIndex = -1;
 };
 
-// Where captured markup goes; the Parts that keep it implement this.
+// Where captured markup goes; the Parts that keep it implement this. A handler asks
+// for a capture by setting kEventCaptureRequest while it handles the element.
 class CaptureSink {
  public:
+  // A w:footnote, for the current note record (which keeps or drops it).
   virtual void TakeFootnoteXml(std::u16string&& xml) = 0;
-  virtual void StoreCapturedMarkup(std::u16string&& xml) = 0;  // a w:sdt
-  virtual void TakeTextBoxXml(std::u16string&& xml) = 0;       // a w:txbxContent
+  // A w:sdt up to its w:sdtContent, Strict declarations mapped, no XML declaration.
+  virtual void StoreCapturedMarkup(std::u16string&& xml) = 0;
+  // A w:txbxContent, for the current anchored object when the story can hold one.
+  virtual void TakeTextBoxXml(std::u16string&& xml) = 0;
   // The content-control nesting at which a w:sdt capture ends.
   virtual u32 ContentControlNesting() const = 0;
   // A w:sdt capture was abandoned.
@@ -117,6 +121,10 @@ class SaxReadingCore : public SaxContentHandler, public SaxErrorHandler {
   void ParseWithSaxReader(const void* bytes, size_t size);
   void ParseWithSaxReader(std::u16string_view xml);
 
+  // A handler claims its element's children: the current child handler is saved in
+  // this depth's slot and becomes current again when the element ends. A null child
+  // leaves the children skipped and only the end handler runs. The driver calls it at
+  // depth 0 to install a part's root handler.
   void InstallChildHandlers(ChildHandler child, EndHandler end);
   template <typename D>
   void InstallChildHandlers(void (D::*child)(), void (D::*end)(u32)) {
