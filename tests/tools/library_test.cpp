@@ -65,8 +65,10 @@ TEST_F(Library, FilterInfoLeavesBadMemoryAlone) {
   EXPECT_EQ(small[4], 0xEE);
 
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  void* map = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  // Two pages, the second inaccessible, so that what follows the first is known.
+  void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(map, MAP_FAILED);
+  ASSERT_EQ(mprotect(static_cast<unsigned char*>(map) + page, page, PROT_NONE), 0);
   auto* p = static_cast<unsigned char*>(map);
   p[0] = 56;
   ASSERT_EQ(mprotect(p, page, PROT_READ), 0);
@@ -80,7 +82,7 @@ TEST_F(Library, FilterInfoLeavesBadMemoryAlone) {
   tail[0] = 56;
   getFilterInfo(tail);
   EXPECT_EQ(tail[4], 0);
-  munmap(map, page);
+  munmap(map, 2 * page);
 }
 
 TEST_F(Library, GlobalMemoryIsSharedWithTheHost) {
