@@ -65,11 +65,11 @@ TEST_F(Library, FilterInfoLeavesBadMemoryAlone) {
   EXPECT_EQ(small[4], 0xEE);
 
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  // Two pages, the second inaccessible, so that what follows the first is known.
+  // One usable page and an inaccessible guard page after it.
   void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(map, MAP_FAILED);
-  ASSERT_EQ(mprotect(static_cast<unsigned char*>(map) + page, page, PROT_NONE), 0);
   auto* p = static_cast<unsigned char*>(map);
+  ASSERT_EQ(mprotect(p + page, page, PROT_NONE), 0);
   p[0] = 56;
   ASSERT_EQ(mprotect(p, page, PROT_READ), 0);
   getFilterInfo(p);  // readable but not writable: nothing written, no fault
