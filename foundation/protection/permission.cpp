@@ -214,7 +214,8 @@ HRESULT BuildPermissionGlobal(ProtectionInfo& info, const char16_t* password, HG
   return hr;
 }
 
-HRESULT VerifyProtectionHash(ProtectionInfo& info, const char16_t* password, i32 length) {
+HRESULT VerifyProtectionHash(ProtectionInfo& info, const char16_t* password, i32 length) try {
+  if (length < 0) length = 0;
   u32 key = 0;
   HRESULT result = E_FAIL;
   std::vector<u8> hash;
@@ -236,7 +237,7 @@ HRESULT VerifyProtectionHash(ProtectionInfo& info, const char16_t* password, i32
         result = S_OK;
       }
     }
-    if (!decided && result != S_OK && runnable && length > 0) {
+    if (!decided && result != S_OK && runnable) {
       const u8* salt = info.saltLength ? info.saltBytes.data() : nullptr;
       std::vector<u8> text(static_cast<size_t>(length) * 2);
       for (i32 i = 0; i < length; ++i) {
@@ -254,6 +255,10 @@ HRESULT VerifyProtectionHash(ProtectionInfo& info, const char16_t* password, i32
   SecureClearBytes(hash);
   SecureZero(&key, sizeof key);
   return result;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
+} catch (...) {
+  return HResultFromLastError(E_FAIL);
 }
 
 }  // namespace qo

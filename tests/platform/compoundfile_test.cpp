@@ -264,27 +264,30 @@ TEST(CompoundFile, OlefileAgreesOnStreamBytes) {
 
 // ---- Broken and hostile files ----
 
-// Offsets inside a version 3 file made by MakeSample.
+// Offsets inside a file made by MakeSample, in either version.
 struct Layout {
+  explicit Layout(std::vector<u8>& b) : bytes(b), ss(size_t{1} << b[30]) {}
   std::vector<u8>& bytes;
+  size_t ss;  // sector size
   u32 U32At(size_t at) const { return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<u32>(bytes[at + 3]) << 24); }
   void Put32(size_t at, u32 v) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<u8>(v >> (8 * i));
   }
-  size_t Sector(u32 id) const { return (static_cast<size_t>(id) + 1) * 512; }
-  u32 Fat(u32 id) const { return U32At(Sector(U32At(76 + 4 * (id / 128))) + 4 * (id % 128)); }
-  size_t FatSlot(u32 id) const { return Sector(U32At(76 + 4 * (id / 128))) + 4 * (id % 128); }
+  size_t Sector(u32 id) const { return (static_cast<size_t>(id) + 1) * ss; }
+  size_t FatSlot(u32 id) const { return Sector(U32At(76 + 4 * (id / (ss / 4)))) + 4 * (id % (ss / 4)); }
+  u32 Fat(u32 id) const { return U32At(FatSlot(id)); }
   // The offset of the directory entry with this name, found along the directory chain.
   size_t Entry(const std::u16string& name, u32* index = nullptr) const {
     u32 sector = U32At(48);
     for (u32 n = 0; sector < 0xFFFFFFFA && n < 100; ++n, sector = Fat(sector)) {
-      for (u32 k = 0; k < 4; ++k) {
+      const u32 perSector = static_cast<u32>(ss / 128);
+      for (u32 k = 0; k < perSector; ++k) {
         const size_t at = Sector(sector) + 128 * k;
         std::u16string s;
         for (size_t i = 0; i < 32 && (bytes[at + 2 * i] | bytes[at + 2 * i + 1]); ++i)
           s.push_back(static_cast<char16_t>(bytes[at + 2 * i] | (bytes[at + 2 * i + 1] << 8)));
         if (s == name) {
-          if (index) *index = n * 4 + k;
+          if (index) *index = n * perSector + k;
           return at;
         }
       }
@@ -304,7 +307,7 @@ TEST(CompoundFile, BrokenFilesFailWithAResult) {
       {"FAT chain that loops onto itself",
        [](Layout& f) {
          const u32 start = f.U32At(f.Entry(u"Package") + 116);
-         f.Put32(f.FatSlot(start + 3), start + 1);
+         f.Put32(f.FatSlot(start + 1), start);
        },
        STG_E_DOCFILECORRUPT},
       {"start sector beyond the file",
@@ -317,7 +320,7 @@ TEST(CompoundFile, BrokenFilesFailWithAResult) {
        [](Layout& f) { f.Put32(f.Entry(u"Exactly4096") + 116, f.U32At(f.Entry(u"Package") + 116)); },
        STG_E_DOCFILECORRUPT},
       {"size beyond the chain",
-       [](Layout& f) { f.Put32(f.Entry(u"Package") + 120, 10000 + 8 * 512); },
+       [](Layout& f) { f.Put32(f.Entry(u"Package") + 120, static_cast<u32>(10000 + 2 * f.ss)); },
        STG_E_DOCFILECORRUPT},
       {"mini stream size beyond the mini chain",
        [](Layout& f) { f.Put32(f.Entry(u"Contents") + 120, 4000); },
@@ -357,19 +360,21 @@ TEST(CompoundFile, BrokenFilesFailWithAResult) {
        STG_E_DOCFILECORRUPT},
       {"bad signature", [](Layout& f) { f.bytes[0] = 0; }, STG_E_INVALIDHEADER},
       {"unknown major version", [](Layout& f) { f.bytes[26] = 5; }, STG_E_INVALIDHEADER},
-      {"version 3 with 4096-byte sectors", [](Layout& f) { f.bytes[30] = 12; }, STG_E_INVALIDHEADER},
+      {"sector size of the other version", [](Layout& f) { f.bytes[30] = f.ss == 512 ? 12 : 9; }, STG_E_INVALIDHEADER},
       {"mini stream cutoff changed", [](Layout& f) { f.Put32(56, 8192); }, STG_E_DOCFILECORRUPT},
       {"truncated to the header", [](Layout& f) { f.bytes.resize(512); }, STG_E_DOCFILECORRUPT},
       {"too short for a header", [](Layout& f) { f.bytes.resize(100); }, STG_E_INVALIDHEADER},
   };
-  for (const Case& c : cases) {
-    std::vector<u8> bytes = MakeSample(3);
-    Layout layout{bytes};
-    c.damage(layout);
-    ComPtr<IStorage> storage;
-    EXPECT_EQ(StgOpenStorageOnMemory(bytes.data(), bytes.size(), STGM_READ, storage.Receive()), c.expected)
-        << c.name;
-    EXPECT_FALSE(storage) << c.name;
+  for (u32 version : {3u, 4u}) {
+    for (const Case& c : cases) {
+      std::vector<u8> bytes = MakeSample(version);
+      Layout layout(bytes);
+      c.damage(layout);
+      ComPtr<IStorage> storage;
+      EXPECT_EQ(StgOpenStorageOnMemory(bytes.data(), bytes.size(), STGM_READ, storage.Receive()), c.expected)
+          << c.name << ", version " << version;
+      EXPECT_FALSE(storage) << c.name;
+    }
   }
 }
 
@@ -386,9 +391,10 @@ TEST(CompoundFile, ShortLastSectorReadsAsZeros) {
 }
 
 TEST(CompoundFile, RandomDamageNeverReadsOutOfBounds) {
-  const std::vector<u8> good = MakeSample(3);
   std::mt19937 random(1234);
-  for (int round = 0; round < 1500; ++round) {
+  for (int round = 0; round < 2000; ++round) {
+    static const std::vector<u8> samples[2] = {MakeSample(3), MakeSample(4)};
+    const std::vector<u8>& good = samples[round % 2];
     std::vector<u8> bytes = good;
     const int flips = 1 + static_cast<int>(random() % 8);
     for (int i = 0; i < flips; ++i) bytes[random() % bytes.size()] = static_cast<u8>(random());
