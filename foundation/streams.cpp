@@ -16,7 +16,7 @@ constexpr u64 kCompoundFileMinimum = 513;
 constexpr char16_t kContentsStreamName[] = u"Contents";
 constexpr u8 kContentsRefused[3] = {'C', 'P', 'T'};
 constexpr u32 kContentsProbe = 32;
-constexpr u64 kContentsMinimum = 4;  // shorter streams are accepted unread
+constexpr u64 kContentsMinimum = 4;             // shorter streams are accepted unread
 constexpr u64 kContentsLimit = 0x100000000ull;  // 4 GB
 
 }  // namespace

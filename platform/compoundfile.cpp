@@ -101,9 +101,29 @@ void StoreClsid(u8* p, const CLSID& c) {
   std::memcpy(p + 8, c.data4, 8);
 }
 
-char16_t FoldName(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 0x20) : c; }
+// Upper case as the format compares names, for the scripts that appear in element
+// names: ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic. Other units stand as they are.
+char16_t FoldName(char16_t c) {
+  auto minus = [c](int d) { return static_cast<char16_t>(c - d); };
+  if (c < 0x80) return (c >= u'a' && c <= u'z') ? minus(0x20) : c;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return minus(0x20);
+  if (c == 0xFF) return 0x0178;
+  if (c >= 0x100 && c <= 0x17F) {
+    if (c == 0x131) return u'I';
+    const bool evenUpper = (c <= 0x137) || (c >= 0x14A && c <= 0x177);
+    const bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (evenUpper && (c & 1)) return minus(1);
+    if (oddUpper && !(c & 1)) return minus(1);
+    return c;
+  }
+  if (c == 0x3C2) return 0x3A3;  // final sigma
+  if ((c >= 0x3B1 && c <= 0x3C1) || (c >= 0x3C3 && c <= 0x3CB)) return minus(0x20);
+  if (c >= 0x430 && c <= 0x44F) return minus(0x20);
+  if (c >= 0x450 && c <= 0x45F) return minus(0x50);
+  return c;
+}
 
-// The directory's order: shorter names first, then unit by unit after folding.
+// The directory's order: shorter names first, then unit by unit in upper case.
 int CompareNames(const std::u16string& a, const std::u16string& b) {
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -197,10 +217,16 @@ class ElementStream final : public IStream {
   HRESULT Seek(i64 move, u32 origin, u64* newPosition) override {
     i64 base = 0;
     switch (origin) {
-      case STREAM_SEEK_SET: break;
-      case STREAM_SEEK_CUR: base = static_cast<i64>(position_); break;
-      case STREAM_SEEK_END: base = static_cast<i64>(element_->data.size()); break;
-      default: return STG_E_INVALIDFUNCTION;
+      case STREAM_SEEK_SET:
+        break;
+      case STREAM_SEEK_CUR:
+        base = static_cast<i64>(position_);
+        break;
+      case STREAM_SEEK_END:
+        base = static_cast<i64>(element_->data.size());
+        break;
+      default:
+        return STG_E_INVALIDFUNCTION;
     }
     if ((move < 0 && base < -move) || (move > 0 && base > INT64_MAX - move)) return STG_E_INVALIDFUNCTION;
     position_ = static_cast<u64>(base + move);
@@ -488,7 +514,8 @@ class Reader {
     for (u32 i = 0; i < fatCount; ++i) {
       if (!Claim(fatSectors[i])) return STG_E_DOCFILECORRUPT;
       CopySector(fatSectors[i], sector.data());
-      for (u32 j = 0; j < sectorSize_ / 4; ++j) fat_[static_cast<size_t>(i) * (sectorSize_ / 4) + j] = Load32(&sector[4 * j]);
+      for (u32 j = 0; j < sectorSize_ / 4; ++j)
+        fat_[static_cast<size_t>(i) * (sectorSize_ / 4) + j] = Load32(&sector[4 * j]);
     }
     return S_OK;
   }
@@ -600,7 +627,7 @@ class Reader {
     e->mtime = entry.mtime;
     if (entry.type != STGTY_STREAM || entry.size == 0) return S_OK;
     return entry.size < kCompoundFileMiniStreamCutoff ? ReadMiniBytes(entry.start, entry.size, &e->data)
-                                                       : ReadChainBytes(entry.start, entry.size, &e->data);
+                                                      : ReadChainBytes(entry.start, entry.size, &e->data);
   }
 
   // Walks each storage's sibling tree in order, without recursion; every entry may be
@@ -658,9 +685,7 @@ class Reader {
 
 class Writer {
  public:
-  explicit Writer(const Document& doc) : doc_(doc) {
-    sectorSize_ = doc.majorVersion == 4 ? 4096u : 512u;
-  }
+  explicit Writer(const Document& doc) : doc_(doc) { sectorSize_ = doc.majorVersion == 4 ? 4096u : 512u; }
 
   HRESULT Write(std::vector<u8>* out) {
     Flatten();
@@ -741,7 +766,8 @@ class Writer {
     for (;;) {
       const u64 total = dataSectors_ + fatSectors_ + difatSectors_;
       const u32 fat = static_cast<u32>((total + perFat - 1) / perFat);
-      const u32 difat = fat > kHeaderDifatEntries ? static_cast<u32>((fat - kHeaderDifatEntries + perFat - 2) / (perFat - 1)) : 0;
+      const u32 difat =
+          fat > kHeaderDifatEntries ? static_cast<u32>((fat - kHeaderDifatEntries + perFat - 2) / (perFat - 1)) : 0;
       if (fat == fatSectors_ && difat == difatSectors_) break;
       fatSectors_ = fat;
       difatSectors_ = difat;
@@ -766,7 +792,8 @@ class Writer {
     nodes_[0].start = miniStreamStart;
     nodes_[0].size = miniStreamSize_;
     for (Node& n : nodes_) {
-      if (n.element->type == STGTY_STREAM && n.size >= kCompoundFileMiniStreamCutoff) n.start = chain(SectorsFor(n.size));
+      if (n.element->type == STGTY_STREAM && n.size >= kCompoundFileMiniStreamCutoff)
+        n.start = chain(SectorsFor(n.size));
     }
     const u32 fatStart = next;
     for (u32 i = 0; i < fatSectors_; ++i) fat[next++] = kFatSector;
@@ -844,7 +871,8 @@ class Writer {
     const Element& e = *n.element;
     const std::u16string& name = root ? std::u16string(kRootName) : e.name;
     for (size_t i = 0; i < name.size() && i < kCompoundFileMaxNameLength; ++i) Store16(p + 2 * i, name[i]);
-    Store16(p + kEntryNameLengthOffset, static_cast<u32>((std::min<size_t>(name.size(), kCompoundFileMaxNameLength) + 1) * 2));
+    Store16(p + kEntryNameLengthOffset,
+            static_cast<u32>((std::min<size_t>(name.size(), kCompoundFileMaxNameLength) + 1) * 2));
     p[kEntryTypeOffset] = static_cast<u8>(root ? STGTY_ROOT : e.type);
     p[kEntryColorOffset] = n.color;
     Store32(p + kEntryLeftOffset, n.left);

@@ -10,7 +10,8 @@
 
 class IStorage : public IUnknown {
  public:
-  // Names compare as the format does: ASCII letters fold, nothing else.
+  // Names compare as the format does, without case (letters of the Latin, Greek and
+  // Cyrillic blocks fold).
   virtual HRESULT OpenStream(const char16_t* name, void* reserved1, u32 mode, u32 reserved2, IStream** out) = 0;
   // STGM_CREATE replaces an element of that name; without it an existing name fails
   // with STG_E_FILEALREADYEXISTS.

@@ -24,9 +24,8 @@ struct Algorithm {
 };
 
 const Algorithm kAlgorithms[] = {
-    {CALG_MD2, &nettle_md2, true},          {CALG_MD4, &nettle_md4, true},
-    {CALG_MD5, &nettle_md5, true},          {CALG_SHA1, &nettle_sha1, true},
-    {CALG_SHA_256, &nettle_sha256, false},  {CALG_SHA_384, &nettle_sha384, false},
+    {CALG_MD2, &nettle_md2, true},         {CALG_MD4, &nettle_md4, true},         {CALG_MD5, &nettle_md5, true},
+    {CALG_SHA1, &nettle_sha1, true},       {CALG_SHA_256, &nettle_sha256, false}, {CALG_SHA_384, &nettle_sha384, false},
     {CALG_SHA_512, &nettle_sha512, false},
 };
 

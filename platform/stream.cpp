@@ -54,10 +54,17 @@ class MemoryStream final : public IStream {
   HRESULT Seek(i64 move, u32 origin, u64* newPosition) override {
     i64 base = 0;
     switch (origin) {
-      case STREAM_SEEK_SET: base = 0; break;
-      case STREAM_SEEK_CUR: base = static_cast<i64>(position_); break;
-      case STREAM_SEEK_END: base = static_cast<i64>(size_); break;
-      default: return STG_E_INVALIDFUNCTION;
+      case STREAM_SEEK_SET:
+        base = 0;
+        break;
+      case STREAM_SEEK_CUR:
+        base = static_cast<i64>(position_);
+        break;
+      case STREAM_SEEK_END:
+        base = static_cast<i64>(size_);
+        break;
+      default:
+        return STG_E_INVALIDFUNCTION;
     }
     if ((move < 0 && base < -move) || (move > 0 && base > INT64_MAX - move)) return STG_E_INVALIDFUNCTION;
     position_ = static_cast<u64>(base + move);

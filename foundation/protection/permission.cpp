@@ -81,28 +81,65 @@ void ReadValueField(ProtectionInfo& info, u32 position, const std::u16string& fi
       info.edit = row >= 0 ? row : kEditNone;
       break;
     }
-    case 2: info.formatting = OnOffOrTrue(field) ? 1 : 0; break;
-    case 3: info.enforcement = OnOffOrTrue(field) ? 1 : 0; break;
-    case 4: info.SetAlgorithmName(field); break;
-    case 5: info.SetHashValue(field); break;
-    case 6: info.SetSaltValue(field); break;
-    case 7: info.spinCount = (ParseInteger(field, &number) && number >= 0) ? static_cast<u32>(number) : 0; break;
-    case 8: info.providerTypeRow = FindKeyword(field.c_str(), kProviderTypeWords, 3); break;
-    case 9: info.classRow = FindKeyword(field.c_str(), kAlgorithmClassWords, 2); break;
-    case 10: info.typeRow = FindKeyword(field.c_str(), kAlgorithmTypeWords, 2); break;
-    case 11: info.SetAlgorithmSid(ParseInteger(field, &number) ? number : 0); break;
-    case 12: info.cryptProvider = field; break;
-    case 13: info.SetAlgIdExt(field); break;
-    case 14: info.algIdExtSource = field; break;
-    case 15: info.SetProviderTypeExt(field); break;
-    case 16: info.providerTypeExtSource = field; break;
-    case 17: info.SetProviderTypeNumber(field); break;
-    case 18: info.SetAlgIdText(field); break;
+    case 2:
+      info.formatting = OnOffOrTrue(field) ? 1 : 0;
+      break;
+    case 3:
+      info.enforcement = OnOffOrTrue(field) ? 1 : 0;
+      break;
+    case 4:
+      info.SetAlgorithmName(field);
+      break;
+    case 5:
+      info.SetHashValue(field);
+      break;
+    case 6:
+      info.SetSaltValue(field);
+      break;
+    case 7:
+      info.spinCount = (ParseInteger(field, &number) && number >= 0) ? static_cast<u32>(number) : 0;
+      break;
+    case 8:
+      info.providerTypeRow = FindKeyword(field.c_str(), kProviderTypeWords, 3);
+      break;
+    case 9:
+      info.classRow = FindKeyword(field.c_str(), kAlgorithmClassWords, 2);
+      break;
+    case 10:
+      info.typeRow = FindKeyword(field.c_str(), kAlgorithmTypeWords, 2);
+      break;
+    case 11:
+      info.SetAlgorithmSid(ParseInteger(field, &number) ? number : 0);
+      break;
+    case 12:
+      info.cryptProvider = field;
+      break;
+    case 13:
+      info.SetAlgIdExt(field);
+      break;
+    case 14:
+      info.algIdExtSource = field;
+      break;
+    case 15:
+      info.SetProviderTypeExt(field);
+      break;
+    case 16:
+      info.providerTypeExtSource = field;
+      break;
+    case 17:
+      info.SetProviderTypeNumber(field);
+      break;
+    case 18:
+      info.SetAlgIdText(field);
+      break;
     case 19:
       if (!ParseUnsignedDigits(field, &info.legacyKey)) info.legacyKey = 0;
       break;
-    case 20: info.hashOk = OnOffOrTrue(field) ? 1 : 0; break;
-    default: break;
+    case 20:
+      info.hashOk = OnOffOrTrue(field) ? 1 : 0;
+      break;
+    default:
+      break;
   }
 }
 

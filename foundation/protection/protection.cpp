@@ -38,8 +38,9 @@ constexpr u32 kAlgIdSidMask = 0x1FF;
 constexpr u32 kProvRsaFull = 1;
 constexpr u32 kProvRsaAes = 24;
 
-// ECMA-376 Part 4, the legacy hash of w:documentProtection: InitialCodeArray, indexed
-// by the password length less one, and EncryptionMatrix, one row per character place.
+// The tables ECMA-376 publishes for the legacy hash of w:documentProtection:
+// InitialCodeArray, indexed by the password length less one, and EncryptionMatrix, one
+// row per character place.
 constexpr u16 kInitialCodeArray[15] = {0xE1F0, 0x1D0F, 0xCC9C, 0x84C0, 0x110C, 0x0E10, 0xF1CE, 0x313E,
                                        0x1872, 0xE139, 0xD40F, 0x84F9, 0x280C, 0xA96A, 0x4EC3};
 constexpr u16 kEncryptionMatrix[15][7] = {
@@ -212,8 +213,8 @@ void ProtectionInfo::Complete(bool computeHash) {
     if (algId == 0 && sid != 0 && algIdExt == kUnsetHex && classRow == kClassHash && typeRow == kTypeAny) {
       SetAlgId(kAlgIdClassHash | sid);
     }
-    if (before == std::make_tuple(algorithmRow, hashLength, providerTypeRow, sid, providerType, algId,
-                                  hashText.size(), saltLength, spinCount)) {
+    if (before == std::make_tuple(algorithmRow, hashLength, providerTypeRow, sid, providerType, algId, hashText.size(),
+                                  saltLength, spinCount)) {
       break;
     }
   }
@@ -248,11 +249,9 @@ HRESULT HashData(const u8* data, u32 n, u8* out, u32 outLength, u32 providerType
   return CryptHashBytes(providerType, algId, data, n, out, outLength);
 }
 
-HRESULT HashPasswordIterated(u8* buffer, u32 providerType, u32 algId, u32 hashLength, u32 inputLength,
-                             u32 spinCount) {
-  if (CryptHashLength(providerType, algId) == 0) return providerType == kProvRsaFull || providerType == kProvRsaAes
-                                                            ? NTE_BAD_ALGID
-                                                            : NTE_BAD_PROV_TYPE;
+HRESULT HashPasswordIterated(u8* buffer, u32 providerType, u32 algId, u32 hashLength, u32 inputLength, u32 spinCount) {
+  if (CryptHashLength(providerType, algId) == 0)
+    return providerType == kProvRsaFull || providerType == kProvRsaAes ? NTE_BAD_ALGID : NTE_BAD_PROV_TYPE;
   u8 digest[64];
   if (hashLength > sizeof digest) return E_INVALIDARG;
   HRESULT hr = HashData(buffer, inputLength, digest, hashLength, providerType, algId);
@@ -269,8 +268,8 @@ HRESULT HashPasswordIterated(u8* buffer, u32 providerType, u32 algId, u32 hashLe
   return hr;
 }
 
-HRESULT HashSaltedText(i32 algorithmRow, const u8* salt, u32 saltLength, const u8* text, u32 textLength,
-                       u32 spinCount, std::vector<u8>& out) {
+HRESULT HashSaltedText(i32 algorithmRow, const u8* salt, u32 saltLength, const u8* text, u32 textLength, u32 spinCount,
+                       std::vector<u8>& out) {
   SecureClearBytes(out);
   if (algorithmRow < 0 || static_cast<u32>(algorithmRow) >= kHashAlgorithmRows) return E_INVALIDARG;
   const HashAlgorithm& a = kHashAlgorithms[algorithmRow];
@@ -281,8 +280,8 @@ HRESULT HashSaltedText(i32 algorithmRow, const u8* salt, u32 saltLength, const u
   out.resize(static_cast<size_t>(std::max<u64>(input, a.length + 4)));
   if (saltLength) std::memcpy(out.data(), salt, saltLength);
   if (textLength) std::memcpy(out.data() + saltLength, text, textLength);
-  const HRESULT hr = HashPasswordIterated(out.data(), providerType, a.algId, a.length, static_cast<u32>(input),
-                                          spinCount);
+  const HRESULT hr =
+      HashPasswordIterated(out.data(), providerType, a.algId, a.length, static_cast<u32>(input), spinCount);
   if (FAILED(hr)) {
     SecureClearBytes(out);
     return hr;

@@ -30,10 +30,10 @@ inline constexpr i32 kTypeAny = WordRow(kAlgorithmTypeWords, u"typeAny");
 // One row of the hash-algorithm table. algId 0: the library cannot compute it.
 struct HashAlgorithm {
   const char16_t* name;
-  u32 length;        // bytes of hash
-  i32 providerRow;   // row of kProviderTypeWords, -1 for none
-  u32 sid;           // w:cryptAlgorithmSid
-  u32 algId;         // CryptoAPI ALG_ID
+  u32 length;       // bytes of hash
+  i32 providerRow;  // row of kProviderTypeWords, -1 for none
+  u32 sid;          // w:cryptAlgorithmSid
+  u32 algId;        // CryptoAPI ALG_ID
 };
 
 inline constexpr HashAlgorithm kHashAlgorithms[] = {
@@ -137,10 +137,9 @@ u32 LegacyPasswordHash(const char16_t* password);
 HRESULT GenerateRandomBytes(u8* out, u32 n);
 HRESULT HashData(const u8* data, u32 n, u8* out, u32 outLength, u32 providerType, u32 algId);
 // buffer holds inputLength bytes and room for hashLength + 4; it receives the hash.
-HRESULT HashPasswordIterated(u8* buffer, u32 providerType, u32 algId, u32 hashLength, u32 inputLength,
-                             u32 spinCount);
-HRESULT HashSaltedText(i32 algorithmRow, const u8* salt, u32 saltLength, const u8* text, u32 textLength,
-                       u32 spinCount, std::vector<u8>& out);
+HRESULT HashPasswordIterated(u8* buffer, u32 providerType, u32 algId, u32 hashLength, u32 inputLength, u32 spinCount);
+HRESULT HashSaltedText(i32 algorithmRow, const u8* salt, u32 saltLength, const u8* text, u32 textLength, u32 spinCount,
+                       std::vector<u8>& out);
 HRESULT HashLegacyKeyText(const ProtectionInfo& info, std::vector<u8>& out, u32 key);
 HRESULT ComputeProtectionHash(ProtectionInfo& info);
 HRESULT NewProtectionSalt(ProtectionInfo& info, bool computeHash, bool complete);

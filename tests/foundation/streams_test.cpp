@@ -1,11 +1,12 @@
 // CStreamIO over memory and streams, the callbacks, and the compound-file tests.
+#include "foundation/streams.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "foundation/errors.h"
-#include "foundation/streams.h"
 #include "platform/com.h"
 
 namespace qo {
@@ -76,8 +77,14 @@ TEST(StreamIO, StreamRoundTripAndSize) {
 class FailingStream final : public IStream {
  public:
   explicit FailingStream(HRESULT hr) : hr_(hr) {}
-  HRESULT Read(void*, u32, u32* got) override { if (got) *got = 0; return hr_; }
-  HRESULT Write(const void*, u32, u32* written) override { if (written) *written = 0; return hr_; }
+  HRESULT Read(void*, u32, u32* got) override {
+    if (got) *got = 0;
+    return hr_;
+  }
+  HRESULT Write(const void*, u32, u32* written) override {
+    if (written) *written = 0;
+    return hr_;
+  }
   HRESULT Seek(i64, u32, u64*) override { return hr_; }
   HRESULT SetSize(u64) override { return hr_; }
   HRESULT Stat(STATSTG*, u32) override { return hr_; }
@@ -214,7 +221,15 @@ TEST(CheckContentsStream, TellsWhetherContentsMayBeUsed) {
       {"starts with CPT", {'C', 'P', 'T', 'x', 'y'}, false},
       {"other bytes", {'C', 'P', 'X', 'x'}, true},
       {"empty", {}, true},
-      {"long, CPT at the start", [] { std::vector<u8> v(5000, 7); v[0] = 'C'; v[1] = 'P'; v[2] = 'T'; return v; }(), false},
+      {"long, CPT at the start",
+       [] {
+         std::vector<u8> v(5000, 7);
+         v[0] = 'C';
+         v[1] = 'P';
+         v[2] = 'T';
+         return v;
+       }(),
+       false},
   };
   for (const Case& c : cases) {
     ComPtr<IStorage> root = Storage({{u"Contents", c.contents}});

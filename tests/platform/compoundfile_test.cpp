@@ -1,18 +1,19 @@
 // Compound files: the writer's output read back by our reader and by olefile, changes
 // to an existing file, and the reader on broken and hostile files.
-#include <gtest/gtest.h>
+#include "platform/compoundfile.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "platform/compoundfile.h"
 #include "platform/globalmem.h"
 
 namespace {
@@ -119,9 +120,7 @@ void ExpectSample(const std::vector<u8>& bytes) {
 
 // ---- An independent reader ----
 
-bool HaveOlefile() {
-  return std::system("/usr/bin/python3 -c 'import olefile' >/dev/null 2>&1") == 0;
-}
+bool HaveOlefile() { return std::system("/usr/bin/python3 -c 'import olefile' >/dev/null 2>&1") == 0; }
 
 std::string RunOlefile(const std::vector<u8>& bytes) {
   char path[] = "/tmp/zv_cfb_XXXXXX";
@@ -269,7 +268,9 @@ struct Layout {
   explicit Layout(std::vector<u8>& b) : bytes(b), ss(size_t{1} << b[30]) {}
   std::vector<u8>& bytes;
   size_t ss;  // sector size
-  u32 U32At(size_t at) const { return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<u32>(bytes[at + 3]) << 24); }
+  u32 U32At(size_t at) const {
+    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<u32>(bytes[at + 3]) << 24);
+  }
   void Put32(size_t at, u32 v) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<u8>(v >> (8 * i));
   }
@@ -310,20 +311,16 @@ TEST(CompoundFile, BrokenFilesFailWithAResult) {
          f.Put32(f.FatSlot(start + 1), start);
        },
        STG_E_DOCFILECORRUPT},
-      {"start sector beyond the file",
-       [](Layout& f) { f.Put32(f.Entry(u"Package") + 116, 0x00FFFFF0); },
+      {"start sector beyond the file", [](Layout& f) { f.Put32(f.Entry(u"Package") + 116, 0x00FFFFF0); },
        STG_E_DOCFILECORRUPT},
       {"FAT link to a special id inside the chain",
-       [](Layout& f) { f.Put32(f.FatSlot(f.U32At(f.Entry(u"Package") + 116)), 0xFFFFFFFD); },
-       STG_E_DOCFILECORRUPT},
+       [](Layout& f) { f.Put32(f.FatSlot(f.U32At(f.Entry(u"Package") + 116)), 0xFFFFFFFD); }, STG_E_DOCFILECORRUPT},
       {"two streams sharing sectors",
        [](Layout& f) { f.Put32(f.Entry(u"Exactly4096") + 116, f.U32At(f.Entry(u"Package") + 116)); },
        STG_E_DOCFILECORRUPT},
       {"size beyond the chain",
-       [](Layout& f) { f.Put32(f.Entry(u"Package") + 120, static_cast<u32>(10000 + 2 * f.ss)); },
-       STG_E_DOCFILECORRUPT},
-      {"mini stream size beyond the mini chain",
-       [](Layout& f) { f.Put32(f.Entry(u"Contents") + 120, 4000); },
+       [](Layout& f) { f.Put32(f.Entry(u"Package") + 120, static_cast<u32>(10000 + 2 * f.ss)); }, STG_E_DOCFILECORRUPT},
+      {"mini stream size beyond the mini chain", [](Layout& f) { f.Put32(f.Entry(u"Contents") + 120, 4000); },
        STG_E_DOCFILECORRUPT},
       {"directory sibling pointing at itself",
        [](Layout& f) {
@@ -335,8 +332,7 @@ TEST(CompoundFile, BrokenFilesFailWithAResult) {
       {"storage whose child is the root's own tree",
        [](Layout& f) { f.Put32(f.Entry(u"ObjectPool") + 76, f.U32At(f.Entry(u"Root Entry") + 76)); },
        STG_E_DOCFILECORRUPT},
-      {"directory entry id beyond the directory",
-       [](Layout& f) { f.Put32(f.Entry(u"Contents") + 72, 4000); },
+      {"directory entry id beyond the directory", [](Layout& f) { f.Put32(f.Entry(u"Contents") + 72, 4000); },
        STG_E_DOCFILECORRUPT},
       {"tree reaching an unused entry",
        [](Layout& f) {
@@ -353,9 +349,7 @@ TEST(CompoundFile, BrokenFilesFailWithAResult) {
          f.Put32(f.Sector(5) + 508, 5);
        },
        STG_E_DOCFILECORRUPT},
-      {"more FAT sectors than the file has",
-       [](Layout& f) { f.Put32(44, 0x7FFFFFFF); },
-       STG_E_DOCFILECORRUPT},
+      {"more FAT sectors than the file has", [](Layout& f) { f.Put32(44, 0x7FFFFFFF); }, STG_E_DOCFILECORRUPT},
       {"directory chain looping", [](Layout& f) { f.Put32(f.FatSlot(f.U32At(48)), f.U32At(48)); },
        STG_E_DOCFILECORRUPT},
       {"bad signature", [](Layout& f) { f.bytes[0] = 0; }, STG_E_INVALIDHEADER},
@@ -376,6 +370,73 @@ TEST(CompoundFile, BrokenFilesFailWithAResult) {
       EXPECT_FALSE(storage) << c.name;
     }
   }
+}
+
+// The writer's sibling trees are search trees in the format's name order (length, then
+// upper case) and satisfy the red-black rules.
+TEST(CompoundFile, DirectoryTreeIsAValidRedBlackTree) {
+  std::vector<std::u16string> all = {u"\1CompObj", u"\2OlePres000", u"Contents"};
+  for (int i = 0; all.size() < 40; ++i) {
+    std::u16string n(static_cast<size_t>(1 + i % 4), static_cast<char16_t>((i % 2 ? u'a' : u'A') + (i * 7) % 26));
+    n += static_cast<char16_t>(u'0' + i / 10);
+    n += static_cast<char16_t>(u'0' + i % 10);
+    all.push_back(n);
+  }
+  for (size_t count : {1, 2, 3, 5, 12, 15, 16, 40}) {
+    SCOPED_TRACE(count);
+    const std::vector<std::u16string> names(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count));
+    ComPtr<IStorage> root;
+    ASSERT_EQ(StgCreateStorageOnMemory(3, root.Receive()), S_OK);
+    for (const auto& n : names) PutStream(root.Get(), n.c_str(), {1});
+    std::vector<u8> bytes = Save(root.Get());
+    Layout f(bytes);
+    auto entry = [&](u32 id) {
+      u32 sector = f.U32At(48);
+      for (u32 i = 0; i < id / 4; ++i) sector = f.Fat(sector);
+      return f.Sector(sector) + 128 * (id % 4);
+    };
+    auto nameOf = [&](u32 id) {
+      std::u16string s;
+      const size_t at = entry(id);
+      for (size_t i = 0; bytes[at + 2 * i] | bytes[at + 2 * i + 1]; ++i)
+        s.push_back(static_cast<char16_t>(bytes[at + 2 * i] | (bytes[at + 2 * i + 1] << 8)));
+      return s;
+    };
+    auto upper = [](std::u16string s) {
+      for (auto& c : s)
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+      return s;
+    };
+    auto less = [&](const std::u16string& a, const std::u16string& b) {
+      return a.size() != b.size() ? a.size() < b.size() : upper(a) < upper(b);
+    };
+    std::vector<std::u16string> inOrder;
+    // Returns the black height; checks order and colours on the way.
+    std::function<int(u32, bool)> walk = [&](u32 id, bool parentRed) -> int {
+      if (id == 0xFFFFFFFF) return 1;
+      const size_t at = entry(id);
+      const bool red = bytes[at + 67] == 0;
+      EXPECT_FALSE(red && parentRed) << "red child of a red node";
+      const int left = walk(f.U32At(at + 68), red);
+      inOrder.push_back(nameOf(id));
+      const int right = walk(f.U32At(at + 72), red);
+      EXPECT_EQ(left, right) << "black heights differ";
+      return left + (red ? 0 : 1);
+    };
+    const u32 top = f.U32At(entry(0) + 76);
+    EXPECT_EQ(bytes[entry(top) + 67], 1) << "the tree's root is black";
+    walk(top, false);
+    ASSERT_EQ(inOrder.size(), names.size());
+    for (size_t i = 1; i < inOrder.size(); ++i) EXPECT_TRUE(less(inOrder[i - 1], inOrder[i])) << i;
+  }
+}
+
+TEST(CompoundFile, NamesFoldBeyondAscii) {
+  ComPtr<IStorage> root;
+  ASSERT_EQ(StgCreateStorageOnMemory(3, root.Receive()), S_OK);
+  PutStream(root.Get(), u"\u00C9mile \u0141\u0394\u0416", {1, 2});
+  ComPtr<IStorage> back = Open(Save(root.Get()));
+  EXPECT_EQ(GetStream(back.Get(), u"\u00E9MILE \u0142\u03B4\u0436"), (std::vector<u8>{1, 2}));
 }
 
 TEST(CompoundFile, ShortLastSectorReadsAsZeros) {

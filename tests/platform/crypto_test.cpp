@@ -1,10 +1,10 @@
 // Digests by CryptoAPI algorithm id and the random source, including its failures.
+#include "platform/crypto.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
-
-#include "platform/crypto.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ TEST(Crypto, RandomSourceLoopsOverShortReadsAndFailsAsAFailure) {
   SetRandomSourceForTesting(&Broken);
   EXPECT_EQ(CryptRandomBytes(out, sizeof out), E_FAIL);
   for (u8 b : out) EXPECT_EQ(b, 0);  // nothing half-filled is left behind
-  SetRandomSourceForTesting(&Dry);  // a source that gives nothing must not loop forever
+  SetRandomSourceForTesting(&Dry);   // a source that gives nothing must not loop forever
   EXPECT_EQ(CryptRandomBytes(out, sizeof out), E_FAIL);
   SetRandomSourceForTesting(nullptr);
   EXPECT_EQ(CryptRandomBytes(out, sizeof out), S_OK);

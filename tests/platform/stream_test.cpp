@@ -1,11 +1,12 @@
 // The memory stream over global memory: exact reads, growth, seeking, the handle.
+#include "platform/stream.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "platform/globalmem.h"
-#include "platform/stream.h"
 
 namespace {
 

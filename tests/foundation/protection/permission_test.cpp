@@ -1,15 +1,15 @@
 // The permission string and the two exports, called directly and through the shared
 // library as the host calls them.
-#include <gtest/gtest.h>
+#include "foundation/protection/permission.h"
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
 #include <string>
 #include <vector>
 
-#include "foundation/protection/permission.h"
 #include "foundation/strings.h"
 #include "platform/crypto.h"
 #include "platform/globalmem.h"
@@ -26,8 +26,8 @@ std::u16string Sha512Vector(const std::u16string& name = u"SHA-512", const std::
                             const std::u16string& legacy = u"") {
   return u"__ZV_PERM__;__ZV_ZEL_Begin__;readOnly;0;1;" + name +
          u";E+qAhyIg/HM0dUrPaENfimFOZp7wlOkJsf/sdG+AGHOA9grOv7VLb1ik2vuYohljI9G36e0ea9wnixCK0MMuyQ==;"
-         u"aVvPw1DNH3evPqRAd/y3UQ==;" + spin + u";rsaAES;hash;typeAny;" + sid + u";;;;;;24;" + algId + u";" +
-         legacy + u";0;__ZV_ZEL_End__;";
+         u"aVvPw1DNH3evPqRAd/y3UQ==;" +
+         spin + u";rsaAES;hash;typeAny;" + sid + u";;;;;;24;" + algId + u";" + legacy + u";0;__ZV_ZEL_End__;";
 }
 
 std::u16string TakeString(HGLOBAL block) {
@@ -44,7 +44,8 @@ std::u16string TakeString(HGLOBAL block) {
 std::vector<std::u16string> Fields(const std::u16string& s) {
   std::vector<std::u16string> out;
   size_t at = 0;
-  for (size_t end; (end = s.find(u';', at)) != std::u16string::npos; at = end + 1) out.push_back(s.substr(at, end - at));
+  for (size_t end; (end = s.find(u';', at)) != std::u16string::npos; at = end + 1)
+    out.push_back(s.substr(at, end - at));
   return out;
 }
 
@@ -74,8 +75,8 @@ void ExpectEncryptedFields(const std::u16string& text, const char16_t* password)
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(f[2 + i], expected[i]) << i;
   EXPECT_EQ(f[6].size(), 88u);
   EXPECT_EQ(f[7].size(), 24u);
-  const std::vector<std::u16string> rest = {u"100000", u"rsaAES", u"hash", u"typeAny", u"14", u"", u"", u"", u"", u"",
-                                            u"24", u"32782"};
+  const std::vector<std::u16string> rest = {u"100000", u"rsaAES", u"hash", u"typeAny", u"14", u"",
+                                            u"",       u"",       u"",     u"",        u"24", u"32782"};
   for (size_t i = 0; i < rest.size(); ++i) EXPECT_EQ(f[8 + i], rest[i]) << 8 + i;
   char16_t key[kIntTextSize];
   EXPECT_EQ(f[20], FormatUInt(key, LegacyPasswordHash(password)));
@@ -145,10 +146,11 @@ TEST(PermissionString, LineFeedFields) {
 
 TEST(PermissionString, FieldDefaultsAndWordFallbacks) {
   ProtectionInfo info;
-  ASSERT_EQ(ParsePermissionString(
-                info, u"__ZV_PERM__;x;__ZV_ZEL_Begin__;bogus;maybe;off;;;;-5;nope;hash;typeAny;8;;;;;;;;;;__ZV_ZEL_End__;",
-                false),
-            S_OK);
+  ASSERT_EQ(
+      ParsePermissionString(
+          info, u"__ZV_PERM__;x;__ZV_ZEL_Begin__;bogus;maybe;off;;;;-5;nope;hash;typeAny;8;;;;;;;;;;__ZV_ZEL_End__;",
+          false),
+      S_OK);
   EXPECT_EQ(info.edit, kEditNone);
   EXPECT_EQ(info.formatting, 1);  // not an ST_OnOff word: true
   EXPECT_EQ(info.enforcement, 0);
@@ -182,7 +184,8 @@ TEST(VerifyPassword, TruthTable) {
       {"salted vector, wrong", u"12346", Sha512Vector(), 0},
       {"name repaired from the SID", u"12345", Sha512Vector(u"sha-512"), 1},
       {"no SID: no salted hash", u"12345", Sha512Vector(u"sha-512", u"", u"100000", u""), 0},
-      {"no SID, legacy key still matches", u"12345", Sha512Vector(u"sha-512", u"", u"100000", u"", KeyText(u"12345")), 1},
+      {"no SID, legacy key still matches", u"12345", Sha512Vector(u"sha-512", u"", u"100000", u"", KeyText(u"12345")),
+       1},
       // Kept for compatibility: a legacy-key match is accepted beside a salted hash.
       {"same legacy key after 15 characters", u"abcdefghijklmnoZZ", long1, 1},
   };
@@ -198,9 +201,9 @@ TEST(VerifyPassword, HugeSpinCountIsNotRun) {
   EXPECT_EQ(VerifyPassword(u"12345", Sha512Vector(u"SHA-512", u"14", u"2000000000").c_str()), 0u);
   EXPECT_EQ(VerifyPassword(u"12345", Sha512Vector(u"SHA-512", u"14", u"10000001").c_str()), 0u);
   // The legacy key still decides.
-  EXPECT_EQ(VerifyPassword(u"12345",
-                           Sha512Vector(u"SHA-512", u"14", u"2000000000", u"32782", KeyText(u"12345")).c_str()),
-            1u);
+  EXPECT_EQ(
+      VerifyPassword(u"12345", Sha512Vector(u"SHA-512", u"14", u"2000000000", u"32782", KeyText(u"12345")).c_str()),
+      1u);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   // The record and its text keep the count as read.
   ProtectionInfo info;

@@ -1,11 +1,12 @@
 // The protection record: legacy keys, salted hashes, setters and completion.
+#include "foundation/protection/protection.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
 
-#include "foundation/protection/protection.h"
 #include "foundation/strings.h"
 #include "platform/crypto.h"
 
@@ -34,7 +35,8 @@ TEST(LegacyPasswordHash, PublishedVectors) {
       {nullptr, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(LegacyPasswordHash(c.password), c.key) << (c.password ? std::string(c.password, c.password + std::char_traits<char16_t>::length(c.password)) : "null");
+    EXPECT_EQ(LegacyPasswordHash(c.password), c.key)
+        << (c.password ? std::string(c.password, c.password + std::char_traits<char16_t>::length(c.password)) : "null");
   }
   // A unit whose low byte is 0 counts with its high byte.
   EXPECT_EQ(LegacyPasswordHash(u"\u4100"), LegacyPasswordHash(u"A"));
@@ -217,10 +219,9 @@ TEST(ProtectionInfo, Setters) {
 }
 
 TEST(HashAlgorithms, SidMapMatchesTheTable) {
-  const std::pair<u32, const char16_t*> map[] = {{1, u"MD2"},        {2, u"MD4"},  {3, u"MD5"},
-                                                 {4, u"SHA-1"},      {5, u"MAC"},  {6, u"RIPEMD-128"},
-                                                 {7, u"RIPEMD-160"}, {9, u"HMAC"}, {12, u"SHA-256"},
-                                                 {13, u"SHA-384"},   {14, u"SHA-512"}};
+  const std::pair<u32, const char16_t*> map[] = {
+      {1, u"MD2"},        {2, u"MD4"},  {3, u"MD5"},      {4, u"SHA-1"},    {5, u"MAC"},     {6, u"RIPEMD-128"},
+      {7, u"RIPEMD-160"}, {9, u"HMAC"}, {12, u"SHA-256"}, {13, u"SHA-384"}, {14, u"SHA-512"}};
   for (const auto& [sid, name] : map) EXPECT_EQ(HashAlgorithmRowOfSid(sid), HashAlgorithmRow(name)) << sid;
   for (u32 sid : {0u, 8u, 10u, 11u, 15u}) EXPECT_EQ(HashAlgorithmRowOfSid(sid), -1) << sid;
 }
