@@ -222,6 +222,14 @@ TEST(CompoundFile, ReplacingAndAddingStreamsKeepsTheRest) {
   EXPECT_TRUE(stat.clsid == kSubClass);
   EXPECT_EQ(stat.ctime, 0x01D9000011112222ull);
   EXPECT_EQ(GetStream(sub.Get(), u"Inner"), Pattern(700, 5));
+  if (HaveOlefile()) {
+    const std::string out = RunOlefile(changed);
+    EXPECT_NE(out.find("root F4754C9B-64F5-4B40-8AF4-679732AC0607"), std::string::npos) << out;
+    EXPECT_NE(out.find("stream 'contents' 5000 "), std::string::npos) << out;  // the new name as given
+    EXPECT_NE(out.find("stream '\\x02OlePres000' 300 "), std::string::npos) << out;
+    EXPECT_NE(out.find("stream 'Package' 10000 "), std::string::npos) << out;
+    EXPECT_EQ(out.find("Traceback"), std::string::npos) << out;
+  }
 }
 
 TEST(CompoundFile, ReadOnlyStorageRefusesChanges) {
