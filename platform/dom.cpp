@@ -216,7 +216,6 @@ NodePtr CreateComment(std::u16string_view text) {
 NodePtr CreateProcessingInstruction(std::u16string_view target, std::u16string_view data) {
   auto p = std::make_unique<Node>(NodeType::kProcessingInstruction);
   p->qualifiedName.assign(target);
-  p->localName.assign(target);
   p->value.assign(data);
   return p;
 }
