@@ -249,7 +249,7 @@ std::u16string TextContent(const Node& node) {
   return out;
 }
 
-void SetAttribute(Node& element, std::u16string_view qualifiedName, std::u16string_view value,
+void SetAttributeNode(Node& element, std::u16string_view qualifiedName, std::u16string_view value,
                   std::u16string_view namespaceUri) {
   std::u16string prefix, local;
   SplitName(qualifiedName, prefix, local);

@@ -78,7 +78,7 @@ std::u16string TextContent(const Node& node);
 
 // Sets an attribute by qualified name, replacing one of the same name in place.
 // "xmlns" and "xmlns:p" become namespace declarations.
-void SetAttribute(Node& element, std::u16string_view qualifiedName, std::u16string_view value,
+void SetAttributeNode(Node& element, std::u16string_view qualifiedName, std::u16string_view value,
                   std::u16string_view namespaceUri = {});
 const Attribute* FindAttribute(const Node& element, std::u16string_view qualifiedName);
 Node* DocumentElement(const Node& document);

@@ -23,7 +23,7 @@ TEST(DomSave, DeclarationAndTopLevelLineBreaks) {
 
 TEST(DomSave, EscapesTextAndAttributes) {
   NodePtr e = CreateElement(u"a", u"");
-  SetAttribute(*e, u"v", u"x&y<z>\"q'\t\n\r");
+  SetAttributeNode(*e, u"v", u"x&y<z>\"q'\t\n\r");
   AppendChild(*e, CreateTextNode(u"1 & 2 < 3 > 0 \"'\t\n\r"));
   EXPECT_EQ(SaveElement(std::move(e)),
             "<a v=\"x&amp;y&lt;z>&quot;q'&#9;&#10;&#13;\">1 &amp; 2 &lt; 3 &gt; 0 \"'\t\n&#13;</a>\r\n");
@@ -45,7 +45,7 @@ TEST(DomSave, DropsCharactersOutsideXml) {
   };
   for (const Case& c : cases) {
     NodePtr e = CreateElement(u"t", u"");
-    SetAttribute(*e, u"v", c.text);
+    SetAttributeNode(*e, u"v", c.text);
     AppendChild(*e, CreateTextNode(c.text));
     EXPECT_EQ(SaveElement(std::move(e)), "<t v=\"" + c.expected + "\">" + c.expected + "</t>\r\n") << c.name;
   }
@@ -53,9 +53,9 @@ TEST(DomSave, DropsCharactersOutsideXml) {
 
 TEST(DomSave, SetAttributeReplacesInPlace) {
   NodePtr e = CreateElement(u"a", u"");
-  SetAttribute(*e, u"x", u"1");
-  SetAttribute(*e, u"y", u"2");
-  SetAttribute(*e, u"x", u"3");
+  SetAttributeNode(*e, u"x", u"1");
+  SetAttributeNode(*e, u"y", u"2");
+  SetAttributeNode(*e, u"x", u"3");
   EXPECT_EQ(SaveElement(std::move(e)), "<a x=\"3\" y=\"2\"/>\r\n");
 }
 
@@ -63,7 +63,7 @@ TEST(DomSave, NamespaceFixUp) {
   constexpr std::u16string_view kW = u"urn:w";
   constexpr std::u16string_view kR = u"urn:r";
   NodePtr root = CreateElement(u"w:document", kW);
-  SetAttribute(*root, u"xmlns:w", kW);
+  SetAttributeNode(*root, u"xmlns:w", kW);
   Node* body = AppendChild(*root, CreateElement(u"w:body", kW));  // declared at the root
   AppendChild(*body, CreateElement(u"r:id", kR));                 // not declared anywhere
   Node* other = AppendChild(*root, CreateElement(u"w:x", u"urn:other"));  // prefix rebound
@@ -84,8 +84,8 @@ TEST(DomSave, DefaultNamespaceFixUp) {
 
 TEST(DomSave, AttributeWithKnownNamespaceIsDeclared) {
   NodePtr e = CreateElement(u"a", u"");
-  SetAttribute(*e, u"r:id", u"rId1", u"urn:r");
-  SetAttribute(*e, u"xml:space", u"preserve", kXmlNamespace);
+  SetAttributeNode(*e, u"r:id", u"rId1", u"urn:r");
+  SetAttributeNode(*e, u"xml:space", u"preserve", kXmlNamespace);
   EXPECT_EQ(SaveElement(std::move(e)), "<a xmlns:r=\"urn:r\" r:id=\"rId1\" xml:space=\"preserve\"/>\r\n");
 }
 
