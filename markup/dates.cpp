@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "foundation/strings.h"
+
 namespace qo {
 
 namespace {
@@ -31,13 +33,6 @@ u32 MonthLength(u32 y, u32 m) {
 }
 
 bool At(const std::u16string& s, size_t pos, char16_t c) { return pos < s.size() && s[pos] == c; }
-
-std::u16string Trimmed(const std::u16string& text) {
-  size_t b = 0, e = text.size();
-  while (b < e && text[b] == u' ') ++b;
-  while (e > b && text[e - 1] == u' ') --e;
-  return text.substr(b, e - b);
-}
 
 bool Fail(W3CDTFDate& d) {
   d.Clear();
@@ -99,7 +94,8 @@ bool W3CDTFDate::ToFileTime(FILETIME* out, u32 flags) const {
 
 bool ParseW3CDTF(W3CDTFDate& d, const std::u16string& text, u32 flags) {
   d.Clear();
-  const std::u16string s = Trimmed(text);
+  std::u16string s = text;
+  TrimBlanks(s);
   if (s.empty()) return false;
   size_t pos = 0;
   u32 year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0, ms = 0;
