@@ -7,6 +7,7 @@
 
 #include "foundation/errors.h"
 #include "markup/vocabulary/vocabulary.h"
+#include "platform/codepage.h"
 
 namespace qo {
 
@@ -29,12 +30,15 @@ std::u16string QualifiedName(const char16_t* prefix, std::u16string_view local) 
 
 std::u16string Ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
 
-// The narrow texts written are ASCII (hexadecimal values); other bytes have no meaning
-// without a code page and become U+FFFD.
+// Narrow text in the ANSI code page.
 std::u16string AnsiToWide(std::string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
-  for (char c : s) out.push_back(static_cast<u8>(c) < 0x80 ? static_cast<char16_t>(c) : u'\uFFFD');
+  if (s.empty()) return {};
+  if (s.size() > 0x7FFFFFFF) ThrowGeneralError();
+  const int n = static_cast<int>(s.size());
+  std::u16string out(s.size(), u'\0');  // a single-byte page never needs more units
+  const int written = MultiByteToWideChar(GetACP(), 0, s.data(), n, out.data(), n);
+  if (written <= 0) ThrowGeneralError();
+  out.resize(static_cast<size_t>(written));
   return out;
 }
 

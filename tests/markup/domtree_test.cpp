@@ -210,12 +210,13 @@ TEST(DomTree, AttributeSetters) {
   SetAttributeNS(*e, u"id", u"r", u"rId1");
   SetAttributeNSInt(*e, u"val", u"w", 5);
   SetAttributeAnsi(*e, u"w:hex", "00FF00");
+  SetAttributeAnsi(*e, u"w:ansi", "\xE4\x80");  // code page 1252
   AddEmptyAttribute(*e, u"w:empty");
   SetAttribute(*e, u"w:on", u"true");  // replaced in place
   dom::NodePtr doc = dom::CreateDocument();
   dom::AppendChild(*doc, std::move(e));
   EXPECT_EQ(SaveDocument(*doc), "<w:x xmlns:w=\"" + kW +
-                                    "\" w:on=\"true\" w:off=\"0\" r:id=\"rId1\" w:val=\"5\" w:hex=\"00FF00\" "
+                                    "\" w:on=\"true\" w:off=\"0\" r:id=\"rId1\" w:val=\"5\" w:hex=\"00FF00\" w:ansi=\"\xC3\xA4\xE2\x82\xAC\" "
                                     "w:empty=\"\"/>\r\n");
 }
 
