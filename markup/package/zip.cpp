@@ -21,6 +21,23 @@ namespace {
 // True when n bytes at pos lie inside a source of the given length.
 inline bool Within(u64 pos, u64 n, u64 length) { return pos <= length && n <= length - pos; }
 
+// Writes into the measured block and refuses to pass its end.
+struct ArchiveWriter {
+  u8* out;
+  u64 size;
+  u64 at = 0;
+  bool ok = true;
+
+  void Put(const void* bytes, u64 n) {
+    if (!ok || !Within(at, n, size)) {
+      ok = false;
+      return;
+    }
+    if (n != 0) std::memcpy(out + at, bytes, static_cast<size_t>(n));
+    at += n;
+  }
+};
+
 u32 Crc32(const u8* p, u32 n) {
   return static_cast<u32>(crc32(0L, p, static_cast<uInt>(n)));
 }
@@ -50,8 +67,9 @@ u32 Part::ReadHeaders(const u8* central, const u8* local, const u8* sourceEnd) {
   if (localComplete) {
     std::memcpy(localHeader, local, kLocalHeaderSize);
     if (LoadU32(localHeader) != kLocalSignature) return kEntryBadSignature;
-  } else if (room < 4 || LoadU32(local) != kLocalSignature) {
-    return kEntryBadSignature;
+  } else {
+    if (room < 4 || LoadU32(local) != kLocalSignature) return kEntryBadSignature;
+    std::memcpy(localHeader, Part().localHeader, kLocalHeaderSize);
   }
 
   const u64 nameLength = localComplete ? LoadU16(localHeader + kLocalNameLength) : 0;
@@ -354,46 +372,43 @@ u32 ZipPackage::SaveToGlobal(HGLOBAL* out) {
     GlobalFree(block);
     return 0;
   }
-  WriteArchive(bytes, size);
+  const bool written = WriteArchive(bytes, size);
   GlobalUnlock(block);
+  if (!written) {
+    GlobalFree(block);
+    return 0;
+  }
   *out = block;
   return static_cast<u32>(size);
 }
 
-void ZipPackage::WriteArchive(u8* out, u64 size) {
+bool ZipPackage::WriteArchive(u8* out, u64 size) {
+  ArchiveWriter writer{out, size};
   // Only names and data follow the headers, so their extra and comment lengths are 0.
-  u64 at = 0;
   for (auto& [name, part] : entries) {
-    const u32 compressedSize = LoadU32(part.centralHeader + kCentralCompressedSize);
-    StoreU32(part.centralHeader + kCentralLocalOffset, static_cast<u32>(at));
+    StoreU32(part.centralHeader + kCentralLocalOffset, static_cast<u32>(writer.at));
     StoreU16(part.localHeader + kLocalExtraLength, 0);
-    std::memcpy(out + at, part.localHeader, kLocalHeaderSize);
-    at += kLocalHeaderSize;
-    std::memcpy(out + at, name.data(), name.size());
-    at += name.size();
-    if (compressedSize != 0) std::memcpy(out + at, part.Data(), compressedSize);
-    at += compressedSize;
+    writer.Put(part.localHeader, kLocalHeaderSize);
+    writer.Put(name.data(), name.size());
+    writer.Put(part.Data(), LoadU32(part.centralHeader + kCentralCompressedSize));
   }
-  const u64 directoryOffset = at;
+  const u64 directoryOffset = writer.at;
   for (auto& [name, part] : entries) {
     StoreU16(part.centralHeader + kCentralExtraLength, 0);
     StoreU16(part.centralHeader + kCentralCommentLength, 0);
-    std::memcpy(out + at, part.centralHeader, kCentralHeaderSize);
-    at += kCentralHeaderSize;
-    std::memcpy(out + at, name.data(), name.size());
-    at += name.size();
+    writer.Put(part.centralHeader, kCentralHeaderSize);
+    writer.Put(name.data(), name.size());
   }
   const u32 count = static_cast<u32>(entries.size());
   StoreU16(endRecord + kEndDisk, 0);
   StoreU16(endRecord + kEndDirectoryDisk, 0);
   StoreU16(endRecord + kEndDiskEntries, count);
   StoreU16(endRecord + kEndTotalEntries, count);
-  StoreU32(endRecord + kEndDirectorySize, static_cast<u32>(at - directoryOffset));
+  StoreU32(endRecord + kEndDirectorySize, static_cast<u32>(writer.at - directoryOffset));
   StoreU32(endRecord + kEndDirectoryOffset, static_cast<u32>(directoryOffset));
   StoreU16(endRecord + kEndCommentLength, 0);
-  std::memcpy(out + at, endRecord, kEndRecordSize);
-  at += kEndRecordSize;
-  (void)size;
+  writer.Put(endRecord, kEndRecordSize);
+  return writer.ok && writer.at == size;
 }
 
 std::string WideToMultiByte(const std::u16string& text, u32 codePage) {

@@ -178,7 +178,8 @@ class ZipPackage {
   bool IsValidEndRecord(u64 position, u64& recordsWalked) const;
   bool ReadCentralDirectory();
   bool CanWrite() const;
-  void WriteArchive(u8* out, u64 size);
+  // False when what was written is not exactly size bytes.
+  bool WriteArchive(u8* out, u64 size);
 
   std::map<std::string, Part, ZipNameOrder> entries;
   const u8* source = nullptr;
