@@ -89,6 +89,7 @@ struct SaxReader::State {
   u32 depth = 0;
   std::u16string text;  // character data not yet delivered
   std::u16string names;
+  std::u16string uri, local, prefix, value;  // scratch for one attribute
   SaxAttributes attributes;
   struct Declaration {
     std::u16string prefix, uri;
@@ -211,10 +212,10 @@ struct SaxReader::State {
       attributes.records_.push_back(r);
     }
     declarationCount = 0;
-    std::u16string value;
-    std::u16string prefix;
     for (; atts[0]; atts += 2) {
-      std::u16string uri, local;
+      uri.clear();
+      local.clear();
+      value.clear();
       const char* raw = atts[0];
       const char* first = std::char_traits<char>::find(raw, std::char_traits<char>::length(raw),
                                                        kNameSeparator);
@@ -235,7 +236,6 @@ struct SaxReader::State {
           AppendUtf8(local, l);
         }
       }
-      value.clear();
       AppendUtf8(value, atts[1]);
       AddAttribute(uri, local, hasPrefix ? &prefix : nullptr, value);
     }

@@ -19,7 +19,6 @@ constexpr u32 kSaxMaxElementDepth = 256;
 constexpr HRESULT kSaxMalformed = MakeHResult(0xC00CE500u);      // not well-formed
 constexpr HRESULT kSaxDtdProhibited = MakeHResult(0xC00CE501u);  // a DOCTYPE was met
 constexpr HRESULT kSaxTooDeep = MakeHResult(0xC00CE502u);        // depth above the limit
-constexpr HRESULT kSaxTooLarge = MakeHResult(0xC00CE503u);       // input the reader cannot take
 
 // A resolved name. uri is empty for a name in no namespace; qName is the name as
 // written ("w:p", "val").

@@ -138,6 +138,22 @@ TEST(SaxReader, EncodingsParseTheSame) {
   ASSERT_EQ(ParseBytes(le, utf16le), S_OK);
   EXPECT_EQ(le.events, plain.events);
 
+  std::string utf16be = "\xFE\xFF";
+  for (char16_t c : doc) {
+    utf16be.push_back(static_cast<char>(c >> 8));
+    utf16be.push_back(static_cast<char>(c & 0xFF));
+  }
+  Recorder be;
+  ASSERT_EQ(ParseBytes(be, utf16be), S_OK);
+  EXPECT_EQ(be.events, plain.events);
+
+  Recorder bom;
+  qo::SaxReader bomReader;
+  bomReader.SetContentHandler(&bom);
+  std::u16string withBom = u"\uFEFF" + doc;
+  ASSERT_EQ(bomReader.Parse(std::u16string_view(withBom)), S_OK);
+  EXPECT_EQ(bom.events, plain.events);
+
   Recorder str;
   qo::SaxReader reader;
   reader.SetContentHandler(&str);
