@@ -115,6 +115,28 @@ TEST(DomTree, RootDeclarationsAndIgnorable) {
                                                       "2006/content-types\">\n\t<Default/>\n</Types>\r\n"));
 }
 
+TEST(DomTree, ImmediateElementsOfAKeptDocument) {
+  dom::NodePtr doc;
+  ASSERT_TRUE(CreateDomDocument(doc));
+  AddXmlDeclaration(*doc);
+  constexpr u32 rows[] = {kNsStrictW, kNsStrictWp};
+  dom::NodePtr root = CreateRootElement(*doc, ElementRow(u"document"), u"w", NamespaceTable[kNsStrictW].uri, rows,
+                                        nullptr);
+  dom::Node* shape = AppendElementByName(*root, ElementRow(u"wsp"), u"wp", NamespaceTable[kNsStrictWp].uri);
+  dom::Node* body = AppendElementByName(*shape, ElementRow(u"body"), u"wp", nullptr);  // the parent's namespace
+  EXPECT_EQ(body->namespaceUri, NamespaceTable[kNsStrictWp].uri);
+  AppendTextNode(*body, u"x");
+  AppendChildNode(dom::CreateElement(u"w:p", NamespaceTable[kNsStrictW].uri), body);
+  AppendChildNode(nullptr, body);
+  AppendChildNode(dom::CreateElement(u"w:p", u""), nullptr);
+  AppendChildNode(std::move(root), doc.get());
+  EXPECT_EQ(SaveDocument(*doc),
+            std::string(kDeclaration) +
+                "<w:document xmlns:w=\"http://purl.oclc.org/ooxml/wordprocessingml/main\" "
+                "xmlns:wp=\"http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing\"><wp:wsp><wp:body>x<w:p/>"
+                "</wp:body></wp:wsp></w:document>\r\n");
+}
+
 TEST(DomTree, RowOutsideTheTableEndsWithCode9) {
   auto tree = CZelDomTree::Create(nullptr);
   try {

@@ -233,7 +233,9 @@ TEST(Package, PartData) {
   EXPECT_TRUE(other->SetBuffer(buffer));
   EXPECT_EQ(other->data, buffer.data);
   EXPECT_EQ(other->size, 3u);
-  EXPECT_TRUE(package->AddPart(PartRef(u"/word/document.xml", 0), kRowDocument)->GetDomTree());
+  auto document = package->AddPart(PartRef(u"/word/document.xml", 0), kRowDocument);
+  ASSERT_TRUE(document->GetDomTree());
+  EXPECT_EQ(document->GetDomTree()->root.owner, document.get());  // writers find the part from a node
 }
 
 TEST(Package, SaveFailures) {
