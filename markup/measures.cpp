@@ -2,7 +2,9 @@
 // that would not fit their integer, make the reader fail instead.
 #include "markup/measures.h"
 
+#include <charconv>
 #include <limits>
+#include <string>
 
 #include "foundation/keywords.h"
 #include "foundation/strings.h"
@@ -138,11 +140,13 @@ bool ParseUniversalMeasure(const char16_t* text, u64* emu, u32 factor) {
     ++p;
     if (!*p) return false;
     hasFraction = true;
-    double scale = 0.1;
-    for (; IsDigit(*p); ++p) {
-      value += (*p - u'0') * scale;
-      scale /= 10;
-    }
+    // The number text converted as the C library reads it: correctly rounded.
+    std::string number;
+    for (const char16_t* q = text; q < p; ++q)
+      if (*q != u'+') number.push_back(static_cast<char>(*q));
+    for (; IsDigit(*p); ++p) number.push_back(static_cast<char>(*p));
+    number.push_back('0');
+    if (std::from_chars(number.data(), number.data() + number.size(), value).ec != std::errc()) return false;
   } else if (!anyDigit) {
     return false;
   }

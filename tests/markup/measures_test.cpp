@@ -29,6 +29,9 @@ TEST(Measures, ParseUniversalMeasure) {
       {u"3pc", 0, true, 457200},
       {u"+2mm", 0, true, 72000},
       {u"1.5", 635, true, 952},
+      {u"1.2", 635, true, 762},  // the decimal text read exactly, not digit by digit
+      {u"0.3cm", 0, true, 108000},
+      {u"+.25in", 0, true, 228600},
       {u"1440", 635, true, 914400},
       {u"1440", 0, false, 0},
       {u"1440x", 635, true, 914400},  // one character is no unit
