@@ -2,6 +2,7 @@
 // result codes carried out of callbacks.
 #include "markup/readingcore.h"
 
+#include <iterator>
 #include <limits>
 #include <new>
 
@@ -97,10 +98,21 @@ void SaxReadingCore::FillElementFrame(ElementFrame& frame, std::u16string_view l
   if (uri.empty()) {
     frame.namespaceRow = kNoNamespaceRow;
   } else {
-    frame.namespaceRow = LookupNamespaceRow(uri);
+    frame.namespaceRow = NamespaceRowOf(uri);
     if (frame.namespaceRow < 0) frame.unknownUri.assign(uri);
   }
   frame.declarations.clear();
+}
+
+i32 SaxReadingCore::NamespaceRowOf(std::u16string_view uri) {
+  for (const CachedNamespace& c : namespaceCache) {
+    if (!c.uri.empty() && c.uri == uri) return c.row;
+  }
+  CachedNamespace& slot = namespaceCache[nextNamespace];
+  nextNamespace = (nextNamespace + 1) % std::size(namespaceCache);
+  slot.uri.assign(uri);
+  slot.row = LookupNamespaceRow(uri);
+  return slot.row;
 }
 
 void SaxReadingCore::RecordDeclarations(ElementFrame& frame, const SaxAttributes& attributes) {

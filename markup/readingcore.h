@@ -218,6 +218,14 @@ class SaxReadingCore : public SaxContentHandler, public SaxErrorHandler {
 
  private:
   std::u16string attributeQName;
+  // The few namespaces of a part, each looked up once.
+  struct CachedNamespace {
+    std::u16string uri;
+    i32 row = -1;
+  };
+  CachedNamespace namespaceCache[8];
+  size_t nextNamespace = 0;
+  i32 NamespaceRowOf(std::u16string_view uri);
 
   HRESULT OnStartElement(const SaxName& name, const SaxAttributes& attributes);
   HRESULT OnEndElement(const SaxName& name);

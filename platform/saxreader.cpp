@@ -6,6 +6,8 @@
 #include <expat.h>
 
 #include <bit>
+#include <iterator>
+#include <string_view>
 #include <new>
 
 namespace qo {
@@ -44,18 +46,22 @@ HRESULT SaxContentHandler::Comment(std::u16string_view) { return S_OK; }
 HRESULT SaxErrorHandler::FatalError(const SaxError&) { return S_OK; }
 
 void AppendUtf8AsUtf16(std::u16string& out, const char* text, size_t length) {
+  // UTF-16 never needs more units than UTF-8 has bytes.
+  const size_t start = out.size();
+  out.resize(start + length);
+  char16_t* d = out.data() + start;
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   const unsigned char* end = p + length;
   while (p < end) {
     u32 c = *p;
     if (c < 0x80) {
-      out.push_back(static_cast<char16_t>(c));
+      *d++ = static_cast<char16_t>(c);
       ++p;
       continue;
     }
     size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
     if (extra == 0 || static_cast<size_t>(end - p) <= extra) {
-      out.push_back(u'\xFFFD');
+      *d++ = u'\xFFFD';
       ++p;
       continue;
     }
@@ -64,12 +70,13 @@ void AppendUtf8AsUtf16(std::u16string& out, const char* text, size_t length) {
     p += extra + 1;
     if (c >= 0x10000) {
       c -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+      *d++ = static_cast<char16_t>(0xD800 + (c >> 10));
+      *d++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
     } else {
-      out.push_back(static_cast<char16_t>(c));
+      *d++ = static_cast<char16_t>(c);
     }
   }
+  out.resize(static_cast<size_t>(d - out.data()));
 }
 
 namespace {
@@ -90,6 +97,29 @@ struct SaxReader::State {
   std::u16string text;  // character data not yet delivered
   std::u16string names;
   std::u16string uri, local, prefix, value;  // scratch for one attribute
+  // A part uses few namespaces: their URIs are converted once per parse.
+  struct CachedUri {
+    std::string utf8;
+    std::u16string utf16;
+  };
+  CachedUri uris[8];
+  size_t nextUri = 0;
+
+  void AppendUri(std::u16string& out, const char* text, size_t length) {
+    std::string_view key(text, length);
+    for (const CachedUri& u : uris) {
+      if (u.utf8.size() == length && key == u.utf8) {
+        out.append(u.utf16);
+        return;
+      }
+    }
+    CachedUri& slot = uris[nextUri];
+    nextUri = (nextUri + 1) % std::size(uris);
+    slot.utf8.assign(key);
+    slot.utf16.clear();
+    AppendUtf8AsUtf16(slot.utf16, text, length);
+    out.append(slot.utf16);
+  }
   SaxAttributes attributes;
   struct Declaration {
     std::u16string prefix, uri;
@@ -138,7 +168,7 @@ struct SaxReader::State {
       std::u16string_view all(names);
       return SaxName{std::u16string_view(), all, all};
     }
-    AppendUtf8AsUtf16(names, raw, static_cast<size_t>(first - raw));
+    AppendUri(names, raw, static_cast<size_t>(first - raw));
     size_t uriLength = names.size();
     const char* local = first + 1;
     const char* second = std::char_traits<char>::find(
@@ -223,7 +253,7 @@ struct SaxReader::State {
       if (!first) {
         AppendUtf8(local, raw);
       } else {
-        AppendUtf8AsUtf16(uri, raw, static_cast<size_t>(first - raw));
+        AppendUri(uri, raw, static_cast<size_t>(first - raw));
         const char* l = first + 1;
         const char* second =
             std::char_traits<char>::find(l, std::char_traits<char>::length(l), kNameSeparator);
@@ -365,6 +395,10 @@ HRESULT SaxReader::Run(const char* encoding, const char* bytes, size_t size) {
   s.depth = 0;
   s.text.clear();
   s.declarationCount = 0;
+  for (State::CachedUri& u : s.uris) {
+    u.utf8.clear();
+    u.utf16.clear();
+  }
   s.parser = XML_ParserCreateNS(encoding, kNameSeparator);
   if (!s.parser) return E_OUTOFMEMORY;
   struct Release {

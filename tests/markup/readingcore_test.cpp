@@ -177,6 +177,18 @@ TEST(ReadingCore, TextArrivesWholeAndFromSkippedDescendants) {
   }
 }
 
+TEST(ReadingCore, ClearTextHandlerAsEndHandler) {
+  Probe p;
+  p.skip = {"t"};
+  p.hooks["t"] = [&p] {
+    p.textHandler = qo::SaxReadingCore::AsTextHandler(&Probe::OnText);
+    p.InstallChildHandlers(nullptr, &qo::SaxReadingCore::ClearTextHandler);
+  };
+  ASSERT_EQ(p.Parse("<p><t>ab</t>cd<t>ef</t>gh</p>"), 0u);
+  EXPECT_EQ(p.text, u"abef");
+  EXPECT_EQ(p.textHandler, nullptr);
+}
+
 TEST(ReadingCore, EncodingsGiveTheSameEvents) {
   const std::u16string doc =
       u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>"
