@@ -9,7 +9,7 @@
 #include "foundation/keywords.h"
 #include "foundation/strings.h"
 #include "markup/vocabulary/values.h"
-#include "platform/lcid.h"
+#include "foundation/codepages.h"
 #include "platform/muldiv.h"
 #include "platform/syscolor.h"
 
@@ -451,7 +451,7 @@ bool ReadLanguageId(const std::u16string& text, u32* out) {
     *out = v;
     return true;
   }
-  const u32 lcid = LocaleNameToLCID(text.c_str(), 0) & 0xFFFF;
+  const u32 lcid = LocaleNameToLcid(text) & 0xFFFF;
   if (lcid == 0) return false;
   *out = lcid;
   return true;
