@@ -24,6 +24,7 @@ function(zv_test name label)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
   target_compile_definitions(${name} PRIVATE
     ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ZV_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared"

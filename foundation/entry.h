@@ -12,7 +12,7 @@ namespace qo {
 // driver. The object's destructor may be noexcept(false): its failure is mapped too.
 template <typename MakeFn, typename RunFn>
 u16 RunConversion(MakeFn make, RunFn run) noexcept {
-  StructuredExceptionGuard translator;
+  [[maybe_unused]] StructuredExceptionGuard translator;
   const bool comInitialised = ComInitialize();
   u32 result = kResultOk;
   if (!HasHeap()) {

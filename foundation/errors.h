@@ -8,15 +8,16 @@
 
 namespace qo {
 
+// The codes of the public header; no other code is ever produced.
 enum FilterResult : u32 {
-  kResultOk = 0,
-  kResultBadInput = 1,
-  kResultCorruptData = 2,
-  kResultOutOfMemory = 3,
-  kResultReadError = 4,
-  kResultWriteError = 5,
-  kResultGeneralError = 9,
-  kResultVersionTooNew = 10,
+  kResultOk = ZV_OK,
+  kResultBadInput = ZV_BAD_INPUT,
+  kResultCorruptData = ZV_CORRUPT_DATA,
+  kResultOutOfMemory = ZV_OUT_OF_MEMORY,
+  kResultReadError = ZV_READ_ERROR,
+  kResultWriteError = ZV_WRITE_ERROR,
+  kResultGeneralError = ZV_GENERAL_ERROR,
+  kResultVersionTooNew = ZV_VERSION_TOO_NEW,
 };
 
 // Carries a result code and no message: what() is "Unknown exception".

@@ -17,16 +17,16 @@ bool BadHandle(HANDLE h) {
   return false;
 }
 
-}  // namespace
-
-BOOL ReadFile(HANDLE h, void* buffer, u32 n, u32* got) {
-  if (got) *got = 0;
+// One read or write of at most n bytes, retried when a signal interrupts it.
+template <typename Call>
+BOOL TransferOnce(HANDLE h, u32 n, u32* done, Call call) {
+  if (done) *done = 0;
   if (BadHandle(h)) return 0;
   const size_t ask = n > 0x7FFFF000u ? 0x7FFFF000u : n;  // the kernel's own per-call limit
   for (;;) {
-    const ssize_t r = ::read(static_cast<int>(h), buffer, ask);
+    const ssize_t r = call(static_cast<int>(h), ask);
     if (r >= 0) {
-      if (got) *got = static_cast<u32>(r);
+      if (done) *done = static_cast<u32>(r);
       return 1;
     }
     if (errno == EINTR) continue;
@@ -35,20 +35,14 @@ BOOL ReadFile(HANDLE h, void* buffer, u32 n, u32* got) {
   }
 }
 
+}  // namespace
+
+BOOL ReadFile(HANDLE h, void* buffer, u32 n, u32* got) {
+  return TransferOnce(h, n, got, [buffer](int fd, size_t ask) { return ::read(fd, buffer, ask); });
+}
+
 BOOL WriteFile(HANDLE h, const void* buffer, u32 n, u32* put) {
-  if (put) *put = 0;
-  if (BadHandle(h)) return 0;
-  const size_t ask = n > 0x7FFFF000u ? 0x7FFFF000u : n;
-  for (;;) {
-    const ssize_t r = ::write(static_cast<int>(h), buffer, ask);
-    if (r >= 0) {
-      if (put) *put = static_cast<u32>(r);
-      return 1;
-    }
-    if (errno == EINTR) continue;
-    SetLastErrorFromErrno();
-    return 0;
-  }
+  return TransferOnce(h, n, put, [buffer](int fd, size_t ask) { return ::write(fd, buffer, ask); });
 }
 
 BOOL SetFilePointerEx(HANDLE h, i64 distance, i64* newPosition, u32 method) {

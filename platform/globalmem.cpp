@@ -29,10 +29,8 @@ struct HandleTable {
 };
 
 HandleTable& Handles() {
-  // Never destroyed: the host may free blocks while the process winds down.
-  alignas(HandleTable) static unsigned char storage[sizeof(HandleTable)];
-  static HandleTable* table = new (storage) HandleTable();
-  return *table;
+  static HandleTable table;
+  return table;
 }
 
 u8* DataOf(BlockHeader* header) { return reinterpret_cast<u8*>(header + 1); }

@@ -1,0 +1,304 @@
+// The DOM node model and its serialiser. The bytes written are fixed: readers of the
+// parts and the tests compare them exactly.
+#include "platform/dom.h"
+
+#include <algorithm>
+
+namespace qo::dom {
+
+namespace {
+
+void SplitName(std::u16string_view qualifiedName, std::u16string& prefix, std::u16string& local) {
+  const size_t colon = qualifiedName.find(u':');
+  if (colon == std::u16string_view::npos) {
+    prefix.clear();
+    local.assign(qualifiedName);
+  } else {
+    prefix.assign(qualifiedName.substr(0, colon));
+    local.assign(qualifiedName.substr(colon + 1));
+  }
+}
+
+bool IsXmlChar(char32_t c) {
+  if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
+  return c != 0xFFFE && c != 0xFFFF;
+}
+
+void PutUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+enum class Escape { kNone, kText, kAttribute };
+
+// UTF-16 to UTF-8 with the escapes of the context; characters XML 1.0 does not allow
+// are dropped so that the part stays well-formed.
+void PutText(std::string& out, std::u16string_view s, Escape escape) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    char32_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (!IsXmlChar(c)) continue;
+    if (escape != Escape::kNone) {
+      switch (c) {
+        case u'&': out += "&amp;"; continue;
+        case u'<': out += "&lt;"; continue;
+        case u'\r': out += "&#13;"; continue;
+        default: break;
+      }
+      if (escape == Escape::kText && c == u'>') {
+        out += "&gt;";
+        continue;
+      }
+      if (escape == Escape::kAttribute) {
+        if (c == u'"') { out += "&quot;"; continue; }
+        if (c == u'\t') { out += "&#9;"; continue; }
+        if (c == u'\n') { out += "&#10;"; continue; }
+      }
+    }
+    PutUtf8(out, c);
+  }
+}
+
+// Prefix bindings in scope while writing, innermost last.
+class Scope {
+ public:
+  Scope() { bindings_.push_back({u"xml", std::u16string(kXmlNamespace)}); }
+  const std::u16string* Find(std::u16string_view prefix) const {
+    for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it)
+      if (it->prefix == prefix) return &it->uri;
+    return nullptr;
+  }
+  bool IsBound(std::u16string_view prefix, std::u16string_view uri) const {
+    const std::u16string* bound = Find(prefix);
+    if (bound) return *bound == uri;
+    return uri.empty();
+  }
+  void Push(std::u16string_view prefix, std::u16string_view uri) {
+    bindings_.push_back({std::u16string(prefix), std::u16string(uri)});
+  }
+  size_t Mark() const { return bindings_.size(); }
+  void Restore(size_t mark) { bindings_.resize(mark); }
+
+ private:
+  std::vector<NamespaceDeclaration> bindings_;
+};
+
+void PutDeclaration(std::string& out, std::u16string_view prefix, std::u16string_view uri) {
+  out += prefix.empty() ? " xmlns" : " xmlns:";
+  PutText(out, prefix, Escape::kNone);
+  out += "=\"";
+  PutText(out, uri, Escape::kAttribute);
+  out += '"';
+}
+
+void WriteNode(std::string& out, const Node& node, Scope& scope);
+
+void WriteElement(std::string& out, const Node& e, Scope& scope) {
+  const size_t mark = scope.Mark();
+  out += '<';
+  PutText(out, e.qualifiedName, Escape::kNone);
+  for (const NamespaceDeclaration& d : e.declarations) scope.Push(d.prefix, d.uri);
+  // A prefixed name without a URI cannot be declared (xmlns:p="" is not XML 1.0).
+  if (!scope.IsBound(e.prefix, e.namespaceUri) && (e.prefix.empty() || !e.namespaceUri.empty())) {
+    PutDeclaration(out, e.prefix, e.namespaceUri);
+    scope.Push(e.prefix, e.namespaceUri);
+  }
+  for (const Attribute& a : e.attributes) {
+    if (!a.prefix.empty() && !a.namespaceUri.empty() && !scope.IsBound(a.prefix, a.namespaceUri)) {
+      PutDeclaration(out, a.prefix, a.namespaceUri);
+      scope.Push(a.prefix, a.namespaceUri);
+    }
+  }
+  for (const NamespaceDeclaration& d : e.declarations) PutDeclaration(out, d.prefix, d.uri);
+  for (const Attribute& a : e.attributes) {
+    out += ' ';
+    PutText(out, a.qualifiedName, Escape::kNone);
+    out += "=\"";
+    PutText(out, a.value, Escape::kAttribute);
+    out += '"';
+  }
+  if (e.children.empty()) {
+    out += "/>";
+  } else {
+    out += '>';
+    for (const NodePtr& c : e.children) WriteNode(out, *c, scope);
+    out += "</";
+    PutText(out, e.qualifiedName, Escape::kNone);
+    out += '>';
+  }
+  scope.Restore(mark);
+}
+
+void WriteNode(std::string& out, const Node& node, Scope& scope) {
+  switch (node.type) {
+    case NodeType::kElement:
+      WriteElement(out, node, scope);
+      break;
+    case NodeType::kText:
+      PutText(out, node.value, Escape::kText);
+      break;
+    case NodeType::kComment:
+      out += "<!--";
+      PutText(out, node.value, Escape::kNone);
+      out += "-->";
+      break;
+    case NodeType::kProcessingInstruction:
+      out += "<?";
+      PutText(out, node.qualifiedName, Escape::kNone);
+      if (node.qualifiedName == u"xml") {
+        // The declaration is written with double quotes, as the system DOM saves it.
+        std::u16string data = node.value;
+        std::replace(data.begin(), data.end(), u'\'', u'"');
+        if (!data.empty()) out += ' ';
+        PutText(out, data, Escape::kNone);
+      } else if (!node.value.empty()) {
+        out += ' ';
+        PutText(out, node.value, Escape::kNone);
+      }
+      out += "?>";
+      break;
+    case NodeType::kDocument:
+      for (const NodePtr& c : node.children) {
+        WriteNode(out, *c, scope);
+        out += "\r\n";
+      }
+      break;
+  }
+}
+
+void AppendTextOf(const Node& node, std::u16string& out) {
+  if (node.type == NodeType::kText) out += node.value;
+  for (const NodePtr& c : node.children) AppendTextOf(*c, out);
+}
+
+}  // namespace
+
+NodePtr CreateDocument() { return std::make_unique<Node>(NodeType::kDocument); }
+
+NodePtr CreateElement(std::u16string_view qualifiedName, std::u16string_view namespaceUri) {
+  auto e = std::make_unique<Node>(NodeType::kElement);
+  e->qualifiedName.assign(qualifiedName);
+  SplitName(qualifiedName, e->prefix, e->localName);
+  e->namespaceUri.assign(namespaceUri);
+  return e;
+}
+
+NodePtr CreateTextNode(std::u16string_view text) {
+  auto t = std::make_unique<Node>(NodeType::kText);
+  t->value.assign(text);
+  return t;
+}
+
+NodePtr CreateComment(std::u16string_view text) {
+  auto c = std::make_unique<Node>(NodeType::kComment);
+  c->value.assign(text);
+  return c;
+}
+
+NodePtr CreateProcessingInstruction(std::u16string_view target, std::u16string_view data) {
+  auto p = std::make_unique<Node>(NodeType::kProcessingInstruction);
+  p->qualifiedName.assign(target);
+  p->value.assign(data);
+  return p;
+}
+
+Node* AppendChild(Node& parent, NodePtr child) {
+  child->parent = &parent;
+  parent.children.push_back(std::move(child));
+  return parent.children.back().get();
+}
+
+NodePtr RemoveChild(Node& parent, const Node* child) {
+  for (auto it = parent.children.begin(); it != parent.children.end(); ++it) {
+    if (it->get() == child) {
+      NodePtr taken = std::move(*it);
+      parent.children.erase(it);
+      taken->parent = nullptr;
+      return taken;
+    }
+  }
+  return nullptr;
+}
+
+void SetText(Node& element, std::u16string_view text) {
+  element.children.clear();
+  if (!text.empty()) AppendChild(element, CreateTextNode(text));
+}
+
+std::u16string TextContent(const Node& node) {
+  std::u16string out;
+  AppendTextOf(node, out);
+  return out;
+}
+
+void SetAttributeNode(Node& element, std::u16string_view qualifiedName, std::u16string_view value,
+                  std::u16string_view namespaceUri) {
+  std::u16string prefix, local;
+  SplitName(qualifiedName, prefix, local);
+  if (qualifiedName == u"xmlns" || prefix == u"xmlns") {
+    std::u16string declared = qualifiedName == u"xmlns" ? std::u16string() : local;
+    for (NamespaceDeclaration& d : element.declarations) {
+      if (d.prefix == declared) {
+        d.uri.assign(value);
+        return;
+      }
+    }
+    element.declarations.push_back({std::move(declared), std::u16string(value)});
+    return;
+  }
+  for (Attribute& a : element.attributes) {
+    if (a.qualifiedName == qualifiedName) {
+      a.value.assign(value);
+      a.namespaceUri.assign(namespaceUri);
+      return;
+    }
+  }
+  element.attributes.push_back({std::u16string(qualifiedName), std::move(prefix), std::move(local),
+                                std::u16string(namespaceUri), std::u16string(value)});
+}
+
+const Attribute* FindAttribute(const Node& element, std::u16string_view qualifiedName) {
+  for (const Attribute& a : element.attributes)
+    if (a.qualifiedName == qualifiedName) return &a;
+  return nullptr;
+}
+
+Node* DocumentElement(const Node& document) {
+  for (const NodePtr& c : document.children)
+    if (c->type == NodeType::kElement) return c.get();
+  return nullptr;
+}
+
+std::string SaveToString(const Node& document) {
+  std::string out;
+  Scope scope;
+  WriteNode(out, document, scope);
+  return out;
+}
+
+std::string SaveNodeToString(const Node& node) {
+  std::string out;
+  Scope scope;
+  WriteNode(out, node, scope);
+  return out;
+}
+
+}  // namespace qo::dom

@@ -1,0 +1,100 @@
+// Our own small XML DOM in place of the system DOM document: element, text, comment and
+// processing-instruction nodes, a serialiser with fixed bytes, and a namespace-aware loader.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/winapi.h"
+
+namespace qo::dom {
+
+enum class NodeType : u8 {
+  kElement = 1,
+  kText = 3,
+  kProcessingInstruction = 7,
+  kComment = 8,
+  kDocument = 9,
+};
+
+// An ordinary attribute. Namespace declarations are kept apart (Node::declarations), so a
+// walk over the attributes never mistakes "xmlns:x" for an attribute named x.
+struct Attribute {
+  std::u16string qualifiedName;
+  std::u16string prefix;        // empty for an unprefixed name
+  std::u16string localName;
+  std::u16string namespaceUri;  // empty when none is known (attributes set by name)
+  std::u16string value;
+};
+
+// xmlns="uri" has an empty prefix.
+struct NamespaceDeclaration {
+  std::u16string prefix;
+  std::u16string uri;
+};
+
+class Node;
+using NodePtr = std::unique_ptr<Node>;
+
+class Node {
+ public:
+  explicit Node(NodeType t) : type(t) {}
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  NodeType type;
+  Node* parent = nullptr;
+  std::vector<NodePtr> children;
+  // Element: the qualified name and its parts; processing instruction: the target.
+  std::u16string qualifiedName;
+  std::u16string prefix;
+  std::u16string localName;
+  std::u16string namespaceUri;
+  // Text, comment and processing-instruction data.
+  std::u16string value;
+  std::vector<NamespaceDeclaration> declarations;
+  std::vector<Attribute> attributes;
+};
+
+constexpr std::u16string_view kXmlNamespace = u"http://www.w3.org/XML/1998/namespace";
+
+NodePtr CreateDocument();
+// The qualified name is split at its first colon; the element is detached.
+NodePtr CreateElement(std::u16string_view qualifiedName, std::u16string_view namespaceUri);
+NodePtr CreateTextNode(std::u16string_view text);
+NodePtr CreateComment(std::u16string_view text);
+NodePtr CreateProcessingInstruction(std::u16string_view target, std::u16string_view data);
+
+// Appends child as the last child of parent and returns it.
+Node* AppendChild(Node& parent, NodePtr child);
+// Removes and returns a child of parent (null when it is not one).
+NodePtr RemoveChild(Node& parent, const Node* child);
+// Replaces the element's content by one text node (none for empty text).
+void SetText(Node& element, std::u16string_view text);
+// The concatenated text of the node and its descendants.
+std::u16string TextContent(const Node& node);
+
+// Sets an attribute by qualified name, replacing one of the same name in place.
+// "xmlns" and "xmlns:p" become namespace declarations.
+void SetAttributeNode(Node& element, std::u16string_view qualifiedName, std::u16string_view value,
+                  std::u16string_view namespaceUri = {});
+const Attribute* FindAttribute(const Node& element, std::u16string_view qualifiedName);
+Node* DocumentElement(const Node& document);
+
+// The document as UTF-8: every top-level node followed by CR LF, an "xml" processing
+// instruction written as the declaration, namespace declarations added where an element's
+// prefix is not bound to its namespace in scope. Characters outside XML 1.0 are dropped,
+// a lone surrogate becomes U+FFFD.
+std::string SaveToString(const Node& document);
+// One node and its subtree in the same form, without the trailing line break.
+std::string SaveNodeToString(const Node& node);
+
+// Loads XML into a new document: namespace-aware, no DTD, at most 256 levels of elements.
+// Without preserveWhiteSpace, whitespace-only text is dropped unless xml:space="preserve"
+// is in force. Null when the text is not well-formed or is refused.
+NodePtr LoadXml(std::u16string_view text, bool preserveWhiteSpace);
+NodePtr LoadXmlBytes(const u8* bytes, size_t size, bool preserveWhiteSpace);
+
+}  // namespace qo::dom

@@ -1,0 +1,110 @@
+// The DOM serialiser's bytes: declaration, escaping, dropped characters, namespace fix-up,
+// attribute replacement.
+#include "platform/dom.h"
+
+#include <gtest/gtest.h>
+
+namespace qo::dom {
+namespace {
+
+std::string SaveElement(NodePtr e) {
+  NodePtr doc = CreateDocument();
+  AppendChild(*doc, std::move(e));
+  return SaveToString(*doc);
+}
+
+TEST(DomSave, DeclarationAndTopLevelLineBreaks) {
+  NodePtr doc = CreateDocument();
+  AppendChild(*doc, CreateProcessingInstruction(u"xml", u"version='1.0' encoding='UTF-8' standalone='yes'"));
+  AppendChild(*doc, CreateElement(u"root", u""));
+  EXPECT_EQ(SaveToString(*doc),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<root/>\r\n");
+}
+
+TEST(DomSave, EscapesTextAndAttributes) {
+  NodePtr e = CreateElement(u"a", u"");
+  SetAttributeNode(*e, u"v", u"x&y<z>\"q'\t\n\r");
+  AppendChild(*e, CreateTextNode(u"1 & 2 < 3 > 0 \"'\t\n\r"));
+  EXPECT_EQ(SaveElement(std::move(e)),
+            "<a v=\"x&amp;y&lt;z>&quot;q'&#9;&#10;&#13;\">1 &amp; 2 &lt; 3 &gt; 0 \"'\t\n&#13;</a>\r\n");
+}
+
+TEST(DomSave, DropsCharactersOutsideXml) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"controls", std::u16string(u"a\u0001b\u0008c\u000Bd\u000Ce\u001Ff") + char16_t(0) + u"g", "abcdefg"},
+      {"noncharacters", u"a\uFFFEb\uFFFFc", "abc"},
+      {"lone high surrogate", std::u16string(u"a") + char16_t(0xD800) + u"b", "a\xEF\xBF\xBD" "b"},
+      {"lone low surrogate at end", std::u16string(u"a") + char16_t(0xDC00), "a\xEF\xBF\xBD"},
+      {"pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
+      {"two-byte and three-byte", u"\u00E4\u20AC", "\xC3\xA4\xE2\x82\xAC"},
+  };
+  for (const Case& c : cases) {
+    NodePtr e = CreateElement(u"t", u"");
+    SetAttributeNode(*e, u"v", c.text);
+    AppendChild(*e, CreateTextNode(c.text));
+    EXPECT_EQ(SaveElement(std::move(e)), "<t v=\"" + c.expected + "\">" + c.expected + "</t>\r\n") << c.name;
+  }
+}
+
+TEST(DomSave, SetAttributeReplacesInPlace) {
+  NodePtr e = CreateElement(u"a", u"");
+  SetAttributeNode(*e, u"x", u"1");
+  SetAttributeNode(*e, u"y", u"2");
+  SetAttributeNode(*e, u"x", u"3");
+  EXPECT_EQ(SaveElement(std::move(e)), "<a x=\"3\" y=\"2\"/>\r\n");
+}
+
+TEST(DomSave, NamespaceFixUp) {
+  constexpr std::u16string_view kW = u"urn:w";
+  constexpr std::u16string_view kR = u"urn:r";
+  NodePtr root = CreateElement(u"w:document", kW);
+  SetAttributeNode(*root, u"xmlns:w", kW);
+  Node* body = AppendChild(*root, CreateElement(u"w:body", kW));  // declared at the root
+  AppendChild(*body, CreateElement(u"r:id", kR));                 // not declared anywhere
+  Node* other = AppendChild(*root, CreateElement(u"w:x", u"urn:other"));  // prefix rebound
+  AppendChild(*other, CreateElement(u"w:y", u"urn:other"));
+  AppendChild(*root, CreateElement(u"plain", u""));  // no namespace, no default in scope
+  EXPECT_EQ(SaveElement(std::move(root)),
+            "<w:document xmlns:w=\"urn:w\"><w:body><r:id xmlns:r=\"urn:r\"/></w:body>"
+            "<w:x xmlns:w=\"urn:other\"><w:y/></w:x><plain/></w:document>\r\n");
+}
+
+TEST(DomSave, DefaultNamespaceFixUp) {
+  NodePtr types = CreateElement(u"Types", u"urn:ct");
+  AppendChild(*types, CreateElement(u"Default", u"urn:ct"));
+  AppendChild(*types, CreateElement(u"Bare", u""));
+  EXPECT_EQ(SaveElement(std::move(types)),
+            "<Types xmlns=\"urn:ct\"><Default/><Bare xmlns=\"\"/></Types>\r\n");
+}
+
+TEST(DomSave, AttributeWithKnownNamespaceIsDeclared) {
+  NodePtr e = CreateElement(u"a", u"");
+  SetAttributeNode(*e, u"r:id", u"rId1", u"urn:r");
+  SetAttributeNode(*e, u"xml:space", u"preserve", kXmlNamespace);
+  EXPECT_EQ(SaveElement(std::move(e)), "<a xmlns:r=\"urn:r\" r:id=\"rId1\" xml:space=\"preserve\"/>\r\n");
+}
+
+TEST(DomSave, CommentsAndInstructions) {
+  NodePtr doc = CreateDocument();
+  AppendChild(*doc, CreateComment(u" c "));
+  Node* e = AppendChild(*doc, CreateElement(u"a", u""));
+  AppendChild(*e, CreateProcessingInstruction(u"pi", u"data"));
+  EXPECT_EQ(SaveToString(*doc), "<!-- c -->\r\n<a><?pi data?></a>\r\n");
+}
+
+TEST(DomSave, SetTextReplacesContent) {
+  NodePtr e = CreateElement(u"a", u"");
+  AppendChild(*e, CreateElement(u"b", u""));
+  SetText(*e, u"t");
+  EXPECT_EQ(TextContent(*e), u"t");
+  SetText(*e, u"");
+  EXPECT_EQ(SaveElement(std::move(e)), "<a/>\r\n");
+}
+
+}  // namespace
+}  // namespace qo::dom

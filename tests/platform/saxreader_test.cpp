@@ -1,0 +1,231 @@
+// The SAX reader over expat: names, attributes, text, encodings, refusals and stops.
+#include "platform/saxreader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Narrow(std::u16string_view s) {
+  std::string out;
+  for (char16_t c : s) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      char buf[12];
+      snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
+      out += buf;
+    }
+  }
+  return out;
+}
+
+// Writes every event as one line; can fail at a chosen event.
+class Recorder : public qo::SaxContentHandler, public qo::SaxErrorHandler {
+ public:
+  std::vector<std::string> events;
+  std::vector<HRESULT> errors;
+  std::string failAt;  // an event line that returns E_FAIL
+
+  HRESULT Log(std::string line) {
+    bool fail = line == failAt;
+    events.push_back(std::move(line));
+    return fail ? E_FAIL : S_OK;
+  }
+  static std::string Name(const qo::SaxName& n) {
+    std::string s = "{";
+    s.append(Narrow(n.uri)).append("}").append(Narrow(n.localName)).append("|");
+    return s.append(Narrow(n.qName));
+  }
+  HRESULT StartDocument() override { return Log("startDocument"); }
+  HRESULT EndDocument() override { return Log("endDocument"); }
+  HRESULT StartElement(const qo::SaxName& name, const qo::SaxAttributes& atts) override {
+    std::string line = "start ";
+    line.append(Name(name));
+    for (size_t i = 0; i < atts.Count(); ++i) {
+      qo::SaxName an;
+      std::u16string_view v;
+      EXPECT_TRUE(atts.GetName(i, an));
+      EXPECT_TRUE(atts.GetValue(i, v));
+      line.append(" ").append(Name(an)).append("=").append(Narrow(v));
+    }
+    qo::SaxName dummy;
+    EXPECT_FALSE(atts.GetName(atts.Count(), dummy));
+    return Log(line);
+  }
+  HRESULT EndElement(const qo::SaxName& name) override { return Log("end " + Name(name)); }
+  HRESULT Characters(const char16_t* chars, size_t count) override {
+    EXPECT_GT(count, 0u);
+    return Log("text " + Narrow(std::u16string_view(chars, count)));
+  }
+  HRESULT ProcessingInstruction(std::u16string_view t, std::u16string_view d) override {
+    return Log("pi " + Narrow(t) + " " + Narrow(d));
+  }
+  HRESULT Comment(std::u16string_view t) override { return Log("comment " + Narrow(t)); }
+  HRESULT FatalError(const qo::SaxError& e) override {
+    errors.push_back(e.code);
+    events.push_back("fatal");
+    return S_OK;
+  }
+};
+
+HRESULT ParseBytes(Recorder& r, const std::string& xml) {
+  qo::SaxReader reader;
+  reader.SetContentHandler(&r);
+  reader.SetErrorHandler(&r);
+  return reader.Parse(xml.data(), xml.size());
+}
+
+std::string Nested(int depth) {
+  std::string xml;
+  for (int i = 0; i < depth; ++i) xml += "<e>";
+  for (int i = 0; i < depth; ++i) xml += "</e>";
+  return xml;
+}
+
+TEST(SaxReader, NamesAttributesAndDeclarations) {
+  Recorder r;
+  const std::string xml =
+      "<w:document xmlns:w='urn:w' a='1' xmlns='urn:d' w:b='2'><body c='3'/><x:y xmlns:x=''/>"
+      "</w:document>";
+  // An undeclaring xmlns:x="" is not allowed in XML 1.0 namespaces, so x:y fails.
+  EXPECT_EQ(ParseBytes(r, xml), qo::kSaxMalformed);
+  r = Recorder();
+  const std::string good =
+      "<w:document xmlns:w='urn:w' a='1' xmlns='urn:d' w:b='2'><body c='3'/><n xmlns=''/>"
+      "</w:document>";
+  ASSERT_EQ(ParseBytes(r, good), S_OK);
+  std::vector<std::string> expected = {
+      "startDocument",
+      "start {urn:w}document|w:document {}|xmlns:w=urn:w {}|xmlns=urn:d {}a|a=1 {urn:w}b|w:b=2",
+      "start {urn:d}body|body {}c|c=3",
+      "end {urn:d}body|body",
+      "start {}n|n {}|xmlns=",
+      "end {}n|n",
+      "end {urn:w}document|w:document",
+      "endDocument"};
+  EXPECT_EQ(r.events, expected);
+}
+
+TEST(SaxReader, TextIsCoalescedAndNormalised) {
+  Recorder r;
+  ASSERT_EQ(ParseBytes(r, "<a>a&amp;b\r\nc<![CDATA[<d>]]>&#x1F600;<b/>tail</a>"), S_OK);
+  std::vector<std::string> expected = {"startDocument", "start {}a|a",
+                                       "text a&b\nc<d>\\uD83D\\uDE00", "start {}b|b",
+                                       "end {}b|b", "text tail", "end {}a|a", "endDocument"};
+  EXPECT_EQ(r.events, expected);
+}
+
+TEST(SaxReader, EncodingsParseTheSame) {
+  const std::u16string doc = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><p q=\"\u00E9\">x\u20ACy</p>";
+  Recorder plain;
+  ASSERT_EQ(ParseBytes(plain, "<p q=\"\xC3\xA9\">x\xE2\x82\xAC" "y</p>"), S_OK);
+
+  Recorder utf8Bom;
+  ASSERT_EQ(ParseBytes(utf8Bom, "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                "<p q=\"\xC3\xA9\">x\xE2\x82\xAC" "y</p>"),
+            S_OK);
+  EXPECT_EQ(utf8Bom.events, plain.events);
+
+  std::string utf16le = "\xFF\xFE";
+  for (char16_t c : doc) {
+    utf16le.push_back(static_cast<char>(c & 0xFF));
+    utf16le.push_back(static_cast<char>(c >> 8));
+  }
+  Recorder le;
+  ASSERT_EQ(ParseBytes(le, utf16le), S_OK);
+  EXPECT_EQ(le.events, plain.events);
+
+  std::string utf16be = "\xFE\xFF";
+  for (char16_t c : doc) {
+    utf16be.push_back(static_cast<char>(c >> 8));
+    utf16be.push_back(static_cast<char>(c & 0xFF));
+  }
+  Recorder be;
+  ASSERT_EQ(ParseBytes(be, utf16be), S_OK);
+  EXPECT_EQ(be.events, plain.events);
+
+  Recorder bom;
+  qo::SaxReader bomReader;
+  bomReader.SetContentHandler(&bom);
+  std::u16string withBom = u"\uFEFF" + doc;
+  ASSERT_EQ(bomReader.Parse(std::u16string_view(withBom)), S_OK);
+  EXPECT_EQ(bom.events, plain.events);
+
+  Recorder str;
+  qo::SaxReader reader;
+  reader.SetContentHandler(&str);
+  ASSERT_EQ(reader.Parse(std::u16string_view(doc)), S_OK);
+  EXPECT_EQ(str.events, plain.events);
+}
+
+TEST(SaxReader, RefusalsAndSyntaxErrorsAreFatal) {
+  struct Case {
+    const char* name;
+    std::string xml;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"doctype", "<!DOCTYPE a [<!ENTITY x 'y'>]><a>&x;</a>", qo::kSaxDtdProhibited},
+      {"external doctype", "<!DOCTYPE a SYSTEM 'file:///etc/passwd'><a/>", qo::kSaxDtdProhibited},
+      {"depth 257", Nested(257), qo::kSaxTooDeep},
+      {"unclosed", "<a><b></a>", qo::kSaxMalformed},
+      {"unbound prefix", "<x:a/>", qo::kSaxMalformed},
+      {"two roots", "<a/><b/>", qo::kSaxMalformed},
+      {"undefined entity", "<a>&nbsp;</a>", qo::kSaxMalformed},
+      {"duplicate attribute", "<a b='1' b='2'/>", qo::kSaxMalformed},
+      {"empty", "", qo::kSaxMalformed},
+      {"unknown encoding", "<?xml version='1.0' encoding='windows-1252'?><a/>", qo::kSaxMalformed},
+  };
+  for (const Case& c : cases) {
+    Recorder r;
+    EXPECT_EQ(ParseBytes(r, c.xml), c.expected) << c.name;
+    ASSERT_EQ(r.errors.size(), 1u) << c.name;
+    EXPECT_EQ(r.errors[0], c.expected) << c.name;
+    EXPECT_EQ(r.events.back(), "fatal") << c.name;
+  }
+  Recorder deep;
+  EXPECT_EQ(ParseBytes(deep, Nested(256)), S_OK);
+  EXPECT_TRUE(deep.errors.empty());
+}
+
+TEST(SaxReader, NoEventAfterAStop) {
+  struct Case {
+    const char* failAt;
+    const char* lastEvent;
+  };
+  const Case cases[] = {
+      {"start {}b|b", "start {}b|b"},
+      {"text x", "text x"},
+      {"end {}b|b", "end {}b|b"},
+      {"startDocument", "startDocument"},
+      {"comment c", "comment c"},
+  };
+  for (const Case& c : cases) {
+    Recorder r;
+    r.failAt = c.failAt;
+    EXPECT_EQ(ParseBytes(r, "<a><!--c--><b/>x<b/></a>"), E_FAIL) << c.failAt;
+    ASSERT_FALSE(r.events.empty());
+    EXPECT_EQ(r.events.back(), c.lastEvent) << c.failAt;
+    EXPECT_TRUE(r.errors.empty()) << c.failAt;
+  }
+}
+
+TEST(SaxReader, ProcessingInstructionsAndReuse) {
+  Recorder r;
+  qo::SaxReader reader;
+  reader.SetContentHandler(&r);
+  reader.SetErrorHandler(&r);
+  const std::string bad = "<a>";
+  EXPECT_EQ(reader.Parse(bad.data(), bad.size()), qo::kSaxMalformed);
+  r.events.clear();
+  const std::string xml = "<?xml version='1.0'?><?mso-app x?><a><?t d?></a>";
+  ASSERT_EQ(reader.Parse(xml.data(), xml.size()), S_OK);
+  std::vector<std::string> expected = {"startDocument", "pi mso-app x", "start {}a|a",
+                                       "pi t d", "end {}a|a", "endDocument"};
+  EXPECT_EQ(r.events, expected);
+}
+
+}  // namespace
