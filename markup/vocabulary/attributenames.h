@@ -1,0 +1,77 @@
+// The local names of every attribute the filter reads or writes.
+#pragma once
+
+#include "platform/winapi.h"
+
+namespace qo {
+
+inline constexpr u32 kAttributeNameRows = 440;
+
+// Sorted ascending by UTF-16 code units; the row of a name is its position.
+inline constexpr const char16_t* AttributeNameTable[kAttributeNameRows] = {
+    u"ContentType", u"DrawAspect", u"Extension", u"ID", u"Id", u"Ignorable", u"MustUnderstand",
+    u"ObjectID", u"PartName", u"PreserveAttributes", u"PreserveElements", u"ProcessContent",
+    u"ProgID", u"RGBAlphaVal", u"Requires", u"ShapeID", u"Target", u"TargetMode", u"Type",
+    u"abstractNumId", u"accent1", u"accent2", u"accent3", u"accent4", u"accent5", u"accent6",
+    u"addlXml", u"addlxml", u"adj", u"after", u"afterAutospacing", u"afterLines", u"algIdExt",
+    u"algIdExtSource", u"algn", u"algorithmName", u"allowOverlap", u"allowincell", u"allowoverlap",
+    u"alt", u"althref", u"anchor", u"anchorCtr", u"anchorLock", u"ang", u"arcsize", u"ascii",
+    u"asciiTheme", u"aspectratio", u"author", u"autosize", u"b", u"bIns", u"before",
+    u"beforeAutospacing", u"beforeLines", u"behindDoc", u"bg1", u"bg2", u"bidi", u"bilevel",
+    u"blacklevel", u"borderbottomcolor", u"borderleftcolor", u"borderrightcolor",
+    u"bordertopcolor", u"bottom", u"bullet", u"button", u"bwMode", u"bwmode", u"bwnormal",
+    u"bwpure", u"cap", u"char", u"characterSet", u"charset", u"chromakey", u"class", u"clear",
+    u"clip", u"cliptowrap", u"cmpd", u"code", u"colFirst", u"colLast", u"color", u"combine",
+    u"combineBrackets", u"compatLnSpc", u"connectortype", u"connecttype", u"coordorigin",
+    u"coordsize", u"cropbottom", u"cropleft", u"cropping", u"cropright", u"croptop",
+    u"cryptAlgorithmClass", u"cryptAlgorithmSid", u"cryptAlgorithmType", u"cryptProvider",
+    u"cryptProviderType", u"cryptProviderTypeExt", u"cryptProviderTypeExtSource",
+    u"cryptSpinCount", u"cs", u"csb0", u"csb1", u"cstheme", u"customMarkFollows", u"customStyle",
+    u"cx", u"cy", u"d", u"date", u"dateUtc", u"defLockedState", u"defQFormat", u"defSemiHidden",
+    u"defUIPriority", u"defUnhideWhenUsed", u"default", u"descr", u"detectmouseclick",
+    u"dgmlayout", u"dgmlayoutmru", u"dgmnodekind", u"dirty", u"display", u"displayText", u"distB",
+    u"distL", u"distR", u"distT", u"docLocation", u"doceh", u"doch", u"done", u"doubleclicknotify",
+    u"dpi", u"drawAspect", u"dropCap", u"durableId", u"dxaOrig", u"dyaOrig", u"eastAsia",
+    u"eastAsiaTheme", u"ed", u"edGrp", u"edit", u"editas", u"embed", u"embosscolor", u"end",
+    u"endChars", u"enforcement", u"eqn", u"equalWidth", u"equationxml", u"evenHBand", u"evenVBand",
+    u"ext", u"extrusionOk", u"extrusionok", u"fill", u"fillcolor", u"filled", u"filltype",
+    u"firstColumn", u"firstLine", u"firstLineChars", u"firstRow", u"firstRowFirstColumn",
+    u"firstRowLastColumn", u"fitToCanvas", u"fldCharType", u"fldLock", u"flip", u"flipH", u"flipV",
+    u"fmla", u"fmt", u"fmtid", u"followedHyperlink", u"font", u"footer", u"forceAA", u"forcedash",
+    u"format", u"formatting", u"frame", u"fromWordArt", u"fullDate", u"g", u"gain", u"gamma",
+    u"gdRefAng", u"gdRefR", u"gdRefX", u"gdRefY", u"gfxdata", u"gradientshapeok", u"grayscale",
+    u"grouping", u"gutter", u"h", u"hAnchor", u"hAnsi", u"hAnsiTheme", u"hR", u"hRule", u"hSpace",
+    u"hanging", u"hangingChars", u"hash", u"hashValue", u"header", u"hidden", u"hint", u"history",
+    u"horzOverflow", u"hr", u"hralign", u"href", u"hrnoshade", u"hrpct", u"hrstd", u"hue",
+    u"hyperlink", u"id", u"idx", u"ilvl", u"inset", u"insetmode", u"insetpen", u"instr",
+    u"isSignatureLine", u"issignatureline", u"joinstyle", u"l", u"lIns", u"lastClr", u"lastColumn",
+    u"lastRow", u"lastRowFirstColumn", u"lastRowLastColumn", u"lastValue", u"layoutInCell",
+    u"leader", u"left", u"leftChars", u"legacy", u"legacyIndent", u"legacySpace", u"len", u"lim",
+    u"line", u"lineRule", u"lines", u"linestyle", u"link", u"linkTarget", u"locked", u"lum",
+    u"maxAng", u"maxR", u"maxX", u"maxY", u"minAng", u"minR", u"minX", u"minY", u"movable",
+    u"movie", u"multiLine", u"name", u"noAdjustHandles", u"noChangeArrowheads", u"noChangeAspect",
+    u"noChangeShapeType", u"noCrop", u"noDrilldown", u"noEditPoints", u"noGrp", u"noHBand",
+    u"noMove", u"noResize", u"noRot", u"noSelect", u"noTextEdit", u"noUngrp", u"noVBand", u"none",
+    u"normalEastAsianFlow", u"null", u"num", u"numCol", u"numId", u"oddHBand", u"oddVBand",
+    u"offsetFrom", u"ole", u"oleicon", u"oleid", u"on", u"oned", u"opacity", u"orient", u"paraId",
+    u"paraIdParent", u"path", u"perm", u"pict", u"pid", u"pitchFamily", u"pos", u"position",
+    u"preferRelativeResize", u"preferrelative", u"prefixMappings", u"print", u"progId", u"provId",
+    u"provid", u"prst", u"r", u"rIns", u"recolortarget", u"regroupid", u"relativeFrom",
+    u"relativeHeight", u"relid", u"right", u"rightChars", u"rot", u"rotWithShape", u"rotation",
+    u"rtlCol", u"salt", u"saltValue", u"sat", u"scaled", u"script", u"selected", u"selection",
+    u"sep", u"shadow", u"shapeId", u"showSignDate", u"showsigndate", u"simplePos", u"sizable",
+    u"sp", u"space", u"spcCol", u"spcFirstLastPara", u"spid", u"spinCount", u"spt", u"src",
+    u"stAng", u"start", u"startChars", u"storeItemChecksum", u"storeItemID", u"stroke",
+    u"strokecolor", u"stroked", u"strokeweight", u"style", u"styleId", u"suggestedSigner",
+    u"suggestedSigner2", u"suggestedSignerEmail", u"suggestedsigner", u"suggestedsigner2",
+    u"suggestedsigneremail", u"swAng", u"sx", u"sy", u"syscol", u"sz", u"t", u"t1", u"t2", u"tIns",
+    u"tablelimits", u"tableproperties", u"target", u"tentative", u"text", u"tgtFrame",
+    u"themeColor", u"themeFill", u"themeFillShade", u"themeFillTint", u"themeShade", u"themeTint",
+    u"title", u"tooltip", u"top", u"tx", u"txBox", u"ty", u"type", u"typeface", u"ungrouping",
+    u"upright", u"uri", u"usb0", u"usb1", u"usb2", u"usb3", u"userdrawn", u"userhidden",
+    u"vAnchor", u"vSpace", u"val", u"value", u"version", u"vert", u"vertCompress", u"vertOverflow",
+    u"verticies", u"w", u"wR", u"weight", u"width", u"wrap", u"wrapText", u"wrapcoords", u"x",
+    u"xAlign", u"xmlns", u"xpath", u"y", u"yAlign", u"zOrder",
+};
+
+}  // namespace qo
