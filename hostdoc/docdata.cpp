@@ -5,6 +5,7 @@
 
 #include "foundation/bytes.h"
 #include "foundation/errors.h"
+#include "foundation/stringtable.h"
 #include "hostdoc/records.h"
 
 namespace qo {
@@ -65,6 +66,32 @@ void CDocData::SetStringList(std::vector<std::u16string> list) {
   SetFixed16(kStringCount, static_cast<u32>(strings.size()));
   SetFixed32(kStringBytes, static_cast<u32>(bytes));
   totalSize += static_cast<u32>(bytes);
+}
+
+void CDocData::SetUserNames(const CStringTable& table) { SetStringList(table.strings); }
+
+void CDocData::SetEditableRanges(const std::vector<DocDataRange>& newRanges, const std::vector<std::u16string>& names) {
+  CStringTable table;
+  for (const auto& s : strings) table.Intern(s);
+  totalSize -= static_cast<u32>(kRangeSize * ranges.size());
+  ranges = newRanges;
+  for (auto& r : ranges) {
+    const u32 index = LoadU16(r.data() + block_char_range::kNameIndex);
+    const u32 id = (index >= 1 && index <= names.size()) ? table.Intern(names[index - 1]) : 0;
+    StoreU16(r.data() + block_char_range::kNameIndex, id);
+  }
+  if (ranges.size() > 0xFFFF || table.Count() > 0xFFFF) ThrowFilterError(kResultGeneralError);
+  SetFixed16(kRangeCount, static_cast<u32>(ranges.size()));
+  totalSize += static_cast<u32>(kRangeSize * ranges.size());
+  SetStringList(table.strings);
+}
+
+void ClearRecordBuffer(CDocData& d) {
+  if (d.Fixed16(kStyleCount)) d.SetStyles(0, {});
+}
+
+void ClearNumberingLevelText(CDocData& d) {
+  if (d.Fixed16(kStringCount)) d.SetUserNames(CStringTable());
 }
 
 void CDocData::EnableTail() {

@@ -92,6 +92,10 @@ class CDocData {
   void SetText(std::u16string& member, size_t bytesAt, const std::u16string& text);
 };
 
+// Empty the style records, or the string list, when there are any.
+void ClearRecordBuffer(CDocData& docData);
+void ClearNumberingLevelText(CDocData& docData);
+
 // Two names for the tail: the page-border record of a text frame's document data
 // (colour at 0, kind at 4) and the note settings (start at 6, number style at 8).
 struct DocDataView {

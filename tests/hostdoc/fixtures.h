@@ -1,6 +1,12 @@
 // Hand-built host blocks and documents for the host format tests.
 #pragma once
 
+// GCC 12 reports false overreads on vectors grown byte by byte from empty.
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Warray-bounds"
+
 #include <map>
 #include <string>
 #include <vector>
