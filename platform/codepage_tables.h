@@ -1,0 +1,14 @@
+// The checked-in byte tables of the single-byte code pages the platform decodes itself.
+#pragma once
+
+#include <span>
+
+#include "platform/winapi.h"
+
+struct SingleByteCodePage {
+  u32 codePage;
+  const char16_t* table;  // 256 entries; U+FFFD marks an undefined byte
+};
+
+// 1250-1258, 874 and 10000, by ascending code page is not promised: search them.
+std::span<const SingleByteCodePage> SingleByteCodePages();
