@@ -41,3 +41,73 @@ TEST(BlockText, RepairTable) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace qo;
+
+fx::BlockSpec EightBit(const std::string& bytes, i64 codePage) {
+  fx::BlockSpec s = fx::SimpleBlock(std::u16string(bytes.size(), u'x'));
+  s.eightBit = true;
+  s.text8.assign(bytes.begin(), bytes.end());
+  if (codePage >= 0) {
+    s.F |= section_flag::kCodePage;
+    s.sections[kSecCodePage] = fx::W().Zeros(16).U32(static_cast<u32>(codePage)).b;
+  }
+  return s;
+}
+
+TEST(BlockText, EightBitWithItsCodePage) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    i64 codePage;  // -1: no code page record
+    std::u16string text;
+    u32 readerCodePage;
+  };
+  const Case cases[] = {
+      {"1252", "a\x80\x81", 1252, u"a\x20AC\x0081", 1252},
+      {"1250", "\x8A", 1250, u"\x0160", 1250},
+      {"1251", "\xC0", 1251, u"\x0410", 1251},
+      {"no record", "\x80", -1, u"\x20AC", 0},
+      {"code page 0", "\x80", 0, u"\x20AC", 1252},
+      {"invalid code page", "\x80", 12345, u"\x20AC", 1252},
+      {"empty text", "", 1250, u"", 1250},
+  };
+  for (const Case& c : cases) {
+    const auto block = fx::MakeBlock(EightBit(c.bytes, c.codePage));
+    CBlockReader r;
+    r.Parse(block.data(), block.data() + block.size(), 0);
+    EXPECT_EQ(r.charWidth, 1u) << c.name;
+    EXPECT_EQ(std::u16string(r.text, r.charCount), c.text) << c.name;
+    EXPECT_EQ(r.codePage, c.readerCodePage) << c.name;
+    EXPECT_EQ(r.parsedSize, block.size()) << c.name;
+  }
+}
+
+TEST(BlockText, DoubleByteTextThatShrinksIsRefused) {
+  const auto block = fx::MakeBlock(EightBit("\x82\xA0", 932));
+  CBlockReader r;
+  try {
+    r.Parse(block.data(), block.data() + block.size(), 0);
+    ADD_FAILURE() << "accepted";
+  } catch (const exception& e) {
+    EXPECT_EQ(e.code, kResultGeneralError);
+  }
+}
+
+TEST(BlockText, AnsiFaceNameWithoutWideName) {
+  auto spec = fx::SimpleBlock(u"a");
+  spec.sections[kSecCharFormats] = fx::CharFormat(-200, "Caf\xE9");
+  spec.sections[kSecCharFormatExt] = fx::CharFormatExt(u"");
+  const auto block = fx::MakeBlock(spec);
+  CBlockReader r;
+  r.Parse(block.data(), block.data() + block.size(), 0);
+  u8 font[char_format_record::kSize];
+  ASSERT_TRUE(r.GetCharFormatFont(0, font));
+  std::u16string face;
+  for (size_t i = char_format_record::kFaceName; LoadU16(font + i); i += 2) face.push_back(LoadU16(font + i));
+  EXPECT_EQ(face, u"Caf\xE9");
+}
+
+}  // namespace
