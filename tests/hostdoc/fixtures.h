@@ -202,13 +202,14 @@ struct DocSpec {
   std::vector<Bytes> sections;
   u32 zeroWord = 0;
   Bytes trailing;
-  i64 objectOffsetDelta = 0;
+  Bytes gapBeforeObjects;
 };
 
 inline Bytes MakeDoc(const DocSpec& s) {
   W body;
   for (const auto& b : s.blocks) body.Add(b);
-  const u32 objectOffset = s.objects.empty() ? 0 : static_cast<u32>(14 + body.b.size() + s.objectOffsetDelta);
+  body.Add(s.gapBeforeObjects);
+  const u32 objectOffset = s.objects.empty() ? 0 : static_cast<u32>(14 + body.b.size());
   for (const auto& o : s.objects) body.Add(o);
   body.U32(s.zeroWord).Add(s.docData).U16(static_cast<u32>(s.sections.size()));
   for (const auto& x : s.sections) body.Add(x);
