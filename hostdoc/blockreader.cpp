@@ -434,6 +434,33 @@ const u8* SetParagraphTabs(u8* paragraphFormat, const u8* tabs) {
   return used;
 }
 
+void AdjustListLevels(CBlockReader& r, u32 i, u32 end, u32& firstRemoved, u32& lastRemoved) {
+  firstRemoved = lastRemoved = 0;
+  if (i >= r.sectionRangeCount || !(r.sectionFlags & kSectionRanges)) return;
+  const u8* range = r.section[kSecSectionRanges] + i * block_section_range::kSize;
+  if (LoadU16(range + block_section_range::kEnd) == end) return;
+  static_assert(sizeof(r.sectionCopies[0]) == block_section_range::kSize);
+  if (r.sectionCopies.empty()) {
+    r.sectionCopies.resize(r.sectionRangeCount);
+    for (u32 k = 0; k < r.sectionRangeCount; ++k)
+      std::memcpy(r.sectionCopies[k].data(), r.section[kSecSectionRanges] + k * block_section_range::kSize,
+                  block_section_range::kSize);
+  }
+  StoreU16(r.sectionCopies[i].data() + block_section_range::kEnd, end);
+  u32 number = i + 2;  // the 1-based number of the next range as the block holds it
+  for (size_t k = i + 1; k < r.sectionCopies.size(); ++number) {
+    u8* next = r.sectionCopies[k].data();
+    if (LoadU16(next + block_section_range::kStart) == end + 1) break;
+    StoreU16(next + block_section_range::kStart, end + 1);
+    if (LoadU16(next + block_section_range::kEnd) >= end + 1) break;
+    r.sectionCopies.erase(r.sectionCopies.begin() + static_cast<std::ptrdiff_t>(k));
+    if (!firstRemoved) firstRemoved = number;
+    lastRemoved = number;
+  }
+  r.sectionRangeCount = static_cast<u32>(r.sectionCopies.size());
+  r.section[kSecSectionRanges] = r.sectionCopies.empty() ? nullptr : r.sectionCopies[0].data();
+}
+
 void GetCellFormat(u8 out[cell_format::kSize], const u8* cellFormat, const u8* cellFormatExt) {
   std::memset(out, 0, cell_format::kSize);
   if (cellFormat) std::memcpy(out, cellFormat, cell_format::kHostSize);

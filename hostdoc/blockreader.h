@@ -210,6 +210,14 @@ void GetCharFormatFont(u8 out[130], const u8* formats, const u8* extensions, u32
 const u8* SetParagraphTabs(u8* paragraphFormat, const u8* tabs);
 const u8* DefaultParagraphTabs();
 
+// Moves the end of section range i (0-based) to end on the reader's private copy of
+// the ranges: following ranges start after it, and those left empty are removed;
+// first and last get the 1-based numbers of the removed ranges (0 when none).
+void AdjustListLevels(CBlockReader& reader, u32 i, u32 end, u32& firstRemoved, u32& lastRemoved);
+inline void MoveSectionBreak(CBlockReader& reader, u32 i, u32 end, u32& firstRemoved, u32& lastRemoved) {
+  AdjustListLevels(reader, i, end, firstRemoved, lastRemoved);
+}
+
 // The 80-byte cell format of a block's cell: its 28 bytes, then the 52-byte extension,
 // or zeros with the four border colours automatic when the block has none.
 void GetCellFormat(u8 out[cell_format::kSize], const u8* cellFormat, const u8* cellFormatExt);

@@ -1,4 +1,6 @@
 // The reader's lookups, block chains and the in-memory format records it produces.
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
@@ -144,6 +146,40 @@ TEST(BlockChains, ListAndSkip) {
   CBlockReader two = CBlockReader::Open(first, 2, end);
   EXPECT_EQ(two.next, first + 252 + 246);
   EXPECT_THROW(SkipBlocks(first, 4, end), exception);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace qo;
+
+TEST(SectionRanges, MovingABreakSwallowsEmptiedRanges) {
+  auto spec = fx::SimpleBlock(u"abcdefghij");
+  spec.F |= section_flag::kSectionRanges;
+  fx::W ranges;
+  ranges.U16(4);
+  for (auto [number, start, end] : {std::tuple{1, 1, 3}, {2, 4, 5}, {3, 6, 7}, {4, 8, 11}})
+    ranges.U16(number).U16(start).U16(end).Zeros(16);
+  spec.sections[kSecSectionRanges] = ranges.b;
+  const auto block = fx::MakeBlock(spec);
+  const auto before = block;
+  CBlockReader r;
+  r.Parse(block.data(), block.data() + block.size(), 0);
+  u32 first = 9, last = 9;
+  MoveSectionBreak(r, 0, 7, first, last);
+  EXPECT_EQ(first, 2u);
+  EXPECT_EQ(last, 3u);
+  ASSERT_EQ(r.sectionRangeCount, 2u);
+  const u8* p = r.Section(kSecSectionRanges);
+  EXPECT_EQ(LoadU16(p + 4), 7u);
+  EXPECT_EQ(LoadU16(p + 22), 4u);
+  EXPECT_EQ(LoadU16(p + 22 + 2), 8u);
+  EXPECT_EQ(block, before) << "the block itself is not written";
+  AdjustListLevels(r, 0, 7, first, last);
+  EXPECT_EQ(first + last, 0u) << "an unchanged end does nothing";
+  AdjustListLevels(r, 5, 1, first, last);
+  EXPECT_EQ(first + last, 0u) << "beyond the ranges";
 }
 
 }  // namespace
