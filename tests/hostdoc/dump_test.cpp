@@ -44,12 +44,91 @@ Bytes SpecialCharacters() {
   return fx::Doc({fx::MakeBlock(fx::SimpleBlock(std::u16string(u"a\x0002\t\x000B\x000C<\\\"\x00E9\xD83D\xDE00\x0007\n")))});
 }
 
+// Document data with every part the import writes.
+Bytes FullDocData() {
+  CDocData d;
+  d.EnableTail();
+  d.SetApplicationName(u"Quarterly");
+  d.SetHyperlinkBase(u"http://example.com/");
+  const std::u16string name = u"Heading";
+  W style;
+  style.U32(static_cast<u32>(274 + 2 * name.size() + 2)).U16(1).U16(3).U16(0).Add(fx::CharFormat(-280));
+  style.Add(fx::CharFormatExt(u"Cambria"));
+  style.b.resize(256);
+  style.U16(1).Zeros(16).Wide(name);
+  StoreU16(style.b.data() + style_record::kNextStyle, 2);
+  StoreU16(style.b.data() + style_record::kNameBytes, static_cast<u32>(2 * name.size() + 2));
+  d.SetStyles(1, style.b);
+  std::vector<DocDataRange> ranges(1);
+  ranges[0].fill(0);
+  StoreU32(ranges[0].data(), 0);
+  StoreU32(ranges[0].data() + 4, 5);
+  StoreU16(ranges[0].data() + block_char_range::kNameIndex, 1);
+  d.SetEditableRanges(ranges, {u"bookmark1"});
+  return d.Serialize();
+}
+
+// Inline and page-anchored text frames whose payloads are host documents.
+Bytes NestedFrames() {
+  const Bytes inner = fx::Doc({fx::MakeBlock(fx::SimpleBlock(u"inside"))});
+  auto spec = fx::SimpleBlock(u"a\x0001");
+  spec.counts[4] = 1;
+  spec.sections[kSecObjects] = W().U16(kKindTextFrame).Zeros(4).U16(100).U16(100).U16(2000).U16(1000).U16(0)
+      .U32(static_cast<u32>(inner.size())).Add(inner).b;
+  fx::DocSpec d;
+  d.blocks = {fx::MakeBlock(spec)};
+  d.objects = {fx::PageItem(kKindTextFrame2, inner, u"frame")};
+  return fx::MakeDoc(d);
+}
+
+// A section record with even-page stories, an object list and unequal columns.
+Bytes SectionParts() {
+  W parts;
+  parts.Add(fx::TemplateBlock());                                    // 0x0001 default header
+  parts.U16(1).Add(fx::PageItem(0x8000, {9, 9}, u"logo"));           // 0x0100 its objects
+  parts.U32(2).U16(15).Zeros(4).U32(0).Zeros(14);                    // two columns, a separator
+  parts.U32(3000).U32(5000).U32(500);                                // 0x1000 widths, 0x2000 gap
+  parts.U16(44).U16(15).U16(15).U16(15).U16(15).Zeros(8).U32(0xFF).U32(0xFF).U32(0xFF).U32(0xFF).U32(0x0B).Zeros(6);
+  parts.U16(0).Add(fx::TemplateBlock());                             // 0x0080 even header
+  parts.U16(1);                                                      // 0x8000 even footer from section 1
+  W w;
+  w.U32(static_cast<u32>(50 + parts.b.size())).U32(50).U16(0x0001 | 0x0100 | 0x1000 | 0x2000 | 0x4000 | 0x0080 | 0x8000)
+      .Zeros(4);
+  w.U16(720).U16(720).U16(720).U16(720).U32(15840).U32(12240).U16(1800).U16(1440).U16(1800).U16(0xFFFF);
+  w.U32(0x40000000u + 256 + 0x400 + 0x3F0000).U16(0).U16(0).U16(1).U16(0);
+  w.Add(parts.b);
+  fx::DocSpec d;
+  d.blocks = {fx::TemplateBlock()};
+  d.sections = {fx::SectionRecord(), w.b};
+  return fx::MakeDoc(d);
+}
+
 std::vector<Fixture> Fixtures() {
   std::vector<Fixture> f;
   f.push_back({"template", fx::Doc({fx::TemplateBlock()}), nullptr});
   f.push_back({"rich", fx::RichDocument(), nullptr});
   f.push_back({"eight-bit", EightBitDocument(), nullptr});
   f.push_back({"special-characters", SpecialCharacters(), nullptr});
+  {
+    fx::DocSpec d;
+    d.blocks = {fx::TemplateBlock()};
+    d.docData = FullDocData();
+    f.push_back({"doc-data-full", fx::MakeDoc(d), nullptr});
+  }
+  f.push_back({"nested-frames", NestedFrames(), nullptr});
+  f.push_back({"section-parts", SectionParts(), nullptr});
+  f.push_back({"nested-finding", [] {
+                 fx::DocSpec inner;
+                 inner.blocks = {fx::TemplateBlock()};
+                 inner.trailing = {7};
+                 const Bytes nested = fx::MakeDoc(inner);
+                 auto spec = fx::SimpleBlock(u"a");
+                 spec.F |= section_flag::kFrames;
+                 spec.sections[kSecFrames] = W().U16(1).Zeros(4).U16(kKindTextFrame).Zeros(50)
+                     .U32(static_cast<u32>(nested.size())).Add(nested).b;
+                 return fx::Doc({fx::MakeBlock(spec)});
+               }(),
+               "trailing-bytes"});
   f.push_back({"runs-short", Broken([](fx::BlockSpec& s) { s.sections[kSecRuns] = fx::Run(1, 1, 2); }), "runs-cover"});
   f.push_back({"paragraph-end", Broken([](fx::BlockSpec& s) { s.sections[kSecParagraphs] = fx::Paragraph(1, 1, 3); }),
                "paragraphs"});
