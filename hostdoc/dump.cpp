@@ -22,7 +22,7 @@ using namespace section_flag2;
 
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* fmt, ...) {
-  char buffer[512];
+  char buffer[1024];
   va_list args;
   va_start(args, fmt);
   std::vsnprintf(buffer, sizeof buffer, fmt, args);
@@ -200,7 +200,7 @@ class Dumper {
   void Notes(const CBlockReader& r, u32 depth);
   void PageItem(const u8* item, size_t size, u32 depth);
   void DocData(const u8* p, u32 size);
-  void Section(const u8* doc, const SectionRecordView& s, size_t index, u32 depth);
+  void Section(const u8* doc, size_t size, const SectionRecordView& s, size_t index, u32 depth);
 
   DumpOptions options;
   int indent = 0;
@@ -609,14 +609,16 @@ void Dumper::Notes(const CBlockReader& r, u32 depth) {
                 LoadU32(p + block_note::kNoteId), LoadU16(p + block_note::kValue21), length));
     Scope inner(*this);
     Hex(p, block_note::kHeadSize);
-    if (length) {
+    if (length && depth >= kMaxDocumentNesting) {
+      Line("note block: not shown, nested too deep");
+    } else if (length) {
       CBlockReader note;
       note.SetLimit(p + block_note::kHeadSize + length);
       try {
         note.Parse(p + block_note::kHeadSize, kParseNames);
         Line("note block:");
         Scope blockScope(*this);
-        Block(note, depth);
+        Block(note, depth + 1);
       } catch (const exception& e) {
         Line(Format("note block: unreadable (code %u)", e.code));
       }
@@ -734,7 +736,7 @@ void Dumper::DocData(const u8* p, u32 size) {
   }
 }
 
-void Dumper::Section(const u8* doc, const SectionRecordView& s, size_t index, u32 depth) {
+void Dumper::Section(const u8* doc, size_t size, const SectionRecordView& s, size_t index, u32 depth) {
   using namespace section_record;
   const u8* p = doc + s.offset;
   Line(Format("section %zu at %zu: record size %u, fixed size %u, parts 0x%04X", index + 1, s.offset, s.recordSize,
@@ -772,7 +774,7 @@ void Dumper::Section(const u8* doc, const SectionRecordView& s, size_t index, u3
       case SectionPartKind::kBlock: {
         Line(Format("%s block at %zu: %zu bytes", story(part.bit), part.offset, part.size));
         CBlockReader r;
-        r.SetLimit(doc + part.offset + part.size);
+        r.SetLimit(doc + size);
         r.Parse(q, kParseNames);
         Scope inner(*this);
         Block(r, depth);
@@ -866,7 +868,7 @@ void Dumper::Document(const u8* doc, size_t size, u32 depth) {
   Line(Format("sections at %zu: %u", v.sectionCountOffset, v.sectionCount));
   for (size_t i = 0; i < v.sections.size(); ++i) {
     Scope scope(*this);
-    Section(doc, v.sections[i], i, depth);
+    Section(doc, size, v.sections[i], i, depth);
   }
   Line(Format("end at %zu", v.end));
   if (v.end < size) {

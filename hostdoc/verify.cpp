@@ -44,14 +44,16 @@ void VerifyNotes(const CBlockReader& r, const std::string& where, u32 depth, std
   for (u32 i = 0; i < r.noteCount && (r.sectionFlags2 & kNoteEntries); ++i) {
     const u32 length = LoadU32(p + block_note::kDataLength);
     const std::string at = Join(where, "note " + Num(i + 1));
-    if (length) {
+    if (length && depth >= kMaxDocumentNesting) {
+      Add(out, "nesting-depth", at, "blocks nested deeper than " + Num(kMaxDocumentNesting));
+    } else if (length) {
       CBlockReader note;
       note.SetLimit(p + block_note::kHeadSize + length);
       try {
         note.Parse(p + block_note::kHeadSize, kParseNames);
         if (note.next != p + block_note::kHeadSize + length || note.parsedSize != length)
           Add(out, "note-payload", at, "payload of " + Num(length) + " bytes holds a block of " + Num(note.parsedSize));
-        VerifyBlockTree(note, Join(at, "block 1"), 0xFFFFFFFF, depth, out);
+        VerifyBlockTree(note, Join(at, "block 1"), 0xFFFFFFFF, depth + 1, out);
       } catch (const exception& e) {
         Add(out, "note-payload", at, "payload is not a block (code " + Num(e.code) + ")");
       }
@@ -83,7 +85,7 @@ void VerifyBlockTree(const CBlockReader& r, const std::string& where, u32 sectio
 void VerifyPageItem(const u8* item, const std::string& where, u32 depth, std::vector<VerifyFinding>& out) {
   const u32 body = LoadU32(item + page_item::kBodyBytes);
   const u32 tailBytes = LoadU32(item + page_item::kTailBytes);
-  if (tailBytes > body) {
+  if (tailBytes > body || tailBytes < page_item_ext::kSize) {
     Add(out, "index-range", where, "extension of " + Num(tailBytes) + " bytes in a body of " + Num(body));
     return;
   }

@@ -93,10 +93,10 @@ TEST(Bounds, RaisedLengthFieldsAreRefused) {
 }
 
 TEST(Bounds, NamesWithoutTerminator) {
-  auto spec = fx::SimpleBlock(u"a");
-  spec.F |= section_flag::kNames;
-  spec.sections[kSecNames] = fx::W().U16(1).U16('x').U16('y').b;
-  const auto block = fx::MakeBlock(spec);
+  auto layout = fx::SimpleBlock(u"a");
+  layout.F |= section_flag::kNames;
+  layout.sections[kSecNames] = fx::W().U16(1).U16('x').U16('y').b;
+  const auto block = fx::MakeBlock(layout);
   CBlockReader r;
   EXPECT_THROW(r.Parse(block.data(), block.data() + block.size(), kParseNames), exception);
 }
@@ -104,11 +104,28 @@ TEST(Bounds, NamesWithoutTerminator) {
 TEST(Bounds, NestingIsLimited) {
   auto doc = fx::Doc({fx::TemplateBlock()});
   for (int depth = 0; depth < 12; ++depth) {
-    auto spec = fx::SimpleBlock(u"a");
-    spec.F |= section_flag::kFrames;
-    spec.sections[kSecFrames] = fx::W().U16(1).Zeros(4).U16(kKindTextFrame2).Zeros(50).U32(static_cast<u32>(doc.size())).Add(doc).b;
-    doc = fx::Doc({fx::MakeBlock(spec)});
+    auto layout = fx::SimpleBlock(u"a");
+    layout.F |= section_flag::kFrames;
+    layout.sections[kSecFrames] = fx::W().U16(1).Zeros(4).U16(kKindTextFrame2).Zeros(50).U32(static_cast<u32>(doc.size())).Add(doc).b;
+    doc = fx::Doc({fx::MakeBlock(layout)});
   }
+  const auto findings = VerifyHostDocument(doc.data(), doc.size());
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].rule, "nesting-depth");
+  EXPECT_NE(DumpHostDocument(doc.data(), doc.size(), {}).find("nested too deep"), std::string::npos);
+}
+
+TEST(Bounds, NoteNestingIsLimited) {
+  auto block = fx::TemplateBlock();
+  for (int depth = 0; depth < 12; ++depth) {
+    auto layout = fx::SimpleBlock(u"a");
+    layout.F |= section_flag::kSecondFlagWord;
+    layout.G = section_flag2::kNoteEntries;
+    layout.sections[kSecNoteEntries] =
+        fx::W().U16(1).Zeros(23).U32(static_cast<u32>(block.size())).Zeros(16).Add(block).b;
+    block = fx::MakeBlock(layout);
+  }
+  const auto doc = fx::Doc({block});
   const auto findings = VerifyHostDocument(doc.data(), doc.size());
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0].rule, "nesting-depth");

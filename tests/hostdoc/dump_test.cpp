@@ -25,14 +25,14 @@ struct Fixture {
   const char* rule;  // the one finding, or null for a sound document
 };
 
-Bytes Broken(const std::function<void(fx::BlockSpec&)>& edit) {
-  auto spec = fx::SimpleBlock(u"abc");
-  edit(spec);
-  return fx::Doc({fx::MakeBlock(spec)});
+Bytes Broken(const std::function<void(fx::BlockLayout&)>& edit) {
+  auto layout = fx::SimpleBlock(u"abc");
+  edit(layout);
+  return fx::Doc({fx::MakeBlock(layout)});
 }
 
 Bytes EightBitDocument() {
-  fx::BlockSpec s = fx::SimpleBlock(u"xxxx");
+  fx::BlockLayout s = fx::SimpleBlock(u"xxxx");
   s.eightBit = true;
   s.text8 = {'C', 'a', 'f', 0xE9};
   s.F |= section_flag::kCodePage;
@@ -71,12 +71,12 @@ Bytes FullDocData() {
 // Inline and page-anchored text frames whose payloads are host documents.
 Bytes NestedFrames() {
   const Bytes inner = fx::Doc({fx::MakeBlock(fx::SimpleBlock(u"inside"))});
-  auto spec = fx::SimpleBlock(u"a\x0001");
-  spec.counts[4] = 1;
-  spec.sections[kSecObjects] = W().U16(kKindTextFrame).Zeros(4).U16(100).U16(100).U16(2000).U16(1000).U16(0)
+  auto layout = fx::SimpleBlock(u"a\x0001");
+  layout.counts[4] = 1;
+  layout.sections[kSecObjects] = W().U16(kKindTextFrame).Zeros(4).U16(100).U16(100).U16(2000).U16(1000).U16(0)
       .U32(static_cast<u32>(inner.size())).Add(inner).b;
-  fx::DocSpec d;
-  d.blocks = {fx::MakeBlock(spec)};
+  fx::DocLayout d;
+  d.blocks = {fx::MakeBlock(layout)};
   d.objects = {fx::PageItem(kKindTextFrame2, inner, u"frame")};
   return fx::MakeDoc(d);
 }
@@ -97,7 +97,7 @@ Bytes SectionParts() {
   w.U16(720).U16(720).U16(720).U16(720).U32(15840).U32(12240).U16(1800).U16(1440).U16(1800).U16(0xFFFF);
   w.U32(0x40000000u + 256 + 0x400 + 0x3F0000).U16(0).U16(0).U16(1).U16(0);
   w.Add(parts.b);
-  fx::DocSpec d;
+  fx::DocLayout d;
   d.blocks = {fx::TemplateBlock()};
   d.sections = {fx::SectionRecord(), w.b};
   return fx::MakeDoc(d);
@@ -110,7 +110,7 @@ std::vector<Fixture> Fixtures() {
   f.push_back({"eight-bit", EightBitDocument(), nullptr});
   f.push_back({"special-characters", SpecialCharacters(), nullptr});
   {
-    fx::DocSpec d;
+    fx::DocLayout d;
     d.blocks = {fx::TemplateBlock()};
     d.docData = FullDocData();
     f.push_back({"doc-data-full", fx::MakeDoc(d), nullptr});
@@ -118,28 +118,28 @@ std::vector<Fixture> Fixtures() {
   f.push_back({"nested-frames", NestedFrames(), nullptr});
   f.push_back({"section-parts", SectionParts(), nullptr});
   f.push_back({"nested-finding", [] {
-                 fx::DocSpec inner;
+                 fx::DocLayout inner;
                  inner.blocks = {fx::TemplateBlock()};
                  inner.trailing = {7};
                  const Bytes nested = fx::MakeDoc(inner);
-                 auto spec = fx::SimpleBlock(u"a");
-                 spec.F |= section_flag::kFrames;
-                 spec.sections[kSecFrames] = W().U16(1).Zeros(4).U16(kKindTextFrame).Zeros(50)
+                 auto layout = fx::SimpleBlock(u"a");
+                 layout.F |= section_flag::kFrames;
+                 layout.sections[kSecFrames] = W().U16(1).Zeros(4).U16(kKindTextFrame).Zeros(50)
                      .U32(static_cast<u32>(nested.size())).Add(nested).b;
-                 return fx::Doc({fx::MakeBlock(spec)});
+                 return fx::Doc({fx::MakeBlock(layout)});
                }(),
                "trailing-bytes"});
-  f.push_back({"runs-short", Broken([](fx::BlockSpec& s) { s.sections[kSecRuns] = fx::Run(1, 1, 2); }), "runs-cover"});
-  f.push_back({"paragraph-end", Broken([](fx::BlockSpec& s) { s.sections[kSecParagraphs] = fx::Paragraph(1, 1, 3); }),
+  f.push_back({"runs-short", Broken([](fx::BlockLayout& s) { s.sections[kSecRuns] = fx::Run(1, 1, 2); }), "runs-cover"});
+  f.push_back({"paragraph-end", Broken([](fx::BlockLayout& s) { s.sections[kSecParagraphs] = fx::Paragraph(1, 1, 3); }),
                "paragraphs"});
-  f.push_back({"format-index-0", Broken([](fx::BlockSpec& s) { s.sections[kSecRuns] = fx::Run(0, 1, 3); }), "index-range"});
-  f.push_back({"name-index", Broken([](fx::BlockSpec& s) {
+  f.push_back({"format-index-0", Broken([](fx::BlockLayout& s) { s.sections[kSecRuns] = fx::Run(0, 1, 3); }), "index-range"});
+  f.push_back({"name-index", Broken([](fx::BlockLayout& s) {
                  s.F |= section_flag::kNames | section_flag::kCharRanges;
                  s.sections[kSecNames] = W().U16(1).Wide(u"n").b;
                  s.sections[kSecCharRanges] = W().U16(1).Add(fx::CharRange(0, 1, 2)).b;
                }),
                "index-range"});
-  f.push_back({"section-number", Broken([](fx::BlockSpec& s) {
+  f.push_back({"section-number", Broken([](fx::BlockLayout& s) {
                  s.F |= section_flag::kSectionRanges;
                  s.sections[kSecSectionRanges] = W().U16(1).U16(1).U16(1).U16(4).Zeros(16).b;
                }),
@@ -147,52 +147,52 @@ std::vector<Fixture> Fixtures() {
   f.push_back({"object-count", fx::Doc({fx::MakeBlock(fx::SimpleBlock(u"a\x0001"))}), "object-count"});
   f.push_back({"noncharacter", fx::Doc({fx::MakeBlock(fx::SimpleBlock(u"a\xFDD0"))}), "noncharacter"});
   f.push_back({"block-length", [] {
-                 auto spec = fx::SimpleBlock(u"abc");
-                 spec.lengthDelta = 2;
-                 auto block = fx::MakeBlock(spec);
+                 auto layout = fx::SimpleBlock(u"abc");
+                 layout.lengthDelta = 2;
+                 auto block = fx::MakeBlock(layout);
                  block.push_back(0);
                  block.push_back(0);
                  return fx::Doc({block});
                }(),
                "block-length"});
-  f.push_back({"field-data-unused", Broken([](fx::BlockSpec& s) {
+  f.push_back({"field-data-unused", Broken([](fx::BlockLayout& s) {
                  s.counts[7] = 1;
                  s.sections[kSecFieldData] = fx::FieldData(9, 1, {});
                }),
                "field-data-unused"});
-  f.push_back({"field-data-order", Broken([](fx::BlockSpec& s) {
+  f.push_back({"field-data-order", Broken([](fx::BlockLayout& s) {
                  s.counts[7] = 2;
                  s.sections[kSecRuns] = fx::Run(1, 1, 3, 1, 3);
                  s.sections[kSecFieldData] = W().Add(fx::FieldData(1, 3, {})).Add(fx::FieldData(1, 0, {})).b;
                }),
                "field-data-order"});
-  f.push_back({"note-payload", Broken([](fx::BlockSpec& s) {
+  f.push_back({"note-payload", Broken([](fx::BlockLayout& s) {
                  s.F |= section_flag::kSecondFlagWord;
                  s.G = section_flag2::kNoteEntries;
                  s.sections[kSecNoteEntries] = W().U16(1).Zeros(23).U32(250).Zeros(16).Add(fx::TemplateBlock()).Zeros(4).b;
                }),
                "note-payload"});
   {
-    fx::DocSpec d;
+    fx::DocLayout d;
     d.blocks = {fx::TemplateBlock()};
     d.objects = {fx::PageItem(0x8000, {}, u"x")};
     d.gapBeforeObjects = {0, 0, 0, 0};
     f.push_back({"object-offset", fx::MakeDoc(d), "object-offset"});
   }
   {
-    fx::DocSpec d;
+    fx::DocLayout d;
     d.blocks = {fx::TemplateBlock()};
     d.zeroWord = 5;
     f.push_back({"zero-word", fx::MakeDoc(d), "zero-word"});
   }
   {
-    fx::DocSpec d;
+    fx::DocLayout d;
     d.blocks = {fx::TemplateBlock()};
     StoreU16(d.docData.data() + 4 + doc_data::kStringCount, 2);
     f.push_back({"doc-data", fx::MakeDoc(d), "doc-data"});
   }
   {
-    fx::DocSpec d;
+    fx::DocLayout d;
     d.blocks = {fx::TemplateBlock()};
     auto record = fx::SectionRecord({}, 2);
     record.push_back(0);
@@ -201,7 +201,7 @@ std::vector<Fixture> Fixtures() {
     f.push_back({"section-size", fx::MakeDoc(d), "section-size"});
   }
   {
-    fx::DocSpec d;
+    fx::DocLayout d;
     d.blocks = {fx::TemplateBlock()};
     d.trailing = {1, 2, 3};
     f.push_back({"trailing-bytes", fx::MakeDoc(d), "trailing-bytes"});

@@ -5,8 +5,8 @@ namespace fx {
 
 using namespace qo;
 
-BlockSpec RichBlock() {
-  BlockSpec s;
+BlockLayout RichBlock() {
+  BlockLayout s;
   s.text = std::u16string(u"A\x01" u"B\n" u"CD");
   const u32 counts[8] = {2, 1, 2, 1, 1, 0, 1, 2};
   std::copy(std::begin(counts), std::end(counts), s.counts);
@@ -50,7 +50,7 @@ BlockSpec RichBlock() {
 }
 
 Bytes RichDocument() {
-  DocSpec d;
+  DocLayout d;
   d.blocks = {MakeBlock(RichBlock()), TemplateBlock()};
   d.objects = {PageItem(0x8000, {1, 2, 3, 4}, u"shape")};
   d.sections = {SectionRecord({{0x0001, TemplateBlock()}})};

@@ -107,7 +107,7 @@ inline Bytes CharRange(u32 start, u32 end, u32 name, u32 flags = 1, u32 color = 
 
 // A block: its text, its counts c1..c8 and flags, and the bytes of each present
 // section (a counted section's bytes include its u16 count).
-struct BlockSpec {
+struct BlockLayout {
   std::u16string text;
   Bytes text8;
   bool eightBit = false;
@@ -118,7 +118,7 @@ struct BlockSpec {
   i64 lengthDelta = 0;
 };
 
-inline Bytes MakeBlock(const BlockSpec& s) {
+inline Bytes MakeBlock(const BlockLayout& s) {
   W body;
   for (u32 sec = qo::kSecRuns; sec < qo::kBlockSectionCount; ++sec) {
     auto it = s.sections.find(static_cast<qo::BlockSection>(sec));
@@ -142,8 +142,8 @@ inline Bytes MakeBlock(const BlockSpec& s) {
 }
 
 // One run, one format with its extension, one paragraph over the whole text.
-inline BlockSpec SimpleBlock(const std::u16string& text) {
-  BlockSpec s;
+inline BlockLayout SimpleBlock(const std::u16string& text) {
+  BlockLayout s;
   s.text = text;
   const u32 n = static_cast<u32>(text.size());
   s.F = qo::section_flag::kCharFormatExt;
@@ -195,7 +195,7 @@ inline Bytes PageItem(u32 kind, const Bytes& data, const std::u16string& name) {
   return w.b;
 }
 
-struct DocSpec {
+struct DocLayout {
   std::vector<Bytes> blocks;
   std::vector<Bytes> objects;
   Bytes docData = DefaultDocData();
@@ -205,7 +205,7 @@ struct DocSpec {
   Bytes gapBeforeObjects;
 };
 
-inline Bytes MakeDoc(const DocSpec& s) {
+inline Bytes MakeDoc(const DocLayout& s) {
   W body;
   for (const auto& b : s.blocks) body.Add(b);
   body.Add(s.gapBeforeObjects);
@@ -221,13 +221,13 @@ inline Bytes MakeDoc(const DocSpec& s) {
 }
 
 inline Bytes Doc(const std::vector<Bytes>& blocks) {
-  DocSpec s;
+  DocLayout s;
   s.blocks = blocks;
   return MakeDoc(s);
 }
 
 // A block with every optional section, a nested frame document and a note entry.
-BlockSpec RichBlock();
+BlockLayout RichBlock();
 // A document around RichBlock with an object record and a section with a header.
 Bytes RichDocument();
 

@@ -32,9 +32,9 @@ TEST(Lookups, RunsAndParagraphs) {
 }
 
 TEST(Lookups, RunWithABadFormatIndex) {
-  auto spec = fx::SimpleBlock(u"abc");
-  spec.sections[kSecRuns] = fx::Run(2, 1, 3);
-  const auto block = fx::MakeBlock(spec);
+  auto layout = fx::SimpleBlock(u"abc");
+  layout.sections[kSecRuns] = fx::Run(2, 1, 3);
+  const auto block = fx::MakeBlock(layout);
   CBlockReader r;
   r.Parse(block.data(), block.data() + block.size(), 0);
   RunView run;
@@ -42,14 +42,14 @@ TEST(Lookups, RunWithABadFormatIndex) {
 }
 
 TEST(Lookups, NestedTableCellGivesDepthTwo) {
-  auto spec = fx::SimpleBlock(u"abcdefgh");
-  spec.F |= section_flag::kTables | section_flag::kCellFormatExt;
-  spec.counts[6] = 1;
-  spec.sections[kSecCellFormats] = fx::CellFormat();
-  spec.sections[kSecCellFormatExt] = fx::CellFormatExt();
+  auto layout = fx::SimpleBlock(u"abcdefgh");
+  layout.F |= section_flag::kTables | section_flag::kCellFormatExt;
+  layout.counts[6] = 1;
+  layout.sections[kSecCellFormats] = fx::CellFormat();
+  layout.sections[kSecCellFormatExt] = fx::CellFormatExt();
   // An outer 1 x 2 table over 1..8 whose first cell holds a 1 x 2 table over 2..5.
-  spec.sections[kSecTables] = W().U16(2).Add(fx::Table(1, 2, {{1, 6}, {7, 8}})).Add(fx::Table(1, 2, {{2, 3}, {4, 5}})).b;
-  const auto block = fx::MakeBlock(spec);
+  layout.sections[kSecTables] = W().U16(2).Add(fx::Table(1, 2, {{1, 6}, {7, 8}})).Add(fx::Table(1, 2, {{2, 3}, {4, 5}})).b;
+  const auto block = fx::MakeBlock(layout);
   CBlockReader r;
   r.Parse(block.data(), block.data() + block.size(), 0);
   CellView cell;
@@ -82,10 +82,10 @@ TEST(Lookups, CellFormatWithoutExtensionHasAutomaticColours) {
 }
 
 TEST(Lookups, CharFormatFont) {
-  auto spec = fx::SimpleBlock(u"a");
-  spec.sections[kSecCharFormats] = fx::CharFormat(-240, "Times");
-  spec.sections[kSecCharFormatExt] = fx::CharFormatExt(u"Cambria");
-  const auto block = fx::MakeBlock(spec);
+  auto layout = fx::SimpleBlock(u"a");
+  layout.sections[kSecCharFormats] = fx::CharFormat(-240, "Times");
+  layout.sections[kSecCharFormatExt] = fx::CharFormatExt(u"Cambria");
+  const auto block = fx::MakeBlock(layout);
   CBlockReader r;
   r.Parse(block.data(), block.data() + block.size(), 0);
   u8 font[char_format_record::kSize];
@@ -155,14 +155,14 @@ namespace {
 using namespace qo;
 
 TEST(SectionRanges, MovingABreakSwallowsEmptiedRanges) {
-  auto spec = fx::SimpleBlock(u"abcdefghij");
-  spec.F |= section_flag::kSectionRanges;
+  auto layout = fx::SimpleBlock(u"abcdefghij");
+  layout.F |= section_flag::kSectionRanges;
   fx::W ranges;
   ranges.U16(4);
   for (auto [number, start, end] : {std::tuple{1, 1, 3}, {2, 4, 5}, {3, 6, 7}, {4, 8, 11}})
     ranges.U16(number).U16(start).U16(end).Zeros(16);
-  spec.sections[kSecSectionRanges] = ranges.b;
-  const auto block = fx::MakeBlock(spec);
+  layout.sections[kSecSectionRanges] = ranges.b;
+  const auto block = fx::MakeBlock(layout);
   const auto before = block;
   CBlockReader r;
   r.Parse(block.data(), block.data() + block.size(), 0);

@@ -46,8 +46,8 @@ namespace {
 
 using namespace qo;
 
-fx::BlockSpec EightBit(const std::string& bytes, i64 codePage) {
-  fx::BlockSpec s = fx::SimpleBlock(std::u16string(bytes.size(), u'x'));
+fx::BlockLayout EightBit(const std::string& bytes, i64 codePage) {
+  fx::BlockLayout s = fx::SimpleBlock(std::u16string(bytes.size(), u'x'));
   s.eightBit = true;
   s.text8.assign(bytes.begin(), bytes.end());
   if (codePage >= 0) {
@@ -97,10 +97,10 @@ TEST(BlockText, DoubleByteTextThatShrinksIsRefused) {
 }
 
 TEST(BlockText, AnsiFaceNameWithoutWideName) {
-  auto spec = fx::SimpleBlock(u"a");
-  spec.sections[kSecCharFormats] = fx::CharFormat(-200, "Caf\xE9");
-  spec.sections[kSecCharFormatExt] = fx::CharFormatExt(u"");
-  const auto block = fx::MakeBlock(spec);
+  auto layout = fx::SimpleBlock(u"a");
+  layout.sections[kSecCharFormats] = fx::CharFormat(-200, "Caf\xE9");
+  layout.sections[kSecCharFormatExt] = fx::CharFormatExt(u"");
+  const auto block = fx::MakeBlock(layout);
   CBlockReader r;
   r.Parse(block.data(), block.data() + block.size(), 0);
   u8 font[char_format_record::kSize];
