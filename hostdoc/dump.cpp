@@ -379,11 +379,16 @@ void Dumper::ParaFormats(const CBlockReader& r) {
     Hex(p, host_para_format::kSize);
     if (r.sectionFlags & kParaFormatExt) {
       const u8* e = r.section[kSecParaFormatExt] + i * host_para_format_ext::kSize;
-      std::string s = "numbering:";
-      for (size_t k = 0; k < 24; ++k) s += Format(" %02X", e[k]);
-      Line(s);
-      Line(Format("border color 0x%08X, background 0x%08X", LoadU32(e + host_para_format_ext::kBorderColor),
-                  LoadU32(e + host_para_format_ext::kBackgroundColor)));
+      using namespace host_para_format_ext;
+      Line(Format("numbering: kind %u, level %u, after %u, flags 0x%04X, start %u, prefix %u, suffix %u, bullet symbol %u, "
+                  "bullet size %d, prefix text ",
+                  LoadU16(e + kListKind), LoadU16(e + kListLevel), e[kCharAfterNumber], LoadU16(e + kListFlags),
+                  LoadU16(e + kStartValue), LoadU16(e + kPrefixChar), LoadU16(e + kSuffixChar), e[kBulletSymbol],
+                  LoadI16(e + kBulletSize)) +
+           Name(r, LoadU16(e + kPrefixText)) + ", suffix text " + Name(r, LoadU16(e + kSuffixText)) +
+           Format(", bullet 0x%04X, bullet font ", LoadU16(e + kBulletChar)) + Name(r, LoadU16(e + kBulletFont)));
+      Line(Format("border color 0x%08X, background 0x%08X", LoadU32(e + kBorderColor), LoadU32(e + kBackgroundColor)));
+      Hex(e, host_para_format_ext::kSize);
     }
     if ((r.sectionFlags & kSecondFlagWord) && (r.sectionFlags2 & kTabLeaders)) {
       const u8* e = r.section[kSecTabLeaders] + i * host_tab_leaders::kSize;

@@ -173,13 +173,27 @@ constexpr size_t kSize = 62;
 static_assert(kTabs + kTabCount * kTabSize == kSize);
 }  // namespace host_para_format
 
-// HostParagraphFormatExt, 32 bytes.
+// HostParagraphFormatExt, 32 bytes: the numbering fields, then two colours.
 namespace host_para_format_ext {
 constexpr size_t kNumbering = 0;  // 24 bytes
+constexpr size_t kListKind = 0;          // 1 none, 2 bullet, 3 decimal, 4..7 letters and numerals
+constexpr size_t kListLevel = 2;         // 1..9
+constexpr size_t kCharAfterNumber = 4;   // u8: 9 tab, 32 space, 0 or 1 none
+constexpr size_t kListFlags = 5;         // 0x1 restart, 0x8 outline numbering
+constexpr size_t kStartValue = 7;
+constexpr size_t kPrefixChar = 9;
+constexpr size_t kSuffixChar = 11;
+constexpr size_t kBulletSymbol = 13;     // u8
+constexpr size_t kBulletSize = 14;       // i16 twips
+constexpr size_t kPrefixText = 16;       // name indexes
+constexpr size_t kSuffixText = 18;
+constexpr size_t kBulletChar = 20;
+constexpr size_t kBulletFont = 22;
 constexpr size_t kBorderColor = 24;
 constexpr size_t kBackgroundColor = 28;
 constexpr size_t kSize = 32;
 static_assert(kBackgroundColor + 4 == kSize);
+static_assert(kBulletFont + 2 == kBorderColor);
 }  // namespace host_para_format_ext
 
 // HostTabLeaders, 32 bytes.
@@ -473,14 +487,32 @@ static_assert(kExtension + host_para_format_ext::kBorderColor == kBorderColor);
 // The style record of the document data, the fields a reader shows.
 namespace style_record {
 constexpr size_t kSize = 0;  // u32, counts itself
-constexpr size_t kType = 4;
+constexpr size_t kType = 4;  // 1 paragraph, 2 character
 constexpr size_t kFlags = 6;
 constexpr size_t kBaseStyle = 8;
 constexpr size_t kCharFormat = 10;
+constexpr size_t kCharFormatExt = 60;
+constexpr size_t kBaselineOffset = 140;  // i16
+constexpr size_t kTextColor = 142;
+constexpr size_t kShading = 146;
+constexpr size_t kParaFormat = 150;  // the first 20 bytes
+constexpr size_t kTabs = 170;        // 14 x 3 bytes
+constexpr size_t kParaFormatExt = 212;
 constexpr size_t kNextStyle = 244;  // u16
-constexpr size_t kNameBytes = 246;  // u16
+constexpr size_t kNameBytes = 246;  // u16, with the terminator
+constexpr size_t kPropertyMask = 248;
 constexpr size_t kBuiltInNumber = 256;
+constexpr size_t kRunEffects = 259;  // u8
+constexpr size_t kOutlineLevel = 260;
+constexpr size_t kLeaders = 261;  // 7 packed bytes
+constexpr size_t kLanguage = 268;
+constexpr size_t kScale = 270;
+constexpr size_t kSpacing = 272;  // i16
 constexpr size_t kName = 274;
+static_assert(kCharFormat + host_char_format::kSize == kCharFormatExt);
+static_assert(kCharFormatExt + host_char_format_ext::kSize == kBaselineOffset);
+static_assert(kTabs + 14 * 3 == kParaFormatExt);
+static_assert(kParaFormatExt + host_para_format_ext::kSize == kNextStyle);
 }  // namespace style_record
 
 }  // namespace qo
