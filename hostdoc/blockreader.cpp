@@ -48,17 +48,41 @@ bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 void CBlockReader::Reset() {
   const u8* keepLimit = limit;
   const u32 keepCode = overrunCode;
-  const u8* keepNext = next;
-  std::u16string keepText = std::move(textStore);
-  std::vector<std::u16string> keepNames = std::move(names);
-  auto keepCopies = std::move(sectionCopies);
-  *this = CBlockReader();
+  static_cast<CBlockView&>(*this) = CBlockView();
   limit = keepLimit;
   overrunCode = keepCode;
-  next = keepNext;
-  textStore = std::move(keepText);
-  names = std::move(keepNames);
-  sectionCopies = std::move(keepCopies);
+}
+
+void CBlockReader::Rebind(bool ownText, bool ownRanges) {
+  if (ownText) text = textStore.data();
+  if (ownRanges) section[kSecSectionRanges] = sectionCopies[0].data();
+}
+
+CBlockReader& CBlockReader::operator=(const CBlockReader& other) {
+  if (this == &other) return *this;
+  const bool ownText = other.text && other.text == other.textStore.data();
+  const bool ownRanges =
+      !other.sectionCopies.empty() && other.section[kSecSectionRanges] == other.sectionCopies[0].data();
+  static_cast<CBlockView&>(*this) = other;
+  textStore = other.textStore;
+  names = other.names;
+  sectionCopies = other.sectionCopies;
+  Rebind(ownText, ownRanges);
+  return *this;
+}
+
+CBlockReader& CBlockReader::operator=(CBlockReader&& other) noexcept {
+  if (this == &other) return *this;
+  const bool ownText = other.text && other.text == other.textStore.data();
+  const bool ownRanges =
+      !other.sectionCopies.empty() && other.section[kSecSectionRanges] == other.sectionCopies[0].data();
+  static_cast<CBlockView&>(*this) = other;
+  textStore = std::move(other.textStore);
+  names = std::move(other.names);
+  sectionCopies = std::move(other.sectionCopies);
+  Rebind(ownText, ownRanges);
+  other.text = nullptr;
+  return *this;
 }
 
 void CBlockReader::Parse(const u8* at, const u8& options) {

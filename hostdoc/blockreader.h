@@ -86,40 +86,8 @@ struct CellView {
   const u8* cellExt = nullptr;
 };
 
-class CBlockReader {
- public:
-  CBlockReader() = default;
-
-  // The end of the document that holds the blocks, and the code an overrun raises.
-  void SetLimit(const u8* end, u32 failCode = kResultBadInput) {
-    limit = end;
-    overrunCode = failCode;
-  }
-
-  void Reset();
-  // Parses the block at the address, or at next when it is null.
-  void Parse(const u8* block, const u8& options);
-  void Parse(const u8* block, const u8* end, u8 options) {
-    SetLimit(end, overrunCode);
-    Parse(block, options);
-  }
-
-  // Parses n blocks from first with options 0; the address after the last.
-  const u8* SkipBlocks(const u8* first, u32 n);
-  static CBlockReader Open(const u8* first, u32 n, const u8* end, u32 failCode = kResultBadInput);
-
-  bool GetRunAt(u32 p, RunView& out) const;
-  bool GetParagraphAt(u32 p, ParagraphView& out) const;
-  bool GetTableCellAt(u32 p, CellView& out) const;
-  bool GetName(u32 i, std::u16string& out) const;
-  // The 130-byte in-memory format of character format i (0-based); false beyond c2.
-  bool GetCharFormatFont(u32 i, u8 out[130]) const;
-
-  const u8* Section(BlockSection s) const { return section[s]; }
-  u32 TextLength() const { return charCount; }
-  // The 1-based character p (1 .. n + 1).
-  char16_t CharAt(u32 p) const { return textStore[p - 1]; }
-
+// The parsed part of a reader: plain pointers, counts and sizes.
+struct CBlockView {
   const u8* limit = nullptr;
   u32 overrunCode = kResultBadInput;
 
@@ -172,12 +140,12 @@ class CBlockReader {
   u32 variable2Bytes = 0;
   u32 noteBytes = 0;
 
-  // n + 1 UTF-16 characters: a copy of the block's text (converted for 8-bit text,
-  // repaired with option 4); the block's own bytes are never written.
+  // n + 1 UTF-16 characters: the reader's copy of the block's text (converted for
+  // 8-bit text, repaired with option 4); the block's own bytes are never written.
   const char16_t* text = nullptr;
   const u8* section[kBlockSectionCount] = {};
-  const u8* secondFlagWord = nullptr;  // the G word, when F has 0x8000
   const u8* sectionEnd[kBlockSectionCount] = {};
+  const u8* secondFlagWord = nullptr;  // the G word, when F has 0x8000
 
   u32 firstPosition = 0;
   u32 endPosition = 0;
@@ -185,6 +153,45 @@ class CBlockReader {
   u8 isLast = 0;
 
   const u8* text8 = nullptr;
+};
+
+class CBlockReader : public CBlockView {
+ public:
+  CBlockReader() = default;
+  // Copies keep their own text and range copies.
+  CBlockReader(const CBlockReader& other) { *this = other; }
+  CBlockReader(CBlockReader&& other) noexcept { *this = std::move(other); }
+  CBlockReader& operator=(const CBlockReader& other);
+  CBlockReader& operator=(CBlockReader&& other) noexcept;
+
+  // The end of the document that holds the blocks, and the code an overrun raises.
+  void SetLimit(const u8* end, u32 failCode = kResultBadInput) {
+    limit = end;
+    overrunCode = failCode;
+  }
+
+  void Reset();
+  // Parses the block at the address, or at next when it is null.
+  void Parse(const u8* block, const u8& options);
+  void Parse(const u8* block, const u8* end, u8 options) {
+    SetLimit(end, overrunCode);
+    Parse(block, options);
+  }
+
+  // Parses n blocks from first with options 0; the address after the last.
+  const u8* SkipBlocks(const u8* first, u32 n);
+  static CBlockReader Open(const u8* first, u32 n, const u8* end, u32 failCode = kResultBadInput);
+
+  bool GetRunAt(u32 p, RunView& out) const;
+  bool GetParagraphAt(u32 p, ParagraphView& out) const;
+  bool GetTableCellAt(u32 p, CellView& out) const;
+  bool GetName(u32 i, std::u16string& out) const;
+  // The 130-byte in-memory format of character format i (0-based); false beyond c2.
+  bool GetCharFormatFont(u32 i, u8 out[130]) const;
+
+  const u8* Section(BlockSection s) const { return section[s]; }
+  u32 TextLength() const { return charCount; }
+
   std::u16string textStore;
   std::vector<std::u16string> names;
   std::vector<std::array<u8, block_section_range::kSize>> sectionCopies;
@@ -193,6 +200,7 @@ class CBlockReader {
   void Walk();
   void ConvertText8();
   void RepairText();
+  void Rebind(bool ownText, bool ownRanges);
 };
 
 // Parses n blocks from first within [first, end); the address after the last.

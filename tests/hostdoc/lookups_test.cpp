@@ -183,3 +183,21 @@ TEST(SectionRanges, MovingABreakSwallowsEmptiedRanges) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace qo;
+
+TEST(BlockChains, CopiedReadersKeepTheirOwnText) {
+  const auto doc = fx::Doc({fx::MakeBlock(fx::SimpleBlock(u"short")), fx::MakeBlock(fx::SimpleBlock(u"second"))});
+  CBlockReader opened = CBlockReader::Open(doc.data() + 14, 1, doc.data() + doc.size());
+  opened.Parse(nullptr, 0);
+  CBlockReader copy = opened;
+  CBlockReader moved = std::move(opened);
+  EXPECT_EQ(std::u16string(copy.text, copy.charCount), u"second");
+  EXPECT_EQ(copy.text, copy.textStore.data());
+  EXPECT_EQ(std::u16string(moved.text, moved.charCount), u"second");
+  EXPECT_EQ(moved.text, moved.textStore.data());
+}
+
+}  // namespace
