@@ -403,3 +403,10 @@ static constexpr SingleByteCodePage kSingleByteCodePages[] = {
 };
 
 std::span<const SingleByteCodePage> SingleByteCodePages() { return kSingleByteCodePages; }
+
+const char16_t* SingleByteTable(u32 codePage) {
+  for (const SingleByteCodePage& page : kSingleByteCodePages) {
+    if (page.codePage == codePage) return page.table;
+  }
+  return nullptr;
+}

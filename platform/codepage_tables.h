@@ -10,5 +10,8 @@ struct SingleByteCodePage {
   const char16_t* table;  // 256 entries; U+FFFD marks an undefined byte
 };
 
-// 1250-1258, 874 and 10000, by ascending code page is not promised: search them.
+// 1250-1258, 874 and 10000, in no promised order.
 std::span<const SingleByteCodePage> SingleByteCodePages();
+
+// The table of one of those pages, 1252 included; null for any other page.
+const char16_t* SingleByteTable(u32 codePage);

@@ -115,6 +115,10 @@ constexpr LocaleRow kLocaleRows[] = {
     {0x0480, u"ug-CN"}, {0x0481, u"mi-NZ"}, {0x0482, u"oc-FR"}, {0x0483, u"co-FR"}, {0x0484, u"gsw-FR"},
     {0x0485, u"sah-RU"}, {0x0486, u"quc-Latn-GT"}, {0x0487, u"rw-RW"}, {0x0488, u"wo-SN"},
     {0x048C, u"prs-AF"}, {0x0491, u"gd-GB"}, {0x0492, u"ku-Arab-IQ"}, {0x7C92, u"ku-Arab"},
+    // Locales the list marks as reserved, with the names Windows gives them.
+    {0x043D, u"yi-001"}, {0x0458, u"mni-IN"}, {0x0459, u"sd-Deva-IN"}, {0x045F, u"tzm-Arab-MA"},
+    {0x0466, u"bin-NG"}, {0x0469, u"ibb-NG"}, {0x0471, u"kr-Latn-NG"}, {0x0479, u"pap-029"},
+    {0x0860, u"ks-Deva-IN"},
 };
 
 constexpr size_t kLocaleCount = sizeof(kLocaleRows) / sizeof(kLocaleRows[0]);
@@ -181,6 +185,57 @@ bool IsRegion(std::u16string_view s) {
   return false;
 }
 
+struct AnsiPage {
+  std::u16string_view language;  // with a script subtag where the script decides
+  u16 codePage;
+};
+
+// The ANSI code page by language (and script); every other language uses 1252.
+constexpr AnsiPage kAnsiPages[] = {
+    {u"ar", 1256},       {u"fa", 1256},       {u"ur", 1256},       {u"ps", 1256},      {u"prs", 1256},
+    {u"ug", 1256},       {u"sd-Arab", 1256},  {u"ku-Arab", 1256},  {u"pa-Arab", 1256}, {u"he", 1255},
+    {u"th", 874},        {u"vi", 1258},       {u"et", 1257},       {u"lv", 1257},      {u"lt", 1257},
+    {u"el", 1253},       {u"tr", 1254},       {u"az", 1254},       {u"az-Latn", 1254}, {u"uz", 1254},
+    {u"uz-Latn", 1254},  {u"az-Cyrl", 1251},  {u"uz-Cyrl", 1251},  {u"sr-Cyrl", 1251}, {u"bs-Cyrl", 1251},
+    {u"bg", 1251},       {u"ru", 1251},       {u"uk", 1251},       {u"be", 1251},      {u"mk", 1251},
+    {u"kk", 1251},       {u"ky", 1251},       {u"tt", 1251},       {u"ba", 1251},      {u"sah", 1251},
+    {u"tg", 1251},       {u"mn", 1251},       {u"mn-Cyrl", 1251},  {u"mn-Mong", 0},    {u"cs", 1250},
+    {u"hu", 1250},       {u"pl", 1250},       {u"ro", 1250},       {u"sk", 1250},      {u"sl", 1250},
+    {u"sq", 1250},       {u"hr", 1250},       {u"bs", 1250},       {u"sr", 1250},      {u"tk", 1250},
+    {u"ja", 932},        {u"ko", 949},        {u"zh", 936},        {u"zh-Hans", 936},  {u"zh-Hant", 950},
+    {u"hi", 0},          {u"bn", 0},          {u"pa", 0},          {u"gu", 0},         {u"or", 0},
+    {u"ta", 0},          {u"te", 0},          {u"kn", 0},          {u"ml", 0},         {u"as", 0},
+    {u"mr", 0},          {u"sa", 0},          {u"kok", 0},         {u"hy", 0},         {u"ka", 0},
+    {u"si", 0},          {u"syr", 0},         {u"dv", 0},          {u"km", 0},         {u"lo", 0},
+    {u"my", 0},          {u"bo", 0},          {u"dz", 0},          {u"am", 0},         {u"ti", 0},
+    {u"iu-Cans", 0},     {u"iu-Latn", 1252}, {u"iu", 0},          {u"chr", 0},         {u"ii", 0},         {u"ne", 0},
+    {u"ks", 0},          {u"tzm-Tfng", 0},    {u"tzm-Arab", 1256}, {u"sd-Deva", 0},    {u"mni", 0},
+};
+
+// Traditional Chinese is told by region where the name has no script.
+u32 AnsiCodePage(std::u16string_view name) {
+  const size_t dash = name.find(u'-');
+  const std::u16string_view language = name.substr(0, dash);
+  if (language == u"zh" && dash != std::u16string_view::npos) {
+    const std::u16string_view rest = name.substr(dash + 1);
+    if (rest == u"TW" || rest == u"HK" || rest == u"MO" || rest == u"Hant") return 950;
+    return 936;
+  }
+  // A four-letter subtag after the language is a script.
+  std::u16string_view withScript = language;
+  if (dash != std::u16string_view::npos && name.size() >= dash + 5 &&
+      (name.size() == dash + 5 || name[dash + 5] == u'-')) {
+    withScript = name.substr(0, dash + 5);
+  }
+  for (const AnsiPage& page : kAnsiPages) {
+    if (page.language == withScript) return page.codePage;
+  }
+  for (const AnsiPage& page : kAnsiPages) {
+    if (page.language == language) return page.codePage;
+  }
+  return 1252;
+}
+
 }  // namespace
 
 std::span<const LocaleRow> LocaleTable() { return kLocales; }
@@ -216,6 +271,16 @@ int GetLocaleInfoW(LCID lcid, u32 type, char16_t* data, int cchData) {
   const std::u16string_view name(row->name);
   const size_t dash = name.find(u'-');
   if (type == LOCALE_SISO639LANGNAME) return Copy(name.substr(0, dash), data, cchData);
+  if (type == LOCALE_IDEFAULTANSICODEPAGE) {
+    char16_t digits[8] = {};
+    u32 value = AnsiCodePage(name);
+    size_t at = sizeof(digits) / sizeof(digits[0]);
+    do {
+      digits[--at] = static_cast<char16_t>(u'0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    return Copy(std::u16string_view(digits + at, sizeof(digits) / sizeof(digits[0]) - at), data, cchData);
+  }
   if (type == LOCALE_SISO3166CTRYNAME) {
     // The region is the subtag of two letters or three digits after the language.
     size_t start = dash;

@@ -15,6 +15,7 @@ constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
 constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
 constexpr u32 LOCALE_SISO639LANGNAME = 0x00000059;
 constexpr u32 LOCALE_SISO3166CTRYNAME = 0x0000005A;
+constexpr u32 LOCALE_IDEFAULTANSICODEPAGE = 0x00001004;
 
 struct LocaleRow {
   u16 lcid;
@@ -29,6 +30,7 @@ std::span<const LocaleRow> LocaleTable();
 int LCIDToLocaleName(LCID lcid, char16_t* name, int cchName, u32 flags);
 // ASCII case-insensitive; 0 for a name the table lacks (such as "x-none").
 LCID LocaleNameToLCID(const char16_t* name, u32 flags);
-// Answers LOCALE_SISO639LANGNAME and LOCALE_SISO3166CTRYNAME (the latter only for
-// locales that name a country or region); same return rules as LCIDToLocaleName.
+// Answers LOCALE_SISO639LANGNAME, LOCALE_SISO3166CTRYNAME (only for locales that
+// name a country or region) and LOCALE_IDEFAULTANSICODEPAGE (decimal text, "0" for
+// the Unicode-only locales); same return rules as LCIDToLocaleName.
 int GetLocaleInfoW(LCID lcid, u32 type, char16_t* data, int cchData);

@@ -11,6 +11,11 @@ constexpr u16 META_SETSTRETCHBLTMODE = 0x0107;
 constexpr u16 META_SETWINDOWORG = 0x020B;
 constexpr u16 META_SETWINDOWEXT = 0x020C;
 constexpr u16 META_STRETCHDIB = 0x0F43;
+// Written by the filter's fixed templates, not by the recorder.
+constexpr u16 META_SETBKCOLOR = 0x0201;
+constexpr u16 META_RECTANGLE = 0x041B;
+constexpr u16 META_EXTTEXTOUT = 0x0A32;
+constexpr u16 ETO_OPAQUE = 0x0002;
 
 constexpr u32 kMetaHeaderBytes = 18;  // 9 words
 constexpr u16 kMetaVersion = 0x0300;

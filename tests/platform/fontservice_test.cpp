@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+// fontconfig keeps a few blocks of its first initialisation for the life of the
+// process; they are not ours to free.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 TEST(FontService, ResolvesInstalledFaceAndReadsItsNameTable) {

@@ -84,6 +84,20 @@ TEST(Lcid, LanguageAndCountryNames) {
   EXPECT_EQ(Info(0x7C09, LOCALE_SISO639LANGNAME), u"<none>");
 }
 
+TEST(Lcid, AnsiCodePages) {
+  const struct {
+    LCID lcid;
+    std::u16string page;
+  } cases[] = {
+      {0x0409, u"1252"}, {0x0401, u"1256"}, {0x0429, u"1256"}, {0x040D, u"1255"}, {0x0419, u"1251"},
+      {0x081A, u"1250"}, {0x0C1A, u"1251"}, {0x042C, u"1254"}, {0x082C, u"1251"}, {0x0411, u"932"},
+      {0x0804, u"936"},  {0x0404, u"950"},  {0x0C04, u"950"},  {0x7C04, u"950"},  {0x0412, u"949"},
+      {0x041E, u"874"},  {0x0439, u"0"},    {0x0850, u"0"},    {0x0450, u"1251"}, {0x085D, u"1252"},
+      {0x0846, u"1256"}, {0x0803, u"1252"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Info(c.lcid, LOCALE_IDEFAULTANSICODEPAGE), c.page) << std::hex << c.lcid;
+}
+
 TEST(Lcid, BufferRules) {
   EXPECT_EQ(LCIDToLocaleName(0x0409, nullptr, 0, 0), 6);
   char16_t small[5] = {};
