@@ -87,7 +87,7 @@ void CDocData::SetEditableRanges(const std::vector<DocDataRange>& newRanges, con
 }
 
 void ClearRecordBuffer(CDocData& d) {
-  if (d.Fixed16(kStyleCount)) d.SetStyles(0, {});
+  if (d.Fixed16(kStyleCount)) d.SetStyles(0, std::vector<u8>());
 }
 
 void ClearNumberingLevelText(CDocData& d) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/buffers.h"
 #include "platform/winapi.h"
 
 namespace qo {
@@ -58,6 +59,9 @@ class CDocData {
   void SetApplicationName(const std::u16string& text);
   void SetHyperlinkBase(const std::u16string& text);
   void SetStyles(u16 count, const std::vector<u8>& records);
+  void SetStyles(u16 count, const CByteBuffer& records) {
+    SetStyles(count, std::vector<u8>(records.data, records.data + records.size));
+  }
   void SetUserNames(const CStringTable& strings);
   void SetEditableRanges(const std::vector<DocDataRange>& ranges, const std::vector<std::u16string>& names);
   // Switches the tail on (flags bit 2); the import does this at its start.
