@@ -114,6 +114,8 @@ void VerifyDocument(const u8* doc, size_t size, const std::string& where, u32 de
   if (v.objectRecordCount && v.objectRecordOffset != v.blocksEnd)
     Add(out, "object-offset", where,
         "object records at " + Num(v.objectRecordOffset) + ", blocks end at " + Num(v.blocksEnd));
+  if (!v.objectRecordCount && v.objectRecordOffset)
+    Add(out, "object-offset", where, "object records at " + Num(v.objectRecordOffset) + " without records");
   for (size_t i = 0; i < v.objects.size(); ++i)
     VerifyPageItem(doc + v.objects[i].offset, Join(where, "object record " + Num(i + 1)), depth, out);
   if (const u32 zero = LoadU32(doc + v.zeroWordOffset))

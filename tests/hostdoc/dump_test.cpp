@@ -180,6 +180,12 @@ std::vector<Fixture> Fixtures() {
     d.gapBeforeObjects = {0, 0, 0, 0};
     f.push_back({"object-offset", fx::MakeDoc(d), "object-offset"});
   }
+  f.push_back({"object-offset-without-records", [] {
+                 auto doc = fx::Doc({fx::TemplateBlock()});
+                 StoreU32(doc.data() + hostdoc_header::kObjectRecordOffset, 260);
+                 return doc;
+               }(),
+               "object-offset"});
   {
     fx::DocLayout d;
     d.blocks = {fx::TemplateBlock()};
