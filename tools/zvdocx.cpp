@@ -1,9 +1,13 @@
 // zvdocx: a stand-in host. It uses only the library's public interface, as a real
-// host would, to show what the filter reports and to run its conversions.
+// host would, to show what the filter reports and to run its conversions. The dump
+// command reads host documents with the host format's own reader (zv_hostdoc).
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "hostdoc/dump.h"
 #include "zvdocx.h"
 
 namespace {
@@ -48,8 +52,26 @@ int Info() {
   return 0;
 }
 
+// Prints a host document read from a file, with the verifier's findings.
+int Dump(const char* path, bool hex) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return Fail(ZV_READ_ERROR);
+  std::vector<unsigned char> bytes;
+  unsigned char chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) return Fail(ZV_READ_ERROR);
+  qo::DumpOptions options;
+  options.hex = hex;
+  const std::string text = qo::DumpHostDocument(bytes.data(), bytes.size(), options);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return 0;
+}
+
 int Usage() {
-  std::fprintf(stderr, "usage: zvdocx info\n");
+  std::fprintf(stderr, "usage: zvdocx info\n       zvdocx dump [--hex] FILE\n");
   return Fail(ZV_BAD_INPUT);
 }
 
@@ -58,5 +80,9 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   if (std::strcmp(argv[1], "info") == 0 && argc == 2) return Info();
+  if (std::strcmp(argv[1], "dump") == 0) {
+    if (argc == 3) return Dump(argv[2], false);
+    if (argc == 4 && std::strcmp(argv[2], "--hex") == 0) return Dump(argv[3], true);
+  }
   return Usage();
 }

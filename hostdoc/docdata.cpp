@@ -1,0 +1,281 @@
+// Building, serialising, shifting and checking the document data record.
+#include "hostdoc/docdata.h"
+
+#include <cstring>
+
+#include "foundation/bytes.h"
+#include "foundation/errors.h"
+#include "foundation/stringtable.h"
+#include "hostdoc/records.h"
+
+namespace qo {
+
+using namespace doc_data;
+
+u16 CDocData::Fixed16(size_t at) const { return LoadU16(fixed.data() + at); }
+u32 CDocData::Fixed32(size_t at) const { return LoadU32(fixed.data() + at); }
+void CDocData::SetFixed16(size_t at, u32 v) { StoreU16(fixed.data() + at, v); }
+void CDocData::SetFixed32(size_t at, u32 v) { StoreU32(fixed.data() + at, v); }
+
+void CDocData::InitDefaults() {
+  fixed.fill(0);
+  SetFixed16(kFixedSize, kSize);
+  SetFixed32(kPageWidth, 12240);
+  SetFixed32(kPageHeight, 15840);
+  for (size_t k = 0; k < 4; ++k) SetFixed16(kMargins + 2 * k, 1440);
+  SetFixed32(kPageColor, kColorNoPage);
+  totalSize = kSize;
+  hyperlinkBase.clear();
+  title.clear();
+  styles.clear();
+  strings.clear();
+  ranges.clear();
+  tail.fill(0);
+  StoreU32(tail.data() + kTailBorderColor, kColorNoPage);
+  StoreU16(tail.data() + kTailBorderKind, 0x0020);
+  StoreU16(tail.data() + kTailNoteStart, 1);
+  tail[kTailNoteNumberStyle] = 3;
+  tailWord = 0;
+}
+
+void CDocData::SetText(std::u16string& member, size_t bytesAt, const std::u16string& text) {
+  totalSize -= Fixed16(bytesAt);
+  member = text;
+  const u32 bytes = text.empty() ? 0 : static_cast<u32>(2 * text.size() + 2);
+  if (bytes > 0xFFFF) ThrowFilterError(kResultGeneralError);
+  SetFixed16(bytesAt, bytes);
+  totalSize += bytes;
+}
+
+void CDocData::SetApplicationName(const std::u16string& text) { SetText(title, kTitleBytes, text); }
+void CDocData::SetHyperlinkBase(const std::u16string& text) { SetText(hyperlinkBase, kHyperlinkBaseBytes, text); }
+
+void CDocData::SetStyles(u16 count, const std::vector<u8>& records) {
+  totalSize -= static_cast<u32>(styles.size());
+  styles = records;
+  totalSize += static_cast<u32>(styles.size());
+  SetFixed16(kStyleCount, count);
+}
+
+void CDocData::SetStringList(std::vector<std::u16string> list) {
+  totalSize -= Fixed32(kStringBytes);
+  u64 bytes = 0;
+  for (const auto& s : list) bytes += 2 * s.size() + 2;
+  if (list.size() > 0xFFFF || bytes > 0xFFFFFFFFu) ThrowFilterError(kResultGeneralError);
+  strings = std::move(list);
+  SetFixed16(kStringCount, static_cast<u32>(strings.size()));
+  SetFixed32(kStringBytes, static_cast<u32>(bytes));
+  totalSize += static_cast<u32>(bytes);
+}
+
+void CDocData::SetUserNames(const CStringTable& table) { SetStringList(table.strings); }
+
+void CDocData::SetEditableRanges(const std::vector<DocDataRange>& newRanges, const std::vector<std::u16string>& names) {
+  CStringTable table;
+  for (const auto& s : strings) table.Intern(s);
+  totalSize -= static_cast<u32>(kRangeSize * ranges.size());
+  ranges = newRanges;
+  for (auto& r : ranges) {
+    const u32 index = LoadU16(r.data() + block_char_range::kNameIndex);
+    const u32 id = (index >= 1 && index <= names.size()) ? table.Intern(names[index - 1]) : 0;
+    StoreU16(r.data() + block_char_range::kNameIndex, id);
+  }
+  if (ranges.size() > 0xFFFF || table.Count() > 0xFFFF) ThrowFilterError(kResultGeneralError);
+  SetFixed16(kRangeCount, static_cast<u32>(ranges.size()));
+  totalSize += static_cast<u32>(kRangeSize * ranges.size());
+  SetStringList(table.strings);
+}
+
+void ClearRecordBuffer(CDocData& d) {
+  if (d.Fixed16(kStyleCount)) d.SetStyles(0, std::vector<u8>());
+}
+
+void ClearNumberingLevelText(CDocData& d) {
+  if (d.Fixed16(kStringCount)) d.SetUserNames(CStringTable());
+}
+
+void CDocData::EnableTail() {
+  if (Fixed16(kFlags) & kFlagTail) return;
+  SetFixed16(kFlags, Fixed16(kFlags) | kFlagTail);
+  totalSize += kTailSize;
+}
+
+void CDocData::ShiftEditableRanges(u32 p) {
+  for (auto& r : ranges) {
+    const u32 end = LoadU32(r.data() + block_char_range::kEnd);
+    if (end < p) continue;
+    StoreU32(r.data() + block_char_range::kEnd, end + 1);
+    const u32 start = LoadU32(r.data() + block_char_range::kStart);
+    if (start >= p) StoreU32(r.data() + block_char_range::kStart, start + 1);
+  }
+}
+
+void CDocData::ShiftEditableRangesOnDelete(u32 p) {
+  for (size_t i = 0; i < ranges.size();) {
+    u8* r = ranges[i].data();
+    const u32 start = LoadU32(r + block_char_range::kStart);
+    const u32 end = LoadU32(r + block_char_range::kEnd);
+    if (end < p) {
+      ++i;
+      continue;
+    }
+    if (start < p) {
+      StoreU32(r + block_char_range::kEnd, end - 1);
+      if (end - 1 == start) {
+        ranges.erase(ranges.begin() + static_cast<std::ptrdiff_t>(i));
+        SetFixed16(kRangeCount, static_cast<u32>(ranges.size()));
+        totalSize -= kRangeSize;
+        continue;
+      }
+    } else {
+      StoreU32(r + block_char_range::kStart, start - 1);
+      StoreU32(r + block_char_range::kEnd, end - 1);
+    }
+    ++i;
+  }
+}
+
+namespace {
+
+class WriteCursor {
+ public:
+  WriteCursor(u8* p, const u8* end) : p_(p), end_(end) {}
+  u8* Take(size_t n) {
+    if (n > static_cast<size_t>(end_ - p_)) ThrowFilterError(kResultGeneralError);
+    u8* at = p_;
+    p_ += n;
+    return at;
+  }
+  void Bytes(const void* src, size_t n) {
+    u8* at = Take(n);
+    if (n) std::memcpy(at, src, n);
+  }
+  void Text(const std::u16string& s) {
+    u8* at = Take(2 * s.size() + 2);
+    for (char16_t c : s) {
+      StoreU16(at, c);
+      at += 2;
+    }
+    StoreU16(at, 0);
+  }
+  u8* Pos() const { return p_; }
+
+ private:
+  u8* p_;
+  const u8* end_;
+};
+
+}  // namespace
+
+u8* CDocData::Serialize(u8* out, const u8* end) const {
+  WriteCursor w(out, end);
+  u8* sizeField = w.Take(4);
+  StoreU32(sizeField, totalSize);
+  if (totalSize == 0) return w.Pos();
+  w.Bytes(fixed.data(), fixed.size());
+  if (!title.empty()) w.Text(title);
+  if (!hyperlinkBase.empty()) w.Text(hyperlinkBase);
+  w.Bytes(styles.data(), styles.size());
+  for (const auto& s : strings) w.Text(s);
+  for (const auto& r : ranges) w.Bytes(r.data(), r.size());
+  if (Fixed16(kFlags) & kFlagTail) {
+    w.Bytes(tail.data(), tail.size());
+    StoreU16(w.Take(2), tailWord);
+  }
+  if (w.Pos() != sizeField + 4 + totalSize) ThrowFilterError(kResultGeneralError);
+  return w.Pos();
+}
+
+std::vector<u8> CDocData::Serialize() const {
+  std::vector<u8> out(SerializedSize());
+  Serialize(out.data(), out.data() + out.size());
+  return out;
+}
+
+bool ParseDocDataRecord(const u8* p, u32 size, DocDataView* view) {
+  if (size < kSize) return false;
+  const u32 fixedSize = LoadU16(p + kFixedSize);
+  if (fixedSize < kSize || fixedSize > size) return false;
+  u64 left = size - fixedSize;
+  const u32 titleBytes = LoadU16(p + kTitleBytes);
+  const u32 baseBytes = LoadU16(p + kHyperlinkBaseBytes);
+  const u32 stringBytes = LoadU32(p + kStringBytes);
+  const u32 extraBytes = LoadU32(p + kExtraBytes);
+  const u64 rangeBytes = static_cast<u64>(kRangeSize) * LoadU16(p + kRangeCount);
+  for (u64 part : {static_cast<u64>(titleBytes), static_cast<u64>(baseBytes), static_cast<u64>(stringBytes),
+                   static_cast<u64>(extraBytes), rangeBytes}) {
+    if (part > left) return false;
+    left -= part;
+  }
+  DocDataView v;
+  u64 at = fixedSize;
+  v.title = titleBytes ? p + at : nullptr;
+  at += titleBytes;
+  v.hyperlinkBase = baseBytes ? p + at : nullptr;
+  at += baseBytes;
+  const u32 styleCount = LoadU16(p + kStyleCount);
+  v.styles = styleCount ? p + at : nullptr;
+  for (u32 i = 0; i < styleCount; ++i) {
+    if (left < 4) return false;
+    const u32 length = LoadU32(p + at);
+    // A record counts its own length field; a shorter one cannot be stepped over.
+    if (length < 4 || length > left) return false;
+    left -= length;
+    at += length;
+  }
+  const u32 stringCount = LoadU16(p + kStringCount);
+  if ((stringCount == 0) != (stringBytes == 0)) return false;
+  v.strings = stringBytes ? p + at : nullptr;
+  at += stringBytes;
+  v.ranges = rangeBytes ? p + at : nullptr;
+  at += rangeBytes;
+  v.extra = extraBytes ? p + at : nullptr;
+  at += extraBytes;
+  const u32 flags = LoadU16(p + kFlags);
+  if (flags & kFlagPartA) {
+    if (left < 4) return false;
+    v.partALength = LoadU32(p + at);
+    left -= 4;
+    at += 4;
+    if (v.partALength > left) return false;
+    v.partA = p + at;
+    left -= v.partALength;
+    at += v.partALength;
+  }
+  if (flags & kFlagPartB) {
+    if (left < 6) return false;
+    v.partBValue = LoadU32(p + at);
+    v.partBLength = LoadU16(p + at + 4);
+    left -= 6;
+    at += 6;
+    if (v.partBLength > left) return false;
+    v.partB = p + at;
+    left -= v.partBLength;
+    at += v.partBLength;
+  }
+  if (flags & kFlagTail) {
+    if (left < kTailSize) return false;
+    v.tail = v.pageBorder = v.noteSettings = p + at;
+    left -= kTailSize;
+    at += kTailSize;
+  }
+  v.end = static_cast<u32>(at);
+  if (view) *view = v;
+  return true;
+}
+
+u32 SkipDocDataStyles(const u8* p, u32 size, u32 failCode) {
+  if (size < kSize) ThrowFilterError(failCode);
+  u64 at = static_cast<u64>(LoadU16(p + kFixedSize)) + LoadU16(p + kTitleBytes) + LoadU16(p + kHyperlinkBaseBytes);
+  if (at > size) ThrowFilterError(failCode);
+  const u32 styleCount = LoadU16(p + kStyleCount);
+  for (u32 i = 0; i < styleCount; ++i) {
+    if (size - at < 4) ThrowFilterError(failCode);
+    const u32 length = LoadU32(p + at);
+    if (length < 4 || length > size - at) ThrowFilterError(failCode);
+    at += length;
+  }
+  return static_cast<u32>(at);
+}
+
+}  // namespace qo
