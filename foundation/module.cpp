@@ -81,6 +81,16 @@ HRESULT HResultFromLastError(HRESULT fallback) {
   return static_cast<HRESULT>(0x80070000u | (e & 0xFFFFu));
 }
 
+HRESULT HResultFromCurrentException() noexcept {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return HResultFromLastError(E_FAIL);
+  }
+}
+
 void SecureZero(void* p, size_t n) noexcept { SecureZeroMemory(p, n); }
 
 bool ComInitialize() {

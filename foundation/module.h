@@ -36,6 +36,9 @@ void MemFree(void* p) noexcept;
 
 u32 SaveLastError();
 HRESULT HResultFromLastError(HRESULT fallback);
+// For routines that report through an HRESULT: call only inside a catch block.
+// std::bad_alloc gives E_OUTOFMEMORY, anything else the last error or E_FAIL.
+HRESULT HResultFromCurrentException() noexcept;
 
 void SecureZero(void* p, size_t n) noexcept;
 

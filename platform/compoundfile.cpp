@@ -215,23 +215,9 @@ class ElementStream final : public IStream {
   }
 
   HRESULT Seek(i64 move, u32 origin, u64* newPosition) override {
-    i64 base = 0;
-    switch (origin) {
-      case STREAM_SEEK_SET:
-        break;
-      case STREAM_SEEK_CUR:
-        base = static_cast<i64>(position_);
-        break;
-      case STREAM_SEEK_END:
-        base = static_cast<i64>(element_->data.size());
-        break;
-      default:
-        return STG_E_INVALIDFUNCTION;
-    }
-    if ((move < 0 && base < -move) || (move > 0 && base > INT64_MAX - move)) return STG_E_INVALIDFUNCTION;
-    position_ = static_cast<u64>(base + move);
-    if (newPosition) *newPosition = position_;
-    return S_OK;
+    const HRESULT hr = SeekTarget(position_, element_->data.size(), move, origin, &position_);
+    if (SUCCEEDED(hr) && newPosition) *newPosition = position_;
+    return hr;
   }
 
   HRESULT SetSize(u64 size) override {

@@ -52,24 +52,9 @@ class MemoryStream final : public IStream {
   }
 
   HRESULT Seek(i64 move, u32 origin, u64* newPosition) override {
-    i64 base = 0;
-    switch (origin) {
-      case STREAM_SEEK_SET:
-        base = 0;
-        break;
-      case STREAM_SEEK_CUR:
-        base = static_cast<i64>(position_);
-        break;
-      case STREAM_SEEK_END:
-        base = static_cast<i64>(size_);
-        break;
-      default:
-        return STG_E_INVALIDFUNCTION;
-    }
-    if ((move < 0 && base < -move) || (move > 0 && base > INT64_MAX - move)) return STG_E_INVALIDFUNCTION;
-    position_ = static_cast<u64>(base + move);
-    if (newPosition) *newPosition = position_;
-    return S_OK;
+    const HRESULT hr = SeekTarget(position_, size_, move, origin, &position_);
+    if (SUCCEEDED(hr) && newPosition) *newPosition = position_;
+    return hr;
   }
 
   HRESULT SetSize(u64 size) override {
@@ -161,5 +146,28 @@ HRESULT GetHGlobalFromStream(IStream* stream, HGLOBAL* out) {
   auto* memory = dynamic_cast<MemoryStream*>(stream);
   if (memory == nullptr) return E_INVALIDARG;
   *out = memory->Block();
+  return S_OK;
+}
+
+HRESULT SeekTarget(u64 position, u64 size, i64 move, u32 origin, u64* target) {
+  i64 base = 0;
+  switch (origin) {
+    case STREAM_SEEK_SET:
+      break;
+    case STREAM_SEEK_CUR:
+      base = static_cast<i64>(position);
+      break;
+    case STREAM_SEEK_END:
+      base = static_cast<i64>(size);
+      break;
+    default:
+      return STG_E_INVALIDFUNCTION;
+  }
+  if (move < 0) {
+    if (static_cast<u64>(base) < 0 - static_cast<u64>(move)) return STG_E_INVALIDFUNCTION;  // no negation of INT64_MIN
+  } else if (base > INT64_MAX - move) {
+    return STG_E_INVALIDFUNCTION;
+  }
+  *target = static_cast<u64>(base) + static_cast<u64>(move);
   return S_OK;
 }

@@ -40,6 +40,10 @@ constexpr u32 STREAM_SEEK_SET = 0;
 constexpr u32 STREAM_SEEK_CUR = 1;
 constexpr u32 STREAM_SEEK_END = 2;
 
+// The position a seek lands on, for a stream at position of size bytes; fails with
+// STG_E_INVALIDFUNCTION for an unknown origin or a position outside 0..INT64_MAX.
+HRESULT SeekTarget(u64 position, u64 size, i64 move, u32 origin, u64* target);
+
 // Commit flags.
 constexpr u32 STGC_DEFAULT = 0;
 

@@ -184,12 +184,9 @@ HRESULT FormatPermissionString(const ProtectionInfo& info, std::u16string& out) 
     out += kPermissionEnd;
     out += kDelimiter;
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    SecureClearString(out);
-    return E_OUTOFMEMORY;
   } catch (...) {
     SecureClearString(out);
-    return HResultFromLastError(E_FAIL);
+    return HResultFromCurrentException();
   }
 }
 
@@ -226,10 +223,8 @@ HRESULT ParsePermissionString(ProtectionInfo& info, const std::u16string& text, 
       info.Complete(computeHash);
     }
     for (std::u16string& f : fields) SecureClearString(f);
-  } catch (const std::bad_alloc&) {
-    hr = E_OUTOFMEMORY;
   } catch (...) {
-    hr = HResultFromLastError(E_FAIL);
+    hr = HResultFromCurrentException();
   }
   if (FAILED(hr)) info.Clear();
   return hr;
@@ -292,10 +287,8 @@ HRESULT VerifyProtectionHash(ProtectionInfo& info, const char16_t* password, i32
   SecureClearBytes(hash);
   SecureZero(&key, sizeof key);
   return result;
-} catch (const std::bad_alloc&) {
-  return E_OUTOFMEMORY;
 } catch (...) {
-  return HResultFromLastError(E_FAIL);
+  return HResultFromCurrentException();
 }
 
 }  // namespace qo

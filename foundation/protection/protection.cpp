@@ -352,10 +352,8 @@ HRESULT SetProtectionPassword(ProtectionInfo& info, const char16_t* password, bo
     if (password == nullptr || password[0] == 0) return S_OK;
     info.legacyKey = LegacyPasswordHash(password);
     hr = NewProtectionSalt(info, computeHash, true);
-  } catch (const std::bad_alloc&) {
-    hr = E_OUTOFMEMORY;
   } catch (...) {
-    hr = HResultFromLastError(E_FAIL);
+    hr = HResultFromCurrentException();
   }
   if (FAILED(hr)) info.Clear();
   return hr;

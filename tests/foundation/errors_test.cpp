@@ -171,3 +171,25 @@ TEST(Module, SecondAttachResetsBeforeRecording) {
 }
 
 }  // namespace
+
+namespace {
+
+HRESULT ReportOf(std::function<void()> body) {
+  try {
+    body();
+  } catch (...) {
+    return qo::HResultFromCurrentException();
+  }
+  return S_OK;
+}
+
+TEST(Errors, HResultRoutinesReportWhatTheyCaught) {
+  SetLastError(0);
+  EXPECT_EQ(ReportOf([] { qo::ThrowBadAlloc(); }), E_OUTOFMEMORY);
+  EXPECT_EQ(ReportOf([] { qo::ThrowGeneralError(); }), E_FAIL);
+  SetLastError(ERROR_ACCESS_DENIED);
+  EXPECT_EQ(ReportOf([] { throw 1; }), static_cast<HRESULT>(0x80070005u));
+  SetLastError(0);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -67,6 +68,11 @@ TEST(MemoryStream, SeekPastEndThenWriteFillsTheGapWithZeros) {
   EXPECT_EQ(std::memcmp(back, expected, 11), 0);
   EXPECT_EQ(s->Seek(-12, STREAM_SEEK_END, nullptr), STG_E_INVALIDFUNCTION);
   EXPECT_EQ(s->Seek(0, 7, nullptr), STG_E_INVALIDFUNCTION);
+  EXPECT_EQ(s->Seek(INT64_MIN, STREAM_SEEK_END, nullptr), STG_E_INVALIDFUNCTION);
+  EXPECT_EQ(s->Seek(INT64_MAX, STREAM_SEEK_END, nullptr), STG_E_INVALIDFUNCTION);
+  u64 at = 0;
+  ASSERT_EQ(s->Seek(INT64_MAX, STREAM_SEEK_SET, &at), S_OK);
+  EXPECT_EQ(at, static_cast<u64>(INT64_MAX));
 }
 
 TEST(MemoryStream, CallersBlockIsReadAndNotFreed) {
