@@ -8,6 +8,7 @@
 
 #include "foundation/keywords.h"
 #include "foundation/module.h"
+#include "platform/utf.h"
 
 namespace qo {
 
@@ -388,12 +389,7 @@ u32 DecodeXmlEntity(std::u16string_view text, std::u16string& out) {
                  value != 0xFFFF &&
                  (value >= 0x20 || value == u'\t' || value == u'\n' || value == u'\r');
   if (allowed) {
-    if (value > 0xFFFF) {
-      out += static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + (value & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(value);
-    }
+    AppendUtf16(out, value);
   }
   return static_cast<u32>(i);
 }

@@ -6,6 +6,7 @@
 
 #include "foundation/bytes.h"
 #include "hostdoc/cursor.h"
+#include "platform/utf.h"
 
 namespace qo {
 namespace {
@@ -40,8 +41,6 @@ u64 TakeTables(ByteCursor& c, u64 count, u32* cells) {
   return static_cast<u64>(c.Pos() - start);
 }
 
-bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
@@ -292,15 +291,15 @@ void CBlockReader::RepairText() {
   std::u16string& t = textStore;
   for (u32 i = 0; i < charCount; ++i) {
     const char16_t ch = t[i];
-    if (IsHigh(ch)) {
-      if (i + 1 < charCount && IsLow(t[i + 1])) {
-        const u32 cp = 0x10000 + ((static_cast<u32>(ch) - 0xD800) << 10) + (static_cast<u32>(t[i + 1]) - 0xDC00);
+    if (IsHighSurrogate(ch)) {
+      if (i + 1 < charCount && IsLowSurrogate(t[i + 1])) {
+        const u32 cp = CombineSurrogates(ch, t[i + 1]);
         if ((cp & 0xFFFE) == 0xFFFE) t[i] = t[i + 1] = host_char::kPending;
         ++i;
       } else {
         t[i] = host_char::kPending;
       }
-    } else if (IsLow(ch) || (ch >= host_char::kNonCharFirst && ch <= host_char::kNonCharLast) || ch == 0xFFFE ||
+    } else if (IsLowSurrogate(ch) || (ch >= host_char::kNonCharFirst && ch <= host_char::kNonCharLast) || ch == 0xFFFE ||
                ch == 0xFFFF) {
       t[i] = host_char::kPending;
     }

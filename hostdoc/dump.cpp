@@ -13,6 +13,7 @@
 #include "hostdoc/hostdoc.h"
 #include "hostdoc/records.h"
 #include "hostdoc/verify.h"
+#include "platform/utf.h"
 
 namespace qo {
 namespace {
@@ -30,23 +31,6 @@ std::string Format(const char* fmt, ...) {
   return buffer;
 }
 
-void AppendUtf8(std::string& s, u32 cp) {
-  if (cp < 0x80) {
-    s.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    s.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    s.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    s.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    s.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    s.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 // Host text with its special characters by name.
 std::string Escape(const char16_t* t, size_t n) {
@@ -67,14 +51,14 @@ std::string Escape(const char16_t* t, size_t n) {
       case u'"': s += "\\\""; continue;
       default: break;
     }
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) {
-      AppendUtf8(s, 0x10000 + ((static_cast<u32>(c) - 0xD800) << 10) + (t[i + 1] - 0xDC00));
+    if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(t[i + 1])) {
+      AppendUtf8(s, CombineSurrogates(c, t[i + 1]));
       ++i;
       continue;
     }
     const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
     const bool nonChar = (c >= 0xFDD0 && c <= 0xFDEF) || c == 0xFFFE || c == 0xFFFF;
-    const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+    const bool surrogate = IsSurrogate(c);
     if (control || nonChar || surrogate) {
       s += Format("\\u%04X", static_cast<unsigned>(c));
       continue;

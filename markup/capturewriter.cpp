@@ -1,5 +1,6 @@
 // The capture writer: XML text out of SAX events, escaped for a faithful re-read.
 #include "markup/capturewriter.h"
+#include "platform/utf.h"
 
 namespace qo {
 
@@ -100,17 +101,13 @@ void CaptureWriter::Escape(std::u16string_view text, bool attribute) {
     }
     if (c < 0x20 && c != u'\t' && c != u'\n') continue;
     if (c == 0xFFFE || c == 0xFFFF) continue;
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-        out_.push_back(c);
-        out_.push_back(text[++i]);
-      } else {
-        out_.push_back(u'\xFFFD');
-      }
+    if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(text[i + 1])) {
+      out_.push_back(c);
+      out_.push_back(text[++i]);
       continue;
     }
-    if (c >= 0xDC00 && c <= 0xDFFF) {
-      out_.push_back(u'\xFFFD');
+    if (IsSurrogate(c)) {
+      out_.push_back(kReplacementChar);
       continue;
     }
     out_.push_back(c);

@@ -9,6 +9,7 @@
 
 #include "platform/codepage_tables.h"
 #include "platform/lasterror.h"
+#include "platform/utf.h"
 
 namespace {
 
@@ -77,15 +78,6 @@ void DecodeTable(const char16_t* table, const u8* p, size_t n, std::u16string& o
   }
 }
 
-void AppendCodePoint(std::u16string& out, u32 cp) {
-  if (cp >= 0x10000) {
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  } else {
-    out.push_back(static_cast<char16_t>(cp));
-  }
-}
 
 // Each maximal ill-formed subsequence becomes one U+FFFD.
 void DecodeUtf8(const u8* p, size_t n, std::u16string& out, size_t& bad) {
@@ -134,7 +126,7 @@ void DecodeUtf8(const u8* p, size_t n, std::u16string& out, size_t& bad) {
       out.push_back(kReplacementChar);
       ++bad;
     } else {
-      AppendCodePoint(out, cp);
+      AppendUtf16(out, cp);
     }
     i = j;
   }
@@ -207,30 +199,14 @@ void EncodeTable(const char16_t* table, const char16_t* w, size_t n, const std::
 }
 
 void EncodeUtf8(const char16_t* w, size_t n, std::string& out, size_t& bad) {
-  for (size_t i = 0; i < n; ++i) {
-    u32 cp = w[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (w[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+  const std::u16string_view text(w, n);
+  for (size_t i = 0; i < n;) {
+    char32_t cp = NextCodePoint(text, i);
+    if (IsSurrogate(cp)) {
       cp = kReplacementChar;
       ++bad;
     }
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+    AppendUtf8(out, cp);
   }
 }
 

@@ -5,6 +5,7 @@
 // Windows call does with flags 0.
 #pragma once
 
+#include "platform/utf.h"
 #include "platform/winapi.h"
 
 constexpr u32 CP_ACP = 0;
@@ -23,8 +24,6 @@ constexpr u32 WC_ERR_INVALID_CHARS = 0x00000080;
 constexpr u32 ERROR_INVALID_FLAGS = 1004;
 constexpr u32 ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr u32 ERROR_NO_UNICODE_TRANSLATION = 1113;
-
-constexpr char16_t kReplacementChar = 0xFFFD;
 
 // The ANSI code page is fixed: the library reads no system setting.
 u32 GetACP();

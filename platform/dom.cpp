@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/utf.h"
+
 namespace qo::dom {
 
 namespace {
@@ -24,37 +26,15 @@ bool IsXmlChar(char32_t c) {
   return c != 0xFFFE && c != 0xFFFF;
 }
 
-void PutUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 enum class Escape { kNone, kText, kAttribute };
 
 // UTF-16 to UTF-8 with the escapes of the context; characters XML 1.0 does not allow
 // are dropped so that the part stays well-formed.
 void PutText(std::string& out, std::u16string_view s, Escape escape) {
-  for (size_t i = 0; i < s.size(); ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
+  for (size_t i = 0; i < s.size();) {
+    char32_t c = NextCodePoint(s, i);
+    if (IsSurrogate(c)) c = kReplacementChar;
     if (!IsXmlChar(c)) continue;
     if (escape != Escape::kNone) {
       switch (c) {
@@ -73,7 +53,7 @@ void PutText(std::string& out, std::u16string_view s, Escape escape) {
         if (c == u'\n') { out += "&#10;"; continue; }
       }
     }
-    PutUtf8(out, c);
+    AppendUtf8(out, c);
   }
 }
 

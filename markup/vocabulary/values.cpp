@@ -9,6 +9,7 @@
 #include "foundation/strings.h"
 #include "markup/vocabulary/contenttypes.h"
 #include "platform/muldiv.h"
+#include "platform/utf.h"
 
 namespace qo {
 
@@ -296,12 +297,7 @@ bool Utf32ToUtf16(const u32* codePoints, size_t n, std::u16string& out) {
   for (size_t i = 0; i < n; ++i) {
     u32 cp = codePoints[i];
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    if (cp > 0xFFFF) {
-      out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
+    AppendUtf16(out, cp);
   }
   return true;
 }
