@@ -118,6 +118,14 @@ struct PlainRecord {
   void* d;
 };
 
+// The bytes of a default-initialised record are indeterminate to the compiler, which
+// may assume anything of them; the barrier makes it read what the allocator left.
+template <typename T>
+const u8* AllocatorBytes(T* p) {
+  asm volatile("" : : "r"(p) : "memory");
+  return reinterpret_cast<const u8*>(p);
+}
+
 TEST(Allocator, NewRecordsStartZeroed) {
   // Dirty the heap first, so that a zero record is the allocator's doing.
   for (int i = 0; i < 64; ++i) {
@@ -127,7 +135,7 @@ TEST(Allocator, NewRecordsStartZeroed) {
   }
   for (int i = 0; i < 64; ++i) {
     auto* r = new PlainRecord;  // default-initialised: no constructor zeroes it
-    const u8* bytes = reinterpret_cast<const u8*>(r);
+    const u8* bytes = AllocatorBytes(r);
     for (size_t k = 0; k < sizeof(PlainRecord); ++k) ASSERT_EQ(bytes[k], 0) << k;
     delete r;
   }
@@ -149,7 +157,8 @@ TEST(Allocator, OverAlignedRecordsKeepTheirAlignment) {
   };
   auto* w = new Wide;
   EXPECT_EQ(reinterpret_cast<uintptr_t>(w) % 64, 0u);
-  for (u8 b : w->bytes) ASSERT_EQ(b, 0);
+  const u8* bytes = AllocatorBytes(w);
+  for (size_t k = 0; k < sizeof(Wide); ++k) ASSERT_EQ(bytes[k], 0) << k;
   delete w;
 }
 

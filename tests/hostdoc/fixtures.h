@@ -1,11 +1,14 @@
 // Hand-built host blocks and documents for the host format tests.
 #pragma once
 
-// GCC 12 reports false overreads on vectors grown byte by byte from empty.
+// GCC 12 reports false overreads on vectors grown byte by byte from empty; clang
+// knows neither the warnings nor the fault.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wstringop-overread"
 #pragma GCC diagnostic ignored "-Wstringop-overflow"
 #pragma GCC diagnostic ignored "-Wrestrict"
 #pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
 
 #include <map>
 #include <string>

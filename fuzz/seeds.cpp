@@ -1,0 +1,153 @@
+// Writes small valid inputs for the fuzz targets whose formats the library writes
+// itself: host documents and blocks, document data, property lists, permission
+// strings, compound files and a font name table. Usage: zv_fuzz_seeds DIR
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "foundation/protection/permission.h"
+#include "hostdoc/customprops.h"
+#include "hostdoc/docdata.h"
+#include "platform/compoundfile.h"
+#include "platform/globalmem.h"
+#include "tests/hostdoc/fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fx::Bytes;
+
+void Put(const fs::path& dir, const std::string& name, const Bytes& bytes, const Bytes& prefix = {}) {
+  fs::create_directories(dir);
+  std::ofstream out(dir / name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(prefix.data()), static_cast<std::streamsize>(prefix.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes Utf16(const std::u16string& s) {
+  Bytes b;
+  for (char16_t c : s) {
+    b.push_back(static_cast<u8>(c));
+    b.push_back(static_cast<u8>(c >> 8));
+  }
+  return b;
+}
+
+Bytes CompoundFile(u32 version, bool big) {
+  ComPtr<IStorage> root;
+  StgCreateStorageOnMemory(version, root.Receive());
+  auto put = [](IStorage* s, const char16_t* name, size_t n) {
+    ComPtr<IStream> stream;
+    s->CreateStream(name, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE, 0, 0, stream.Receive());
+    Bytes data(n);
+    for (size_t i = 0; i < n; ++i) data[i] = static_cast<u8>(i * 7);
+    u32 written = 0;
+    stream->Write(data.data(), static_cast<u32>(n), &written);
+  };
+  put(root.Get(), u"Contents", 100);
+  put(root.Get(), u"\1CompObj", 76);
+  if (big) put(root.Get(), u"Package", 5000);
+  ComPtr<IStorage> sub;
+  root->CreateStorage(u"ObjectPool", STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, sub.Receive());
+  put(sub.Get(), u"Inner", 10);
+  Bytes out;
+  StgSaveToBytes(root.Get(), &out);
+  return out;
+}
+
+Bytes FontNameTable() {
+  const std::u16string names[] = {u"Fuzz Sans", u"Fuzz Sans Deutsch"};
+  const u16 languages[] = {0x409, 0x407};
+  fx::W w;
+  auto be16 = [&w](u32 v) {
+    w.U8(v >> 8);
+    w.U8(v & 0xFF);
+  };
+  be16(0);
+  be16(2);
+  be16(6 + 12 * 2);
+  u32 offset = 0;
+  for (int i = 0; i < 2; ++i) {
+    be16(3);
+    be16(1);
+    be16(languages[i]);
+    be16(1);
+    be16(static_cast<u32>(names[i].size() * 2));
+    be16(offset);
+    offset += static_cast<u32>(names[i].size() * 2);
+  }
+  for (const auto& n : names)
+    for (char16_t c : n) be16(c);
+  return w.b;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: zv_fuzz_seeds DIR\n");
+    return 2;
+  }
+  const fs::path root = argv[1];
+
+  Put(root / "hostdoc", "rich", fx::RichDocument());
+  Put(root / "hostdoc", "template", fx::Doc({fx::TemplateBlock()}));
+  Put(root / "hostdoc", "simple", fx::Doc({fx::MakeBlock(fx::SimpleBlock(u"Hello\nworld"))}));
+  Put(root / "hostdoc", "two", fx::Doc({fx::MakeBlock(fx::SimpleBlock(u"A")), fx::MakeBlock(fx::SimpleBlock(u"B"))}));
+
+  const Bytes rich = fx::MakeBlock(fx::RichBlock());
+  for (u8 options = 0; options < 8; ++options) {
+    Put(root / "blockreader", "rich" + std::to_string(options), rich, {options, 0});
+  }
+  Put(root / "blockreader", "simple", fx::MakeBlock(fx::SimpleBlock(u"Hello")), {1, 0});
+  Put(root / "blockreader", "template", fx::TemplateBlock(), {3, 0});
+  Bytes chain = fx::MakeBlock(fx::SimpleBlock(u"A"));
+  const Bytes second = fx::MakeBlock(fx::SimpleBlock(u"BC"));
+  chain.insert(chain.end(), second.begin(), second.end());
+  Put(root / "blockreader", "chain", chain, {1, 1});
+
+  const Bytes docData = fx::DefaultDocData();
+  Put(root / "docdata", "default", Bytes(docData.begin() + 4, docData.end()));
+  qo::CDocData full;
+  full.SetHyperlinkBase(u"http://example.com/");
+  full.SetApplicationName(u"Fuzz");
+  const Bytes fullBytes = full.Serialize();
+  Put(root / "docdata", "full", Bytes(fullBytes.begin() + 4, fullBytes.end()));
+
+  std::vector<qo::CustomProperty> list(3);
+  list[0].SetName(u"Author2");
+  list[0].SetTypeName(u"String");
+  list[0].SetValueText(u"x");
+  list[1].SetName(u"Count");
+  list[1].SetTypeName(u"Number");
+  list[1].SetValueText(u"12");
+  list[2].SetName(u"Done");
+  list[2].SetTypeName(u"Yes or no");
+  list[2].SetValueText(u"true");
+  Put(root / "customprops", "list", qo::CustomPropertyListBytes(list));
+
+  for (int i = 0; i < 2; ++i) {
+    qo::ProtectionInfo info;
+    HGLOBAL block = nullptr;
+    qo::BuildPermissionGlobal(info, i ? u"pw" : nullptr, &block, true);
+    if (!block) continue;
+    const char16_t* text = static_cast<const char16_t*>(GlobalLock(block));
+    std::u16string s(text);
+    GlobalUnlock(block);
+    GlobalFree(block);
+    Put(root / "permission", "wide" + std::to_string(i), Utf16(s), {0x80});
+    Put(root / "permission", "wide-hash" + std::to_string(i), Utf16(s), {0x81});
+    Bytes narrow(s.begin(), s.end());
+    Put(root / "permission", "narrow" + std::to_string(i), narrow, {0});
+  }
+
+  Put(root / "compoundfile", "v3", CompoundFile(3, false));
+  Put(root / "compoundfile", "v3big", CompoundFile(3, true));
+  Put(root / "compoundfile", "v4", CompoundFile(4, false));
+
+  Put(root / "fontname", "table", FontNameTable(), {0x09, 0x04});
+  Put(root / "fontname", "german", FontNameTable(), {0x07, 0x04});
+  return 0;
+}
