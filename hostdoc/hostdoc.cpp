@@ -99,6 +99,9 @@ void ReadSectionRecord(const u8* doc, size_t size, size_t offset, SectionRecordV
   for (u16 bit : {kEvenHeaderObjects, kEvenFooterObjects})
     if (flags & bit) objects(bit);
   v.partsEnd = here();
+  // Parts that pass the record's own size would let the next record start inside
+  // this one: a few bytes could then stand for any number of sections.
+  if (v.partsEnd - offset > v.recordSize) ThrowFilterError(code);
 }
 
 void ReadHostDocument(const u8* doc, size_t size, HostDocView& v, u32 code) {

@@ -132,4 +132,28 @@ TEST(Bounds, NoteNestingIsLimited) {
   EXPECT_NE(DumpHostDocument(doc.data(), doc.size(), {}).find("nested too deep"), std::string::npos);
 }
 
+// Found by fuzzing: section records of size 0 all stood on the same 78 bytes, so a
+// document of a few hundred bytes read as 65535 sections and dumped to 35 MB.
+TEST(Bounds, SectionRecordSmallerThanItsPartsIsRefused) {
+  auto doc = fx::Doc({fx::TemplateBlock()});
+  doc.resize(doc.size() - 2);  // the section count follows
+  // Count 0xFFFF, then one record: size 0, fixed size 50, no part flags, zeros.
+  const u8 sections[] = {0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x32, 0x00, 0x00, 0x00};
+  doc.insert(doc.end(), std::begin(sections), std::end(sections));
+  doc.resize(doc.size() + 78 - 8);
+  EXPECT_EQ(ReadAll(doc), kResultBadInput);
+  const auto findings = VerifyHostDocument(doc.data(), doc.size());
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].rule, "walk");
+  EXPECT_LT(DumpHostDocument(doc.data(), doc.size(), DumpOptions{true}).size(), 100 * doc.size());
+
+  // A record of exactly its parts, repeated, still reads.
+  auto fine = fx::Doc({fx::TemplateBlock()});
+  fine.resize(fine.size() - 2);
+  const u8 one[] = {0x01, 0x00, 0x4E, 0x00, 0x00, 0x00, 0x32, 0x00, 0x00, 0x00};
+  fine.insert(fine.end(), std::begin(one), std::end(one));
+  fine.resize(fine.size() + 78 - 8);
+  EXPECT_EQ(ReadAll(fine), 0u);
+}
+
 }  // namespace
