@@ -258,6 +258,10 @@ bool ParseFontNameTable(std::span<const u8> table, std::vector<FontNameRecord>& 
     tagBase = recordsEnd + 2;
     if (tagBase + tagCount * kLangTagRecordSize > storage) return false;
   }
+  // Distinct names can hold no more text than the table itself unless records share
+  // overlapping strings; a table that does so is refused before it grows the list
+  // (a few kilobytes of records could otherwise stand for hundreds of megabytes).
+  u64 heldUnits = 0;
   for (u64 i = 0; i < count; ++i) {
     const u8* r = p + kNameHeaderSize + i * kNameRecordSize;
     const u16 platform = LoadU16BE(r);
@@ -283,7 +287,14 @@ bool ParseFontNameTable(std::span<const u8> table, std::vector<FontNameRecord>& 
       }
     }
     entry.priority = NamePriority(entry.languageId, languageId);
+    const size_t before = names.size();
+    const u64 units = entry.name.size();
     AddFontName(names, start, std::move(entry));
+    if (names.size() > before) heldUnits += units;  // equal names have equal lengths
+    if (2 * heldUnits > size) {
+      names.resize(start);
+      return false;
+    }
   }
   return true;
 }

@@ -210,6 +210,34 @@ TEST(FontNameTable, MalformedTables) {
   EXPECT_TRUE(ParseFontNameTable(good, names, 0));
 }
 
+// Records that all point into one run of text with different lengths made a 131 KB
+// table into 5460 distinct names of up to 32767 units each (350 MB). Names sharing
+// overlapping text beyond the table's size are refused.
+TEST(FontNameTable, OverlappingNamesBeyondTheTableSizeAreRefused) {
+  auto table = [](u32 records, bool sameLength) {
+    std::vector<u8> t;
+    PutBE16(t, 0);
+    PutBE16(t, records);
+    PutBE16(t, 6 + 12 * records);
+    for (u32 i = 0; i < records; ++i) {
+      const u8 record[12] = {0x00, 0x03, 0x00, 0x01, 0x04, 0x09, 0x00, 0x01};
+      t.insert(t.end(), record, record + 8);
+      PutBE16(t, sameLength ? 800 : 800 - 4 * i);  // length in bytes
+      PutBE16(t, 0);                               // all at the start of the strings
+    }
+    for (u32 i = 0; i < 400; ++i) PutBE16(t, u'A');
+    return t;
+  };
+  std::vector<FontNameRecord> names = {{u"Primary", u"", 0x0409, 3}};
+  EXPECT_FALSE(ParseFontNameTable(table(200, false), names, 0x0409));
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].name, u"Primary");
+  // One string shared by every record is one name and reads as before.
+  EXPECT_TRUE(ParseFontNameTable(table(200, true), names, 0x0409));
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[1].name, std::u16string(400, u'A'));
+}
+
 class FakeFonts final : public FontService {
  public:
   bool Resolve(const FontRequest& request, FontFace& face) override {
