@@ -154,6 +154,9 @@ bool DecodeIconv(const char* name, const u8* p, size_t n, std::u16string& out, s
     // EILSEQ or a sequence cut off at the end: one substitute, step over one byte.
     out.push_back(kReplacementChar);
     ++bad;
+    // glibc's CP949 reports some bad pairs only after consuming them: nothing is
+    // left to step over, and stepping would send iconv past the input.
+    if (inLeft == 0) break;
     ++in;
     --inLeft;
     iconv(cd.Get(), nullptr, nullptr, nullptr, nullptr);

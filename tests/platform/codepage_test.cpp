@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/codepage_tables.h"
@@ -78,6 +80,20 @@ TEST(CodePage, ValidPages) {
 TEST(CodePage, StrictFlagRefusesBadBytes) {
   EXPECT_EQ(Decode(1250, "\x81", MB_ERR_INVALID_CHARS), u"<fail>");
   EXPECT_EQ(Decode(1250, "\x8A", MB_ERR_INVALID_CHARS), u"\u0160");
+}
+
+// Found by fuzzing: glibc's CP949 consumes the pair A2 E8 before refusing it, and
+// the step over the bad byte then sent iconv past the end of the input.
+TEST(CodePage, BadPairConsumedByTheConverterEndsTheInput) {
+  const unsigned char bytes[] = {0xA2, 0xE8};
+  // A private copy of exactly the input's size, so that the sanitizer sees an overread.
+  std::unique_ptr<char[]> exact(new char[sizeof bytes]);
+  std::memcpy(exact.get(), bytes, sizeof bytes);
+  const std::string input(exact.get(), sizeof bytes);
+  EXPECT_EQ(MultiByteToWideChar(949, 0, exact.get(), sizeof bytes, nullptr, 0), 1);
+  EXPECT_EQ(Decode(949, input), u"\uFFFD");
+  EXPECT_EQ(Decode(949, input, MB_ERR_INVALID_CHARS), u"<fail>");
+  EXPECT_EQ(Decode(949, "\xB0\xA1" + input), u"\uAC00\uFFFD");
 }
 
 TEST(CodePage, NulTerminatedAndBufferRules) {
