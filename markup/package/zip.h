@@ -61,7 +61,7 @@ constexpr size_t kEndDirectoryOffset = 16;
 constexpr size_t kEndCommentLength = 20;
 static_assert(kEndCommentLength + 2 == kEndRecordSize);
 
-constexpr u16 kVersion20 = 20;  // specification 2.0, host system 0
+constexpr u16 kVersion20 = 20;  // ZIP format version 2.0, host system 0
 constexpr u16 kVersion10 = 10;
 constexpr u16 kMethodStored = 0;
 constexpr u16 kMethodDeflated = 8;

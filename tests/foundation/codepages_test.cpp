@@ -92,6 +92,18 @@ TEST(Charsets, UnicodeToCp1252) {
   for (int b = 0x80; b < 0xA0; ++b) EXPECT_EQ(UnicodeToCp1252(table[b]), b) << b;
 }
 
+// Outside 0x80..0x9F the page is Latin-1, and its five holes keep their own values.
+TEST(Charsets, Windows1252TableOutsideTheHighControls) {
+  const char16_t* table = Windows1252Table();
+  for (int b = 0; b < 256; ++b) {
+    if (b >= 0x80 && b < 0xA0 && b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D) {
+      EXPECT_GT(table[b], 0xFF) << b;
+    } else {
+      EXPECT_EQ(table[b], b) << b;
+    }
+  }
+}
+
 std::u16string Decode(const std::string& bytes, i32 length, u32 codePage, bool* ok) {
   std::u16string out = u"junk";
   CHeapBuffer scratch;

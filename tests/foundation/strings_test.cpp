@@ -289,7 +289,9 @@ TEST(Strings, Base64) {
   struct Case {
     std::string data;
     std::string text;
-  } cases[] = {{"", ""}, {"A", "QQ=="}, {"AB", "QUI="}, {"ABC", "QUJD"}, {"ABCD", "QUJDRA=="}};
+  } cases[] = {{"", ""},         {"A", "QQ=="},           {"AB", "QUI="},
+               {"ABC", "QUJD"},   {"ABCD", "QUJDRA=="},    {"\xfb\xff", "+/8="},
+               {"\xff\xff\xfe", "///+"}, {std::string("\0\0\0\0", 4), "AAAAAA=="}};
   for (const Case& c : cases) {
     std::string text = "junk";
     Base64Encode(reinterpret_cast<const u8*>(c.data.data()), static_cast<u32>(c.data.size()), text);

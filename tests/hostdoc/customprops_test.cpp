@@ -47,6 +47,25 @@ TEST(CustomProperties, GoldenBytes) {
   EXPECT_EQ(read[0].valueText, u"x");
 }
 
+// Several entries back to back, each closed by U+0000, one more U+0000 at the end; a
+// String value is written in its escaped form and a Boolean as its word.
+TEST(CustomProperties, SeveralEntriesInOrder) {
+  const Bytes expected = {'A', 0, 1, 0, 'B', 0, 'o', 0, 'o', 0, 'l', 0, 'e', 0, 'a', 0, 'n', 0, 1, 0, 1, 0,
+                          'T', 0, 'r', 0, 'u', 0, 'e', 0, 0, 0,
+                          'N', 0, 1, 0, 'D', 0, 'o', 0, 'u', 0, 'b', 0, 'l', 0, 'e', 0, 1, 0, 1, 0,
+                          '1', 0, '.', 0, '5', 0, 0, 0,
+                          'S', 0, 1, 0, 'S', 0, 't', 0, 'r', 0, 'i', 0, 'n', 0, 'g', 0, 1, 0, 1, 0,
+                          '_', 0, 'x', 0, '0', 0, '0', 0, '0', 0, '1', 0, '_', 0, 0, 0, 0, 0};
+  CGlobalMem block;
+  WriteCustomPropertyList({Property(u"A", u"Boolean", u"True"), Property(u"N", u"Double", u"1.5"),
+                           Property(u"S", u"String", u"\u0001")},
+                          block);
+  ASSERT_EQ(block.Size(), expected.size());
+  const u8* p = static_cast<const u8*>(block.Lock(true));
+  EXPECT_EQ(Bytes(p, p + expected.size()), expected);
+  block.Unlock();
+}
+
 TEST(CustomProperties, EmptyListGivesNoBlock) {
   CGlobalMem block;
   WriteCustomPropertyList({}, block);

@@ -36,6 +36,41 @@ TEST(DocData, DefaultRecordBytes) {
   EXPECT_TRUE(ParseDocDataRecord(withTail.data() + 4, 82, nullptr));
 }
 
+// Every part of the record in its place: fixed part, title, hyperlink base, styles,
+// strings, ranges, then the tail and its word.
+TEST(DocData, SerializesEveryPartInOrder) {
+  CDocData d;
+  d.SetApplicationName(u"T");
+  d.SetHyperlinkBase(u"B");
+  d.SetStyles(1, Hex({8, 0, 0, 0, 0xAA, 0xBB, 0xCC, 0xDD}));
+  std::vector<DocDataRange> ranges(1);
+  ranges[0].fill(0);
+  StoreU32(ranges[0].data() + block_char_range::kStart, 5);
+  StoreU32(ranges[0].data() + block_char_range::kEnd, 9);
+  StoreU16(ranges[0].data() + block_char_range::kFlags, 0x0408);
+  StoreU32(ranges[0].data() + block_char_range::kColor, 0x0000FF00);
+  ranges[0][block_char_range::kValue] = 60;
+  StoreU16(ranges[0].data() + block_char_range::kNameIndex, 1);
+  d.SetEditableRanges(ranges, {u"ann"});
+  d.EnableTail();
+
+  Bytes expected = Hex({143, 0, 0, 0,                                            // size
+                        0x30, 0, 0x04, 0, 0xD0, 0x2F, 0, 0, 0xE0, 0x3D, 0, 0,    // fixed size, flags, page
+                        0xA0, 0x05, 0xA0, 0x05, 0xA0, 0x05, 0xA0, 0x05,          // margins
+                        0, 0, 0, 0x80, 0, 0, 0, 0,                               // page colour, reserved
+                        4, 0, 4, 0, 1, 0, 0, 0, 1, 0, 8, 0, 0, 0, 1, 0, 0, 0, 0, 0,  // counts and sizes
+                        'T', 0, 0, 0, 'B', 0, 0, 0,                              // title, hyperlink base
+                        8, 0, 0, 0, 0xAA, 0xBB, 0xCC, 0xDD,                      // the style record
+                        'a', 0, 'n', 0, 'n', 0, 0, 0,                            // the string list
+                        5, 0, 0, 0, 9, 0, 0, 0, 0x08, 0x04, 0, 0xFF, 0, 0, 60, 0, 0, 0, 0, 1, 0});
+  expected.resize(expected.size() + 16, 0);  // the rest of the range
+  for (int x : {0, 0, 0, 0x80, 0x20, 0, 1, 0, 3}) expected.push_back(static_cast<u8>(x));
+  expected.resize(expected.size() + 23 + 2, 0);
+  ASSERT_EQ(expected.size(), 4u + 143u);
+  EXPECT_EQ(d.Serialize(), expected);
+  EXPECT_TRUE(ParseDocDataRecord(expected.data() + 4, 143, nullptr));
+}
+
 TEST(DocData, TitleBytes) {
   CDocData d;
   d.SetApplicationName(u"Report");

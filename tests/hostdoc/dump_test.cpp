@@ -109,7 +109,7 @@ std::vector<Fixture> Fixtures() {
   f.push_back({"template", fx::Doc({fx::TemplateBlock()}), nullptr});
   f.push_back({"rich", fx::RichDocument(), nullptr});
   f.push_back({"eight-bit", EightBitDocument(), nullptr});
-  f.push_back({"special-characters", SpecialCharacters(), nullptr});
+  f.push_back({"named-characters", SpecialCharacters(), nullptr});
   {
     fx::DocLayout d;
     d.blocks = {fx::TemplateBlock()};

@@ -40,6 +40,7 @@ TEST(CodePage, DecodesByPage) {
       {"1258 marks not composed", 1258, "a\xEC", u"a\u0301"},
       {"874", 874, "\xA1", u"\u0E01"},
       {"mac roman", 10000, "\x80\xA5", u"\u00C4\u2022"},
+      {"mac roman increment and logo", 10000, "\xC6\xF0\xDB", u"\u2206\uF8FF\u20AC"},
       {"932 hiragana", 932, "\x82\xA0", u"\u3042"},
       {"932 bad trail substituted", 932, "\x82" "A", u"\uFFFDA"},
       {"932 cut lead at end", 932, "a\x82", u"a\uFFFD"},

@@ -84,6 +84,80 @@ void ExpectEncryptedFields(const std::u16string& text, const char16_t* password)
   EXPECT_EQ(f[22], u"__ZV_ZEL_End__");
 }
 
+// Each field's text as the record holds it: words by row (empty when negative), the
+// flags, "%d" for the spin count, the SID only above 0, the unsigned numbers only when
+// not 0, and the last flag only for a legacy key with hashOk.
+TEST(PermissionString, FieldTextsByValue) {
+  struct Case {
+    const char* name;
+    void (*set)(ProtectionInfo&);
+    const char16_t* text;
+  } cases[] = {
+      {"negative rows and zero numbers",
+       [](ProtectionInfo& i) {
+         i.edit = -1;
+         i.classRow = -1;
+         i.typeRow = -1;
+         i.providerTypeRow = -1;
+       },
+       u"__ZV_PERM__;__ZV_ZEL_Begin__;;0;1;;;;0;;;;;;;;;;;;;0;__ZV_ZEL_End__;"},
+      {"every field set",
+       [](ProtectionInfo& i) {
+         i.edit = 4;
+         i.formatting = 1;
+         i.enforcement = 0;
+         i.algorithmName = u"SHA-1";
+         i.hashText = u"aGFzaA==";
+         i.saltText = u"c2FsdA==";
+         i.spinCount = 50000;
+         i.providerTypeRow = 2;
+         i.classRow = 0;
+         i.typeRow = 0;
+         i.sid = 4;
+         i.cryptProvider = u"P";
+         i.algIdExtText = u"E";
+         i.algIdExtSource = u"S";
+         i.providerTypeExtText = u"T";
+         i.providerTypeExtSource = u"U";
+         i.providerType = 1;
+         i.algId = 32772;
+         i.legacyKey = 0xCAFEBABE;
+         i.hashOk = 1;
+       },
+       u"__ZV_PERM__;__ZV_ZEL_Begin__;trackedChanges;1;0;SHA-1;aGFzaA==;c2FsdA==;50000;rsaFull;custom;custom;4;"
+       u"P;E;S;T;U;1;32772;3405691582;1;__ZV_ZEL_End__;"},
+      {"legacy key without hashOk",
+       [](ProtectionInfo& i) {
+         i.edit = 0;
+         i.providerTypeRow = 0;
+         i.legacyKey = 1;
+         i.hashOk = 0;
+       },
+       u"__ZV_PERM__;__ZV_ZEL_Begin__;comments;0;1;;;;0;custom;hash;typeAny;;;;;;;;;1;0;__ZV_ZEL_End__;"},
+      {"hashOk without legacy key", [](ProtectionInfo& i) { i.hashOk = 1; }, kDefault},
+  };
+  for (const Case& c : cases) {
+    ProtectionInfo info;
+    c.set(info);
+    std::u16string text = u"old";
+    ASSERT_EQ(FormatPermissionString(info, text), S_OK) << c.name;
+    EXPECT_EQ(text, c.text) << c.name;
+  }
+}
+
+// The block holds the text and its terminator, nothing more.
+TEST(PermissionString, EncryptPasswordBlockSize) {
+  HGLOBAL block = EncryptPassword(nullptr);
+  ASSERT_NE(block, nullptr);
+  const size_t units = std::char_traits<char16_t>::length(kDefault);
+  ASSERT_EQ(GlobalSize(block), 2 * units + 2);
+  const auto* p = static_cast<const char16_t*>(GlobalLock(block));
+  EXPECT_EQ(std::u16string(p, units), kDefault);
+  EXPECT_EQ(p[units], 0);
+  GlobalUnlock(block);
+  GlobalFree(block);
+}
+
 TEST(PermissionString, EncryptPasswordFields) {
   const std::u16string a = TakeString(EncryptPassword(u"12345"));
   const std::u16string b = TakeString(EncryptPassword(u"12345"));

@@ -43,6 +43,20 @@ TEST(LegacyPasswordHash, PublishedVectors) {
   EXPECT_EQ(LegacyPasswordHash(u"\u0141"), LegacyPasswordHash(u"A"));
 }
 
+// Units with all seven low bits set fold every key entry of their row in, so the 15
+// lengths together reach each initial code and every entry of the encryption matrix.
+TEST(LegacyPasswordHash, EveryKeyEntryCounts) {
+  const u32 keys[15] = {
+      0x6E88CEB4, 0x8A10CF4B, 0xAFBACCB2, 0x717DCB45, 0x9CCEC4A4,
+      0x034DDB67, 0xF21BE4E6, 0x5B259BE9, 0x41E6E5E9, 0x319D99E9,
+      0x340AE1EF, 0xF3AF91E7, 0xFF04F1F9, 0x9588B1C5, 0xD464B1BB,
+  };
+  for (u32 n = 1; n <= 15; ++n) {
+    const std::u16string password(n, u'\x7F');
+    EXPECT_EQ(LegacyPasswordHash(password.c_str()), keys[n - 1]) << "length " << n;
+  }
+}
+
 TEST(HashLegacyKeyText, SaltedSha512OfTheKeyText) {
   ProtectionInfo info;
   info.algorithmRow = kAlgorithmSha512;

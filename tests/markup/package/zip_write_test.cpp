@@ -78,6 +78,27 @@ TEST(ZipWrite, HeaderBytesOfOneEntry) {
   EXPECT_EQ(Slice(b, dir + 51, 22), end);
 }
 
+// Raw deflate at the default level, 15 window bits, memory level 8 and the default
+// strategy: the stored bytes are what zlib gives for those parameters, and nothing else.
+TEST(ZipWrite, DeflateParameters) {
+  std::string large;
+  for (int i = 0; i < 4000; ++i) large += "<w:p><w:r><w:t>" + std::to_string(i * 7919 % 1000) + "</w:t></w:r></w:p>";
+  const struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {{"one byte", "x"}, {"short xml", "<Types/>"}, {"repeats", std::string(5000, 'a')}, {"large", large}};
+  for (const Case& c : cases) {
+    ZipPackage zip;
+    ASSERT_TRUE(zip.AddPart(MakePart(u"p.xml", c.content))) << c.name;
+    const std::vector<u8> b = Save(zip);
+    const u32 packed = LoadU32(b.data() + kLocalCompressedSize);
+    ASSERT_EQ(b.size(), 30 + 5 + packed + 46 + 5 + 22u) << c.name;
+    EXPECT_EQ(Slice(b, 35, packed), RawDeflate(c.content)) << c.name;
+    EXPECT_EQ(LoadU32(b.data() + kLocalUncompressedSize), c.content.size()) << c.name;
+    EXPECT_EQ(LoadU32(b.data() + kLocalCrc), Crc(c.content)) << c.name;
+  }
+}
+
 TEST(ZipWrite, EmptyEntryIsStored) {
   ZipPackage zip;
   Part part;

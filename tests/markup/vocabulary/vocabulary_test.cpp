@@ -45,6 +45,37 @@ TEST(Vocabulary, TablesAreSortedUniqueAndComplete) {
   ExpectSortedUnique(uris, kNamespaceRows, 81, "namespaces");
 }
 
+// FNV-1a over every unit of every row, each row closed by a 0 unit: a renamed,
+// dropped or reordered row changes the fingerprint even when the order stays sorted.
+u64 Fingerprint(const char16_t* const* table, u32 rows) {
+  u64 h = 0xcbf29ce484222325ull;
+  auto mix = [&h](char16_t unit) {
+    h ^= unit;
+    h *= 0x100000001b3ull;
+  };
+  for (u32 i = 0; i < rows; ++i) {
+    for (const char16_t* p = table[i]; *p; ++p) mix(*p);
+    mix(0);
+  }
+  return h;
+}
+
+TEST(Vocabulary, TableContentsArePinned) {
+  EXPECT_EQ(Fingerprint(ElementNameTable, kElementNameRows), 0x6c28285199d8914cull);
+  EXPECT_EQ(Fingerprint(AttributeNameTable, kAttributeNameRows), 0x81ad58851aa9858cull);
+  EXPECT_EQ(Fingerprint(ContentTypeTable, kContentTypeRows), 0x8da41c8e1f6cd350ull);
+  EXPECT_EQ(Fingerprint(RelationshipTypeTable, kRelationshipTypeRows), 0x91bd9460f5da1abcull);
+  EXPECT_EQ(Fingerprint(BorderStyleTable, kBorderStyleRows), 0xd13542f7a9466a7eull);
+  const char16_t* uris[kNamespaceRows];
+  const char16_t* prefixes[kNamespaceRows];
+  for (u32 i = 0; i < kNamespaceRows; ++i) {
+    uris[i] = NamespaceTable[i].uri;
+    prefixes[i] = NamespaceTable[i].prefix ? NamespaceTable[i].prefix : u"";
+  }
+  EXPECT_EQ(Fingerprint(uris, kNamespaceRows), 0x4ae4ca8699b96852ull);
+  EXPECT_EQ(Fingerprint(prefixes, kNamespaceRows), 0x3480214e3d104bceull);
+}
+
 TEST(Vocabulary, KnownIds) {
   EXPECT_EQ(kNsMc, 49u);
   EXPECT_EQ(ElementIdOf(kNsMc, u"AlternateContent"), 0x310000u);
