@@ -179,6 +179,17 @@ STATSTG StatOf(const Element& e, u32 flags, u32 mode) {
   return s;
 }
 
+// Stat of a stream or storage: the entry's record, or the failure of copying its name.
+HRESULT StatInto(STATSTG* stat, const Element& e, u32 flags, u32 mode) {
+  if (stat == nullptr) return STG_E_INVALIDPOINTER;
+  try {
+    *stat = StatOf(e, flags, mode);
+  } catch (...) {
+    return STG_E_INSUFFICIENTMEMORY;
+  }
+  return S_OK;
+}
+
 class ElementStream final : public IStream {
  public:
   ElementStream(std::shared_ptr<Document> doc, std::shared_ptr<Element> element, bool writable)
@@ -232,13 +243,7 @@ class ElementStream final : public IStream {
   }
 
   HRESULT Stat(STATSTG* stat, u32 flags) override {
-    if (stat == nullptr) return STG_E_INVALIDPOINTER;
-    try {
-      *stat = StatOf(*element_, flags, writable_ ? STGM_READWRITE : STGM_READ);
-    } catch (...) {
-      return STG_E_INSUFFICIENTMEMORY;
-    }
-    return S_OK;
+    return StatInto(stat, *element_, flags, writable_ ? STGM_READWRITE : STGM_READ);
   }
 
   HRESULT Commit(u32) override { return S_OK; }
@@ -326,13 +331,7 @@ class ElementStorage final : public IStorage {
   }
 
   HRESULT Stat(STATSTG* stat, u32 flags) override {
-    if (stat == nullptr) return STG_E_INVALIDPOINTER;
-    try {
-      *stat = StatOf(*element_, flags, doc_->writable ? STGM_READWRITE : STGM_READ);
-    } catch (...) {
-      return STG_E_INSUFFICIENTMEMORY;
-    }
-    return S_OK;
+    return StatInto(stat, *element_, flags, doc_->writable ? STGM_READWRITE : STGM_READ);
   }
 
   HRESULT SetClass(const CLSID& clsid) override {
