@@ -15,8 +15,9 @@
      passes in stays the caller's and is neither freed nor changed by the library.
      The calls accept only blocks of this library: anything else is refused, never
      dereferenced.
-   - No call throws or exits: each one reports through its result alone. Pointers
-     must point where they say (only GetFilterInfo tests the memory it is given).
+   - No call throws or exits: each one reports through its result alone. Memory is
+     tested before use only where a call below says so; other pointers must be
+     valid.
    - The calls may run on several threads at once. */
 #ifndef ZVDOCX_H
 #define ZVDOCX_H

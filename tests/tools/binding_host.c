@@ -16,23 +16,64 @@ static void Called(const char* name) {
   if (hostCalled == NULL) hostCalled = name;
 }
 
+/* The Windows names, which the library spells the same way inside. */
 ZV_HGLOBAL GlobalAlloc(uint32_t flags, size_t bytes);
 void* GlobalLock(ZV_HGLOBAL block);
 int GlobalUnlock(ZV_HGLOBAL block);
 size_t GlobalSize(ZV_HGLOBAL block);
 ZV_HGLOBAL GlobalFree(ZV_HGLOBAL block);
 
-ZV_HGLOBAL GlobalAlloc(uint32_t flags, size_t bytes) { (void)flags; (void)bytes; Called("GlobalAlloc"); return NULL; }
-void* GlobalLock(ZV_HGLOBAL block) { (void)block; Called("GlobalLock"); return NULL; }
-int GlobalUnlock(ZV_HGLOBAL block) { (void)block; Called("GlobalUnlock"); return 0; }
-size_t GlobalSize(ZV_HGLOBAL block) { (void)block; Called("GlobalSize"); return 0; }
-ZV_HGLOBAL GlobalFree(ZV_HGLOBAL block) { Called("GlobalFree"); return block; }
+ZV_HGLOBAL GlobalAlloc(uint32_t flags, size_t bytes) {
+  (void)flags;
+  (void)bytes;
+  Called("GlobalAlloc");
+  return NULL;
+}
+void* GlobalLock(ZV_HGLOBAL block) {
+  (void)block;
+  Called("GlobalLock");
+  return NULL;
+}
+int GlobalUnlock(ZV_HGLOBAL block) {
+  (void)block;
+  Called("GlobalUnlock");
+  return 0;
+}
+size_t GlobalSize(ZV_HGLOBAL block) {
+  (void)block;
+  Called("GlobalSize");
+  return 0;
+}
+ZV_HGLOBAL GlobalFree(ZV_HGLOBAL block) {
+  Called("GlobalFree");
+  return block;
+}
 
-ZV_HGLOBAL ZV_GlobalAlloc(uint32_t flags, size_t bytes) { (void)flags; (void)bytes; Called("ZV_GlobalAlloc"); return NULL; }
-void* ZV_GlobalLock(ZV_HGLOBAL block) { (void)block; Called("ZV_GlobalLock"); return NULL; }
-int ZV_GlobalUnlock(ZV_HGLOBAL block) { (void)block; Called("ZV_GlobalUnlock"); return 0; }
-size_t ZV_GlobalSize(ZV_HGLOBAL block) { (void)block; Called("ZV_GlobalSize"); return 0; }
-ZV_HGLOBAL ZV_GlobalFree(ZV_HGLOBAL block) { Called("ZV_GlobalFree"); return block; }
+ZV_HGLOBAL ZV_GlobalAlloc(uint32_t flags, size_t bytes) {
+  (void)flags;
+  (void)bytes;
+  Called("ZV_GlobalAlloc");
+  return NULL;
+}
+void* ZV_GlobalLock(ZV_HGLOBAL block) {
+  (void)block;
+  Called("ZV_GlobalLock");
+  return NULL;
+}
+int ZV_GlobalUnlock(ZV_HGLOBAL block) {
+  (void)block;
+  Called("ZV_GlobalUnlock");
+  return 0;
+}
+size_t ZV_GlobalSize(ZV_HGLOBAL block) {
+  (void)block;
+  Called("ZV_GlobalSize");
+  return 0;
+}
+ZV_HGLOBAL ZV_GlobalFree(ZV_HGLOBAL block) {
+  Called("ZV_GlobalFree");
+  return block;
+}
 
 int main(void) {
   /* The host's names shadow the library's, so the library's own calls are looked up

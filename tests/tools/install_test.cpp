@@ -57,7 +57,8 @@ class Install : public ::testing::Test {
 TEST_F(Install, PlacesOnlyWhatAHostNeeds) {
   std::set<std::string> found;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(prefix.path())) {
-    if (!entry.is_directory() || entry.is_symlink()) found.insert(entry.path().lexically_relative(prefix.path()).string());
+    if (entry.is_directory() && !entry.is_symlink()) continue;
+    found.insert(entry.path().lexically_relative(prefix.path()).string());
   }
   const std::string cmakeDir = kLibDir + "/cmake/zvdocx/";
   const std::set<std::string> expected = {
