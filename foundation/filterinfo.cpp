@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "foundation/buffers.h"
-#include "foundation/bytes.h"
+#include "platform/bytes.h"
 
 namespace qo {
 

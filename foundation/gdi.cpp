@@ -5,9 +5,9 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "foundation/bytes.h"
 #include "foundation/errors.h"
 #include "foundation/strings.h"
+#include "platform/bytes.h"
 #include "platform/hostwindow.h"
 #include "platform/muldiv.h"
 #include "platform/wmf.h"
@@ -27,32 +27,29 @@ struct WmfRecord {
   std::initializer_list<u16> params;
 };
 
-constexpr u32 kRecordHeadWords = 3;  // u32 size and u16 function
-constexpr size_t kRecordParamsOffset = 6;
-
 // Writes a memory metafile of these records (the end record included) into out.
 u8* WriteWmf(CByteBuffer& out, std::initializer_list<WmfRecord> records, size_t expectedSize) {
   u32 words = kMetaHeaderBytes / 2;
   u32 maxRecord = 0;
   for (const WmfRecord& r : records) {
-    const u32 n = kRecordHeadWords + static_cast<u32>(r.params.size());
+    const u32 n = kMetaRecordHeadWords + static_cast<u32>(r.params.size());
     words += n;
     if (n > maxRecord) maxRecord = n;
   }
   if (static_cast<size_t>(words) * 2 != expectedSize) ThrowGeneralError();
   u8* p = out.Resize(expectedSize, kResizeShrinkToFit | kResizeNoCarry);
-  StoreU16(p + 0, kMetaMemoryType);
-  StoreU16(p + 2, kMetaHeaderBytes / 2);
-  StoreU16(p + 4, kMetaVersion);
-  StoreU32(p + 6, words);
-  StoreU16(p + 10, 0);  // objects
-  StoreU32(p + 12, maxRecord);
-  StoreU16(p + 16, 0);  // parameters
+  StoreU16(p + kMetaTypeOffset, kMetaMemoryType);
+  StoreU16(p + kMetaHeaderSizeOffset, kMetaHeaderBytes / 2);
+  StoreU16(p + kMetaVersionOffset, kMetaVersion);
+  StoreU32(p + kMetaSizeOffset, words);
+  StoreU16(p + kMetaObjectsOffset, 0);
+  StoreU32(p + kMetaMaxRecordOffset, maxRecord);
+  StoreU16(p + kMetaMembersOffset, 0);
   size_t at = kMetaHeaderBytes;
   for (const WmfRecord& r : records) {
-    StoreU32(p + at, kRecordHeadWords + static_cast<u32>(r.params.size()));
-    StoreU16(p + at + 4, r.function);
-    size_t o = at + kRecordParamsOffset;
+    StoreU32(p + at + kMetaRecordSizeOffset, kMetaRecordHeadWords + static_cast<u32>(r.params.size()));
+    StoreU16(p + at + kMetaRecordFunctionOffset, r.function);
+    size_t o = at + kMetaRecordParamsOffset;
     for (u16 v : r.params) {
       StoreU16(p + o, v);
       o += 2;

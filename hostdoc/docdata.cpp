@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "foundation/bytes.h"
 #include "foundation/errors.h"
 #include "foundation/stringtable.h"
 #include "hostdoc/records.h"
+#include "platform/bytes.h"
 
 namespace qo {
 

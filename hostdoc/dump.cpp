@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "foundation/bytes.h"
 #include "foundation/errors.h"
 #include "hostdoc/blockreader.h"
 #include "hostdoc/docdata.h"
 #include "hostdoc/hostdoc.h"
 #include "hostdoc/records.h"
 #include "hostdoc/verify.h"
+#include "platform/bytes.h"
 #include "platform/utf.h"
 
 namespace qo {

@@ -1,6 +1,6 @@
 // Byte layouts of the host document format (version 1800): the document header, the
 // block header and every entry of a block's sections, as named offsets into packed
-// little-endian records. Records are read and written through foundation/bytes.h.
+// little-endian records. Records are read and written through platform/bytes.h.
 #pragma once
 
 #include <cstddef>
