@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/bytes.h"
 #include "platform/codepage_tables.h"
 #include "platform/lasterror.h"
 #include "platform/utf.h"
@@ -140,9 +141,8 @@ bool DecodeIconv(const char* name, const u8* p, size_t n, std::u16string& out, s
   size_t inLeft = n;
   auto drain = [&](char* outEnd) {
     const size_t bytes = static_cast<size_t>(outEnd - buffer.data());
-    for (size_t k = 0; k + 1 < bytes; k += 2) {
-      out.push_back(static_cast<char16_t>(static_cast<u8>(buffer[k]) | (static_cast<u8>(buffer[k + 1]) << 8)));
-    }
+    const u8* units = reinterpret_cast<const u8*>(buffer.data());
+    for (size_t k = 0; k + 1 < bytes; k += 2) out.push_back(qo::LoadU16(units + k));
   };
   while (inLeft > 0) {
     char* o = buffer.data();
@@ -218,10 +218,7 @@ bool EncodeIconv(const char* name, const char16_t* w, size_t n, const std::strin
   IconvHandle cd(name, "UTF-16LE");
   if (!cd.Ok()) return false;
   std::string in(n * 2, '\0');
-  for (size_t i = 0; i < n; ++i) {
-    in[2 * i] = static_cast<char>(w[i] & 0xFF);
-    in[2 * i + 1] = static_cast<char>(w[i] >> 8);
-  }
+  for (size_t i = 0; i < n; ++i) qo::StoreU16(reinterpret_cast<u8*>(in.data()) + 2 * i, w[i]);
   char* ip = in.data();
   size_t inLeft = in.size();
   std::string buffer(4096, '\0');
@@ -235,9 +232,8 @@ bool EncodeIconv(const char* name, const char16_t* w, size_t n, const std::strin
     // A unit (or pair) the page cannot hold, or a lone surrogate.
     size_t skip = 2;
     if (inLeft >= 4) {
-      const u16 hiUnit = static_cast<u16>(static_cast<u8>(ip[0]) | (static_cast<u8>(ip[1]) << 8));
-      const u16 loUnit = static_cast<u16>(static_cast<u8>(ip[2]) | (static_cast<u8>(ip[3]) << 8));
-      if (hiUnit >= 0xD800 && hiUnit <= 0xDBFF && loUnit >= 0xDC00 && loUnit <= 0xDFFF) skip = 4;
+      const u8* units = reinterpret_cast<const u8*>(ip);
+      if (IsHighSurrogate(qo::LoadU16(units)) && IsLowSurrogate(qo::LoadU16(units + 2))) skip = 4;
     }
     if (skip > inLeft) skip = inLeft;
     ip += skip;

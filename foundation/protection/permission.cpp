@@ -9,6 +9,7 @@
 #include "foundation/module.h"
 #include "foundation/strings.h"
 #include "markup/vocabulary/values.h"
+#include "platform/bytes.h"
 
 namespace qo {
 
@@ -272,10 +273,7 @@ HRESULT VerifyProtectionHash(ProtectionInfo& info, const char16_t* password, i32
     if (!decided && result != S_OK && runnable) {
       const u8* salt = info.saltLength ? info.saltBytes.data() : nullptr;
       std::vector<u8> text(static_cast<size_t>(length) * 2);
-      for (i32 i = 0; i < length; ++i) {
-        text[2 * static_cast<size_t>(i)] = static_cast<u8>(password[i]);
-        text[2 * static_cast<size_t>(i) + 1] = static_cast<u8>(password[i] >> 8);
-      }
+      for (i32 i = 0; i < length; ++i) StoreU16(text.data() + 2 * static_cast<size_t>(i), password[i]);
       if (SUCCEEDED(HashSaltedText(info.algorithmRow, salt, salt ? info.saltLength : 0, text.data(),
                                    static_cast<u32>(text.size()), info.spinCount, hash)) &&
           SameBytes(hash, info, true)) {
