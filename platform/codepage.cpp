@@ -79,60 +79,6 @@ void DecodeTable(const char16_t* table, const u8* p, size_t n, std::u16string& o
   }
 }
 
-
-// Each maximal ill-formed subsequence becomes one U+FFFD.
-void DecodeUtf8(const u8* p, size_t n, std::u16string& out, size_t& bad) {
-  size_t i = 0;
-  while (i < n) {
-    const u8 b = p[i];
-    if (b < 0x80) {
-      out.push_back(b);
-      ++i;
-      continue;
-    }
-    size_t need = 0;
-    u32 cp = 0;
-    u8 lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      need = 1;
-      cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2;
-      cp = b & 0x0F;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3;
-      cp = b & 0x07;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    } else {
-      out.push_back(kReplacementChar);
-      ++bad;
-      ++i;
-      continue;
-    }
-    size_t j = i + 1;
-    size_t got = 0;
-    while (got < need && j < n) {
-      const u8 c = p[j];
-      if (c < lo || c > hi) break;
-      cp = (cp << 6) | (c & 0x3F);
-      lo = 0x80;
-      hi = 0xBF;
-      ++j;
-      ++got;
-    }
-    if (got < need) {
-      out.push_back(kReplacementChar);
-      ++bad;
-    } else {
-      AppendUtf16(out, cp);
-    }
-    i = j;
-  }
-}
-
 bool DecodeIconv(const char* name, const u8* p, size_t n, std::u16string& out, size_t& bad) {
   IconvHandle cd("UTF-16LE", name);
   if (!cd.Ok()) return false;
@@ -167,7 +113,9 @@ bool DecodeIconv(const char* name, const u8* p, size_t n, std::u16string& out, s
 bool Decode(const Page& page, const u8* p, size_t n, std::u16string& out, size_t& bad) {
   switch (page.kind) {
     case PageKind::kTable: DecodeTable(page.table, p, n, out, bad); return true;
-    case PageKind::kUtf8: DecodeUtf8(p, n, out, bad); return true;
+    case PageKind::kUtf8:
+      bad += AppendUtf8AsUtf16(out, std::string_view(reinterpret_cast<const char*>(p), n));
+      return true;
     case PageKind::kIconv: return DecodeIconv(page.iconvName, p, n, out, bad);
     case PageKind::kNone: break;
   }

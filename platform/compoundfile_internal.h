@@ -12,7 +12,6 @@
 namespace compound_file {
 
 // Header fields, by offset.
-constexpr u8 kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr size_t kHeaderSize = 512;
 constexpr size_t kMinorVersionOffset = 24;
 constexpr size_t kMajorVersionOffset = 26;

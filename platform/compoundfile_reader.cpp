@@ -51,7 +51,10 @@ class Reader {
   };
 
   HRESULT ReadHeader(Document* doc) {
-    if (bytes_ == nullptr || size_ < kHeaderSize || std::memcmp(bytes_, kSignature, 8) != 0) return STG_E_INVALIDHEADER;
+    if (bytes_ == nullptr || size_ < kHeaderSize ||
+        std::memcmp(bytes_, kCompoundFileSignature, sizeof kCompoundFileSignature) != 0) {
+      return STG_E_INVALIDHEADER;
+    }
     const u16 major = LoadU16(bytes_ + kMajorVersionOffset);
     const u16 shift = LoadU16(bytes_ + kSectorShiftOffset);
     if (!((major == 3 && shift == 9) || (major == 4 && shift == 12))) return STG_E_INVALIDHEADER;

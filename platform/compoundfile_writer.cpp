@@ -112,7 +112,7 @@ class Writer {
     u8* file = out->data();
     auto sector = [&](u32 id) { return file + (static_cast<size_t>(id) + 1) * sectorSize_; };
 
-    std::memcpy(file, kSignature, 8);
+    std::memcpy(file, kCompoundFileSignature, sizeof kCompoundFileSignature);
     StoreU16(file + kMinorVersionOffset, kMinorVersion);
     StoreU16(file + kMajorVersionOffset, doc_.majorVersion);
     StoreU16(file + kByteOrderOffset, kByteOrderMark);
