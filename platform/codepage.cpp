@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/bytes.h"
+#include "platform/charsets.h"
 #include "platform/codepage_tables.h"
 #include "platform/lasterror.h"
 #include "platform/utf.h"
@@ -277,33 +278,16 @@ int WideCharToMultiByte(u32 codePage, u32 flags, const char16_t* wide, int wideC
   return static_cast<int>(out.size());
 }
 
-namespace {
-
-// The platform's own charset list: one row per FONTSIGNATURE code-page bit it knows.
-struct CharsetRow {
-  u8 bit;
-  u8 charset;
-  u32 codePage;
-};
-
-constexpr CharsetRow kCharsetRows[] = {
-    {0, 0, 1252},    {1, 238, 1250},  {2, 204, 1251},  {3, 161, 1253},  {4, 162, 1254},
-    {5, 177, 1255},  {6, 178, 1256},  {7, 186, 1257},  {8, 163, 1258},  {16, 222, 874},
-    {17, 128, 932},  {18, 134, 936},  {19, 129, 949},  {20, 136, 950},  {21, 130, 1361},
-    {31, 2, CP_SYMBOL},
-};
-
-}  // namespace
-
 BOOL TranslateCharsetInfo(u32 source, CHARSETINFO* info, u32 flags) {
   if (info == nullptr) return 0;
-  const CharsetRow* hit = nullptr;
-  for (const CharsetRow& row : kCharsetRows) {
+  const qo::CharsetRow* hit = nullptr;
+  for (const qo::CharsetRow& row : qo::kCharsetTable) {
+    if (!row.translated) continue;
     bool match = false;
     switch (flags) {
       case TCI_SRCCHARSET: match = row.charset == source; break;
       case TCI_SRCCODEPAGE: match = row.codePage == source; break;
-      case TCI_SRCFONTSIG: match = source != 0 && (source & (0u - source)) == (1u << row.bit); break;
+      case TCI_SRCFONTSIG: match = source != 0 && (source & (0u - source)) == row.signatureBit; break;
       default: return 0;
     }
     if (match) {
@@ -315,6 +299,6 @@ BOOL TranslateCharsetInfo(u32 source, CHARSETINFO* info, u32 flags) {
   *info = CHARSETINFO{};
   info->ciCharset = hit->charset;
   info->ciACP = hit->codePage;
-  info->fs.fsCsb[0] = 1u << hit->bit;
+  info->fs.fsCsb[0] = hit->signatureBit;
   return 1;
 }
