@@ -2,6 +2,7 @@
 // DPI, font family names and the metafile holders.
 #include "foundation/gdi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -9,6 +10,7 @@
 #include "foundation/strings.h"
 #include "platform/bytes.h"
 #include "platform/hostwindow.h"
+#include "platform/library.h"
 #include "platform/muldiv.h"
 #include "platform/wmf.h"
 
@@ -224,16 +226,31 @@ void ScaleRect(RECT* r, i32 numerator, i32 denominator) {
 u64 GetWindowDpi(HWND window) {
   u32 x = kDefaultDpi;
   u32 y = kDefaultDpi;
-  if (window != nullptr) {
-    const u32 dpi = GetDpiForWindow(window);
-    if (dpi > 0) x = y = dpi;
+  const u32 dpi = window != nullptr ? GetDpiForWindow(window) : 0;
+  if (dpi > 0) {
+    x = y = dpi;
+  } else if (HDC dc = GetDC(window); dc != nullptr) {
+    // The window's DC, or the screen's for a null window; never below 96.
+    auto atLeastDefault = [](int v) { return v > static_cast<int>(kDefaultDpi) ? static_cast<u32>(v) : kDefaultDpi; };
+    x = atLeastDefault(GetDeviceCaps(dc, LOGPIXELSX));
+    y = atLeastDefault(GetDeviceCaps(dc, LOGPIXELSY));
+    ReleaseDC(window, dc);
   }
   return static_cast<u64>(x) | (static_cast<u64>(y) << 32);
 }
 
-HMODULE LoadLibraryQuiet(const char16_t* /*name*/) { return nullptr; }
+HMODULE LoadLibraryQuiet(const char16_t* name) {
+  if (name == nullptr || name[0] == 0) return nullptr;
+  try {
+    return LoadLibraryW(name);
+  } catch (...) {
+    return nullptr;
+  }
+}
 
-void FreeLibrarySafe(HMODULE /*module*/) {}
+void FreeLibrarySafe(HMODULE module) {
+  if (module != nullptr) FreeLibrary(module);
+}
 
 bool ParseFontNameTable(std::span<const u8> table, std::vector<FontNameRecord>& names, u32 languageId) {
   const size_t start = names.empty() ? 0 : 1;
@@ -334,8 +351,9 @@ void DeleteObjectSafe(HGDIOBJ object) {
 bool CWindowDC::Attach(HWND target, u32 errorCode) {
   Release();
   window = target;
-  if (errorCode != 0) ThrowFilterError(errorCode);
-  return false;
+  dc = GetDC(target);
+  if (dc == nullptr && errorCode != 0) ThrowFilterError(errorCode);
+  return dc != nullptr;
 }
 
 void CWindowDC::Release() {
@@ -344,6 +362,6 @@ void CWindowDC::Release() {
   dc = nullptr;
 }
 
-bool ReleaseWindowDC(HWND /*window*/, HDC dc) { return dc != nullptr; }
+bool ReleaseWindowDC(HWND window, HDC dc) { return dc != nullptr && ReleaseDC(window, dc) != 0; }
 
 }  // namespace qo
