@@ -8,7 +8,7 @@
 #include "foundation/buffers.h"
 #include "foundation/module.h"
 #include "foundation/strings.h"
-#include "markup/vocabulary/values.h"
+#include "foundation/vocabulary/values.h"
 
 namespace qo {
 
