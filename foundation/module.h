@@ -10,7 +10,6 @@ namespace qo {
 
 struct ModuleState {
   HMODULE module;
-  u32 lastError;
   HANDLE heap;  // 0 before attach and after detach
 };
 
@@ -38,7 +37,11 @@ void* MemAlloc(size_t size);
 // module.
 void MemFree(void* p) noexcept;
 
+// The saved last error belongs to the calling thread, as the last error itself does:
+// conversions and password calls may run on several threads at once.
 u32 SaveLastError();
+// What SaveLastError last stored on this thread.
+u32 SavedLastError();
 HRESULT HResultFromLastError(HRESULT fallback);
 // For routines that report through an HRESULT: call only inside a catch block.
 // std::bad_alloc gives E_OUTOFMEMORY, anything else the last error or E_FAIL.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "foundation/tableaders.h"
 #include "platform/winapi.h"
 
 namespace qo {
@@ -199,7 +200,7 @@ static_assert(kBulletFont + 2 == kBorderColor);
 // HostTabLeaders, 32 bytes.
 namespace host_tab_leaders {
 constexpr size_t kOutlineLevel = 0;
-constexpr size_t kLeaders = 1;  // 14 bytes
+constexpr size_t kLeaders = 1;  // 14 kHostLeader codes
 constexpr size_t kSize = 32;
 static_assert(kLeaders + 14 + 17 == kSize);
 }  // namespace host_tab_leaders
@@ -475,7 +476,7 @@ constexpr size_t kBorderWidth = 16;
 constexpr size_t kExtension = 20;  // 32 bytes
 constexpr size_t kBorderColor = 44;
 constexpr size_t kBackgroundColor = 48;
-constexpr size_t kTabs = 52;  // 14 x {u8 leader, u8 kind, u16 position}
+constexpr size_t kTabs = 52;  // 14 x {u8 kHostLeader code, u8 kind, u16 position}
 constexpr size_t kTabSize = 4;
 constexpr size_t kTabCount = 14;
 constexpr size_t kOutlineLevel = 108;

@@ -10,7 +10,7 @@
 #include "foundation/buffers.h"
 #include "foundation/module.h"
 #include "foundation/strings.h"
-#include "markup/vocabulary/values.h"
+#include "foundation/vocabulary/values.h"
 #include "platform/bytes.h"
 
 namespace qo {
