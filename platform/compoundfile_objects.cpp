@@ -125,10 +125,8 @@ class ElementStorage final : public IStorage {
     if (out == nullptr) return STG_E_INVALIDPOINTER;
     *out = nullptr;
     std::shared_ptr<Element> e;
-    HRESULT hr = FindChild(name, &e);
+    HRESULT hr = OpenChild(name, mode, STGTY_STREAM, &e);
     if (FAILED(hr)) return hr;
-    if (e->type != STGTY_STREAM) return STG_E_FILENOTFOUND;
-    if (WantsWrite(mode) && !doc_->writable) return STG_E_ACCESSDENIED;
     return MakeStream(e, WantsWrite(mode), out);
   }
 
@@ -145,10 +143,8 @@ class ElementStorage final : public IStorage {
     if (out == nullptr) return STG_E_INVALIDPOINTER;
     *out = nullptr;
     std::shared_ptr<Element> e;
-    HRESULT hr = FindChild(name, &e);
+    HRESULT hr = OpenChild(name, mode, STGTY_STORAGE, &e);
     if (FAILED(hr)) return hr;
-    if (e->type != STGTY_STORAGE) return STG_E_FILENOTFOUND;
-    if (WantsWrite(mode) && !doc_->writable) return STG_E_ACCESSDENIED;
     return MakeStorage(e, out);
   }
 
@@ -221,6 +217,15 @@ class ElementStorage final : public IStorage {
   HRESULT Commit(u32) override { return S_OK; }
 
  private:
+  // The child of that name and type, when the mode's access is allowed.
+  HRESULT OpenChild(const char16_t* name, u32 mode, u32 type, std::shared_ptr<Element>* out) {
+    HRESULT hr = FindChild(name, out);
+    if (FAILED(hr)) return hr;
+    if ((*out)->type != type) return STG_E_FILENOTFOUND;
+    if (WantsWrite(mode) && !doc_->writable) return STG_E_ACCESSDENIED;
+    return S_OK;
+  }
+
   HRESULT FindChild(const char16_t* name, std::shared_ptr<Element>* out) {
     std::u16string key;
     HRESULT hr = CheckName(name, &key);
