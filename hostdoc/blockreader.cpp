@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "foundation/bytes.h"
 #include "hostdoc/cursor.h"
+#include "platform/bytes.h"
 #include "platform/utf.h"
 
 namespace qo {
