@@ -34,6 +34,6 @@ function(zv_test name label)
   add_dependencies(${name} zvdocx zvdocx-cli)
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${label}
-               ENVIRONMENT "ASAN_OPTIONS=alloc_dealloc_mismatch=0:detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1"
+               ENVIRONMENT "ASAN_OPTIONS=alloc_dealloc_mismatch=0:detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=halt_on_error=1"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -1,49 +1,16 @@
-// The charset table that ties code pages, font-signature bits, GDI charsets and face
-// name suffixes together; byte-to-UTF-16 decoding by code page; the Windows-1252 and
-// symbol-character mappings; right-to-left charset ranges; locale names.
+// The searches of the charset table (platform/charsets.h); byte-to-UTF-16 decoding by
+// code page; the Windows-1252 and symbol-character mappings; right-to-left charset
+// ranges; locale names.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "foundation/buffers.h"
+#include "platform/charsets.h"
 #include "platform/winapi.h"
 
 namespace qo {
-
-struct CharsetRow {
-  u32 codePage;
-  u32 signatureBit;  // the code-page bit of FONTSIGNATURE fsCsb[0]
-  u8 charset;
-  std::u16string_view suffix;  // a face name's suffix for the charset variant, or empty
-};
-
-// First match wins. The last two rows (symbol, default charset) take part in the
-// searches by charset and by signature bit, not in those by code page.
-inline constexpr CharsetRow kCharsetTable[] = {
-    {1252, 0x00000001, 0, u" Western"},
-    {1250, 0x00000002, 238, u" CE"},
-    {1251, 0x00000004, 204, u" Cyr"},
-    {1253, 0x00000008, 161, u" Greek"},
-    {1254, 0x00000010, 162, u" Tur"},
-    {1255, 0x00000020, 177, u" (Hebrew)"},
-    {1256, 0x00000040, 178, u" (Arabic)"},
-    {1257, 0x00000080, 186, u" Baltic"},
-    {1258, 0x00000100, 163, u" (Vietnamese)"},
-    {874, 0x00010000, 222, u" (Thai)"},
-    {932, 0x00020000, 128, u""},
-    {936, 0x00040000, 134, u""},
-    {949, 0x00080000, 129, u""},
-    {950, 0x00100000, 136, u""},
-    {1361, 0x00200000, 130, u""},
-    {10000, 0x20000000, 77, u""},
-    {42, 0x80000000, 2, u""},
-    {0, 0, 1, u""},
-};
-inline constexpr u32 kCharsetRowCount = sizeof(kCharsetTable) / sizeof(kCharsetTable[0]);
-static_assert(kCharsetRowCount == 18);
-// Rows searched by code page: all but the symbol and default rows.
-inline constexpr u32 kCodePageRowCount = kCharsetRowCount - 2;
 
 struct RtlRange {
   u16 first;

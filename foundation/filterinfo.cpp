@@ -5,19 +5,19 @@
 #include <cstring>
 
 #include "foundation/buffers.h"
-#include "foundation/bytes.h"
+#include "platform/bytes.h"
 
 namespace qo {
 
 FilterInfoRecord MakeFilterInfo() {
   FilterInfoRecord r{};
   StoreU32(r.bytes + kFilterInfoSizeOffset, kFilterInfoSize);
-  StoreU32(r.bytes + kFilterInfoVersionOffset, kHostFormatVersion);
-  StoreU32(r.bytes + kFilterInfoVersion2Offset, kHostFormatVersion);
-  StoreU32(r.bytes + kFilterInfoValue1Offset, 1);
-  StoreU32(r.bytes + kFilterInfoValue4Offset, 4);
+  StoreU32(r.bytes + kFilterInfoFormatVersionOffset, kHostFormatVersion);
+  StoreU32(r.bytes + kFilterInfoSecondVersionOffset, kHostFormatVersion);
+  StoreU32(r.bytes + kFilterInfoFirstHostWordOffset, 1);
+  StoreU32(r.bytes + kFilterInfoSecondHostWordOffset, 4);
   StoreU32(r.bytes + kFilterInfoFlagsOffset, 0x002000FF);
-  StoreU16(r.bytes + kFilterInfoValue300Offset, 300);
+  StoreU16(r.bytes + kFilterInfoHostShortOffset, 300);
   return r;
 }
 

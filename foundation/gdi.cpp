@@ -2,13 +2,15 @@
 // DPI, font family names and the metafile holders.
 #include "foundation/gdi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
-#include "foundation/bytes.h"
 #include "foundation/errors.h"
 #include "foundation/strings.h"
+#include "platform/bytes.h"
 #include "platform/hostwindow.h"
+#include "platform/library.h"
 #include "platform/muldiv.h"
 #include "platform/wmf.h"
 
@@ -27,32 +29,29 @@ struct WmfRecord {
   std::initializer_list<u16> params;
 };
 
-constexpr u32 kRecordHeadWords = 3;  // u32 size and u16 function
-constexpr size_t kRecordParamsOffset = 6;
-
 // Writes a memory metafile of these records (the end record included) into out.
 u8* WriteWmf(CByteBuffer& out, std::initializer_list<WmfRecord> records, size_t expectedSize) {
   u32 words = kMetaHeaderBytes / 2;
   u32 maxRecord = 0;
   for (const WmfRecord& r : records) {
-    const u32 n = kRecordHeadWords + static_cast<u32>(r.params.size());
+    const u32 n = kMetaRecordHeadWords + static_cast<u32>(r.params.size());
     words += n;
     if (n > maxRecord) maxRecord = n;
   }
   if (static_cast<size_t>(words) * 2 != expectedSize) ThrowGeneralError();
   u8* p = out.Resize(expectedSize, kResizeShrinkToFit | kResizeNoCarry);
-  StoreU16(p + 0, kMetaMemoryType);
-  StoreU16(p + 2, kMetaHeaderBytes / 2);
-  StoreU16(p + 4, kMetaVersion);
-  StoreU32(p + 6, words);
-  StoreU16(p + 10, 0);  // objects
-  StoreU32(p + 12, maxRecord);
-  StoreU16(p + 16, 0);  // parameters
+  StoreU16(p + kMetaTypeOffset, kMetaMemoryType);
+  StoreU16(p + kMetaHeaderSizeOffset, kMetaHeaderBytes / 2);
+  StoreU16(p + kMetaVersionOffset, kMetaVersion);
+  StoreU32(p + kMetaSizeOffset, words);
+  StoreU16(p + kMetaObjectsOffset, 0);
+  StoreU32(p + kMetaMaxRecordOffset, maxRecord);
+  StoreU16(p + kMetaMembersOffset, 0);
   size_t at = kMetaHeaderBytes;
   for (const WmfRecord& r : records) {
-    StoreU32(p + at, kRecordHeadWords + static_cast<u32>(r.params.size()));
-    StoreU16(p + at + 4, r.function);
-    size_t o = at + kRecordParamsOffset;
+    StoreU32(p + at + kMetaRecordSizeOffset, kMetaRecordHeadWords + static_cast<u32>(r.params.size()));
+    StoreU16(p + at + kMetaRecordFunctionOffset, r.function);
+    size_t o = at + kMetaRecordParamsOffset;
     for (u16 v : r.params) {
       StoreU16(p + o, v);
       o += 2;
@@ -227,16 +226,31 @@ void ScaleRect(RECT* r, i32 numerator, i32 denominator) {
 u64 GetWindowDpi(HWND window) {
   u32 x = kDefaultDpi;
   u32 y = kDefaultDpi;
-  if (window != nullptr) {
-    const u32 dpi = GetDpiForWindow(window);
-    if (dpi > 0) x = y = dpi;
+  const u32 dpi = window != nullptr ? GetDpiForWindow(window) : 0;
+  if (dpi > 0) {
+    x = y = dpi;
+  } else if (HDC dc = GetDC(window); dc != nullptr) {
+    // The window's DC, or the screen's for a null window; never below 96.
+    auto atLeastDefault = [](int v) { return v > static_cast<int>(kDefaultDpi) ? static_cast<u32>(v) : kDefaultDpi; };
+    x = atLeastDefault(GetDeviceCaps(dc, LOGPIXELSX));
+    y = atLeastDefault(GetDeviceCaps(dc, LOGPIXELSY));
+    ReleaseDC(window, dc);
   }
   return static_cast<u64>(x) | (static_cast<u64>(y) << 32);
 }
 
-HMODULE LoadLibraryQuiet(const char16_t* /*name*/) { return nullptr; }
+HMODULE LoadLibraryQuiet(const char16_t* name) {
+  if (name == nullptr || name[0] == 0) return nullptr;
+  try {
+    return LoadLibraryW(name);
+  } catch (...) {
+    return nullptr;
+  }
+}
 
-void FreeLibrarySafe(HMODULE /*module*/) {}
+void FreeLibrarySafe(HMODULE module) {
+  if (module != nullptr) FreeLibrary(module);
+}
 
 bool ParseFontNameTable(std::span<const u8> table, std::vector<FontNameRecord>& names, u32 languageId) {
   const size_t start = names.empty() ? 0 : 1;
@@ -337,8 +351,9 @@ void DeleteObjectSafe(HGDIOBJ object) {
 bool CWindowDC::Attach(HWND target, u32 errorCode) {
   Release();
   window = target;
-  if (errorCode != 0) ThrowFilterError(errorCode);
-  return false;
+  dc = GetDC(target);
+  if (dc == nullptr && errorCode != 0) ThrowFilterError(errorCode);
+  return dc != nullptr;
 }
 
 void CWindowDC::Release() {
@@ -347,6 +362,6 @@ void CWindowDC::Release() {
   dc = nullptr;
 }
 
-bool ReleaseWindowDC(HWND /*window*/, HDC dc) { return dc != nullptr; }
+bool ReleaseWindowDC(HWND window, HDC dc) { return dc != nullptr && ReleaseDC(window, dc) != 0; }
 
 }  // namespace qo

@@ -52,12 +52,14 @@ void RgbToHsl(COLORREF c, double* h, double* s, double* l);
 
 void ScaleRect(RECT* r, i32 numerator, i32 denominator);
 
-// Horizontal DPI in the low, vertical in the high 32 bits; 96 x 96 without a window.
+// Horizontal DPI in the low, vertical in the high 32 bits: the host window's own DPI,
+// else its DC's (the screen's for a null window, at least 96), else 96 x 96.
 u64 GetWindowDpi(HWND window);
 
-// No Windows modules exist here: nothing is ever loaded.
+// Null for an empty name, a failed load or an exception; the platform decides what can
+// be loaded (on Linux nothing is).
 HMODULE LoadLibraryQuiet(const char16_t* name);
-void FreeLibrarySafe(HMODULE module);
+void FreeLibrarySafe(HMODULE module);  // null-safe
 
 // One family name of a font.
 struct FontNameRecord {
@@ -96,8 +98,9 @@ class CMetafileDC {
 // Closes the held DC; the holder is cleared.
 HMETAFILE CloseMetafileDC(CMetafileDC& holder);
 
-// There are no window DCs on this platform: Attach always fails (raising errorCode
-// when it is non-zero), and the holder never holds anything.
+// A window's DC, released by the holder. Attach releases what is held, then takes the
+// window's DC; a failure raises errorCode when it is non-zero, else gives false (on
+// Linux there are no window DCs, so it always fails).
 class CWindowDC {
  public:
   CWindowDC() = default;

@@ -15,6 +15,8 @@ namespace qo {
 
 namespace {
 ModuleState moduleState{};
+// Per thread, outside the shared record.
+thread_local u32 savedLastError = 0;
 
 // The library is attached when it is loaded and detached when it is unloaded.
 __attribute__((constructor)) void AttachAtLoad() { ModuleEntry(reinterpret_cast<HMODULE>(&moduleState), kProcessAttach); }
@@ -36,7 +38,7 @@ bool HasHeap() { return moduleState.heap != 0; }
 bool InitModuleState(HMODULE module) {
   if (moduleState.module) {
     ResetProcessHeap();
-    moduleState.lastError = 0;
+    savedLastError = 0;
   }
   moduleState.module = module;
   SetLastError(0);
@@ -46,6 +48,7 @@ bool InitModuleState(HMODULE module) {
 void ResetModuleState() {
   ResetProcessHeap();
   moduleState = ModuleState{};
+  savedLastError = 0;
 }
 
 BOOL ModuleEntry(HMODULE module, u32 reason) {
@@ -70,9 +73,11 @@ void MemFree(void* p) noexcept {
 }
 
 u32 SaveLastError() {
-  moduleState.lastError = GetLastError();
-  return moduleState.lastError;
+  savedLastError = GetLastError();
+  return savedLastError;
 }
+
+u32 SavedLastError() { return savedLastError; }
 
 HRESULT HResultFromLastError(HRESULT fallback) {
   const u32 e = SaveLastError();

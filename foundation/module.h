@@ -10,7 +10,6 @@ namespace qo {
 
 struct ModuleState {
   HMODULE module;
-  u32 lastError;
   HANDLE heap;  // 0 before attach and after detach
 };
 
@@ -29,12 +28,20 @@ BOOL ModuleEntry(HMODULE module, u32 reason);
 
 // Never throws; null when no heap can be had or the heap is exhausted.
 void* HeapAllocRaw(size_t size, u32 flags);
-// Zero-filled; raises std::bad_alloc on failure. This is the library's operator new.
+// Zero-filled; raises std::bad_alloc on failure. The library's operator new (and
+// new[]) allocate through it.
 void* MemAlloc(size_t size);
-// No-op for null or when the module has no heap. This is the library's operator delete.
+// Frees a MemAlloc block; a no-op for null or when the module has no heap (after
+// detach the block is left to the process). The library's operator delete does not
+// call it: it frees with std::free even after detach, since the C heap outlives the
+// module.
 void MemFree(void* p) noexcept;
 
+// The saved last error belongs to the calling thread, as the last error itself does:
+// conversions and password calls may run on several threads at once.
 u32 SaveLastError();
+// What SaveLastError last stored on this thread.
+u32 SavedLastError();
 HRESULT HResultFromLastError(HRESULT fallback);
 // For routines that report through an HRESULT: call only inside a catch block.
 // std::bad_alloc gives E_OUTOFMEMORY, anything else the last error or E_FAIL.

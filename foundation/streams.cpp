@@ -11,7 +11,6 @@ namespace qo {
 
 namespace {
 
-constexpr u8 kCompoundFileSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr u64 kCompoundFileMinimum = 513;
 constexpr char16_t kContentsStreamName[] = u"Contents";
 constexpr u8 kContentsRefused[3] = {'C', 'P', 'T'};

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzztext.h"
-#include "markup/vocabulary/values.h"
+#include "foundation/vocabulary/values.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 512) return 0;

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "foundation/bytes.h"
 #include "hostdoc/cursor.h"
+#include "platform/bytes.h"
 #include "platform/utf.h"
 
 namespace qo {
@@ -441,7 +441,7 @@ const u8* DefaultParagraphTabs() {
   static const std::array<u8, para_format_record::kTabCount * para_format_record::kTabSize> kTabs = [] {
     std::array<u8, para_format_record::kTabCount * para_format_record::kTabSize> t{};
     for (size_t k = 0; k < para_format_record::kTabCount; ++k) {
-      t[k * 4] = 0;      // no leader
+      t[k * 4] = kHostLeaderNone;
       t[k * 4 + 1] = 1;  // left
       StoreU16(&t[k * 4 + 2], 0x7FFF);
     }

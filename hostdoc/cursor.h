@@ -2,8 +2,8 @@
 // 64-bit arithmetic and an overrun raises the code the caller names.
 #pragma once
 
-#include "foundation/bytes.h"
 #include "foundation/errors.h"
+#include "platform/bytes.h"
 #include "platform/winapi.h"
 
 namespace qo {

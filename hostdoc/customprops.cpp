@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "foundation/bytes.h"
 #include "foundation/keywords.h"
 #include "foundation/strings.h"
+#include "platform/bytes.h"
 
 namespace qo {
 namespace {

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "foundation/bytes.h"
 #include "foundation/errors.h"
 #include "foundation/stringtable.h"
 #include "hostdoc/records.h"
+#include "platform/bytes.h"
 
 namespace qo {
 
@@ -232,26 +232,26 @@ bool ParseDocDataRecord(const u8* p, u32 size, DocDataView* view) {
   v.extra = extraBytes ? p + at : nullptr;
   at += extraBytes;
   const u32 flags = LoadU16(p + kFlags);
-  if (flags & kFlagPartA) {
+  if (flags & kFlagLongPart) {
     if (left < 4) return false;
-    v.partALength = LoadU32(p + at);
+    v.longPartLength = LoadU32(p + at);
     left -= 4;
     at += 4;
-    if (v.partALength > left) return false;
-    v.partA = p + at;
-    left -= v.partALength;
-    at += v.partALength;
+    if (v.longPartLength > left) return false;
+    v.longPart = p + at;
+    left -= v.longPartLength;
+    at += v.longPartLength;
   }
-  if (flags & kFlagPartB) {
+  if (flags & kFlagShortPart) {
     if (left < 6) return false;
-    v.partBValue = LoadU32(p + at);
-    v.partBLength = LoadU16(p + at + 4);
+    v.shortPartHead = LoadU32(p + at);
+    v.shortPartLength = LoadU16(p + at + 4);
     left -= 6;
     at += 6;
-    if (v.partBLength > left) return false;
-    v.partB = p + at;
-    left -= v.partBLength;
-    at += v.partBLength;
+    if (v.shortPartLength > left) return false;
+    v.shortPart = p + at;
+    left -= v.shortPartLength;
+    at += v.shortPartLength;
   }
   if (flags & kFlagTail) {
     if (left < kTailSize) return false;

@@ -33,8 +33,10 @@ constexpr size_t kExtraBytes = 44;  // u32
 constexpr size_t kSize = 48;
 static_assert(kExtraBytes + 4 == kSize);
 
-constexpr u16 kFlagPartA = 0x0001;
-constexpr u16 kFlagPartB = 0x0002;
+// Flags: which optional parts follow the extra part. The import writes neither of the
+// first two; a reader steps over them.
+constexpr u16 kFlagLongPart = 0x0001;   // a u32 length, then that many bytes
+constexpr u16 kFlagShortPart = 0x0002;  // a u32, a u16 length, then that many bytes
 constexpr u16 kFlagTail = 0x0004;
 
 // The tail, 34 bytes.
@@ -109,11 +111,11 @@ struct DocDataView {
   const u8* strings = nullptr;
   const u8* ranges = nullptr;
   const u8* extra = nullptr;
-  u32 partALength = 0;
-  const u8* partA = nullptr;
-  u32 partBValue = 0;
-  u16 partBLength = 0;
-  const u8* partB = nullptr;
+  u32 longPartLength = 0;
+  const u8* longPart = nullptr;
+  u32 shortPartHead = 0;  // the u32 before the short part's length
+  u16 shortPartLength = 0;
+  const u8* shortPart = nullptr;
   const u8* tail = nullptr;
   const u8* pageBorder = nullptr;
   const u8* noteSettings = nullptr;

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "foundation/bytes.h"
 #include "foundation/errors.h"
 #include "hostdoc/blockreader.h"
 #include "hostdoc/docdata.h"
 #include "hostdoc/hostdoc.h"
 #include "hostdoc/records.h"
 #include "hostdoc/verify.h"
+#include "platform/bytes.h"
 #include "platform/utf.h"
 
 namespace qo {
@@ -399,7 +399,7 @@ void Dumper::Objects(const CBlockReader& r, u32 depth) {
       Line("ext: name " + Name(r, LoadU16(e + block_object_ext::kNameIndex)) +
            Format(", transparency %u, size %ux%u, word at 20 %u, name 2 ", LoadU16(e + block_object_ext::kTransparency),
                   LoadU32(e + block_object_ext::kWidth), LoadU32(e + block_object_ext::kHeight),
-                  LoadU16(e + block_object_ext::kValue20)) +
+                  LoadU16(e + block_object_ext::kSignatureHeadOnly)) +
            Name(r, LoadU16(e + block_object_ext::kNameIndex2)));
       Hex(e, block_object_ext::kSize);
     }
@@ -526,7 +526,7 @@ void Dumper::Ranges(const CBlockReader& r) {
                   LoadU16(p + block_char_range::kFlags), LoadU32(p + block_char_range::kColor),
                   p[block_char_range::kValue]) +
            Name(r, LoadU16(p + block_char_range::kNameIndex)) +
-           Format(", u16 at 21 %u", LoadU16(p + block_char_range::kValue21)));
+           Format(", u16 at 21 %u", LoadU16(p + block_char_range::kJoinWord)));
       Hex(p, block_char_range::kSize);
     }
   };
@@ -553,7 +553,7 @@ void Dumper::Ranges(const CBlockReader& r) {
     Scope scope(*this);
     for (u32 i = 0; i < r.positionCount; ++i) {
       const u8* p = r.section[kSecPositions] + i * block_position::kSize;
-      Line(Format("position %u: at %u, u16 at 6 %u, name ", i + 1, LoadU32(p), LoadU16(p + block_position::kValue6)) +
+      Line(Format("position %u: at %u, u16 at 6 %u, name ", i + 1, LoadU32(p), LoadU16(p + block_position::kHostFlags)) +
            Name(r, LoadU16(p + block_position::kNameIndex)));
       Hex(p, block_position::kSize);
     }
@@ -564,7 +564,7 @@ void Dumper::Ranges(const CBlockReader& r) {
     for (u32 i = 0; i < r.namedRangeCount; ++i) {
       const u8* p = r.section[kSecNamedRanges] + i * block_named_range::kSize;
       Line(Format("named range %u: %u..%u, u16 at 19 %u, identifier %u, levels %u..%u, options 0x%04X, name ", i + 1,
-                  LoadU32(p), LoadU32(p + 4), LoadU16(p + block_named_range::kValue19),
+                  LoadU32(p), LoadU32(p + 4), LoadU16(p + block_named_range::kReserved),
                   LoadU16(p + block_named_range::kIdentifier), p[block_named_range::kFirstLevel],
                   p[block_named_range::kLastLevel], LoadU16(p + block_named_range::kOptions)) +
            Name(r, LoadU16(p + block_named_range::kNameIndex)));
@@ -595,7 +595,7 @@ void Dumper::Notes(const CBlockReader& r, u32 depth) {
     const u32 length = LoadU32(p + block_note::kDataLength);
     Line(Format("note %u: %u..%u, u32 at 8 0x%08X, u32 at 12 %u, u8 at 16 %u, note id %u, u16 at 21 %u, data %u bytes",
                 i + 1, LoadU32(p), LoadU32(p + 4), LoadU32(p + 8), LoadU32(p + 12), p[16],
-                LoadU32(p + block_note::kNoteId), LoadU16(p + block_note::kValue21), length));
+                LoadU32(p + block_note::kNoteId), LoadU16(p + block_note::kReserved), length));
     Scope inner(*this);
     Hex(p, block_note::kHeadSize);
     if (length && depth >= kMaxDocumentNesting) {
@@ -670,7 +670,7 @@ void Dumper::DocData(const u8* p, u32 size) {
   }
   const u32 flags = LoadU16(p + doc_data::kFlags);
   Line(Format("fixed size %u, flags 0x%04X ", LoadU16(p), flags) +
-       Flags(flags, {{doc_data::kFlagPartA, "part-A"}, {doc_data::kFlagPartB, "part-B"}, {doc_data::kFlagTail, "tail"}}));
+       Flags(flags, {{doc_data::kFlagLongPart, "part-A"}, {doc_data::kFlagShortPart, "part-B"}, {doc_data::kFlagTail, "tail"}}));
   Line(Format("page %ux%u, margins %d %d %d %d, page color 0x%08X, border width %u", LoadU32(p + doc_data::kPageWidth),
               LoadU32(p + doc_data::kPageHeight), LoadI16(p + 12), LoadI16(p + 14), LoadI16(p + 16), LoadI16(p + 18),
               LoadU32(p + doc_data::kPageColor), LoadU16(p + doc_data::kBorderWidth)));
@@ -711,12 +711,12 @@ void Dumper::DocData(const u8* p, u32 size) {
                 LoadU16(r + block_char_range::kFlags), LoadU32(r + block_char_range::kColor), r[block_char_range::kValue],
                 name) +
          (name && name <= strings.size() ? " " + Quote(strings[name - 1]) : std::string(name ? " (out of range)" : "")) +
-         Format(", u16 at 21 %u", LoadU16(r + block_char_range::kValue21)));
+         Format(", u16 at 21 %u", LoadU16(r + block_char_range::kJoinWord)));
     Hex(r, doc_data::kRangeSize);
   }
   if (v.extra) Line(Format("extra part: %u bytes", LoadU32(p + doc_data::kExtraBytes)));
-  if (flags & doc_data::kFlagPartA) Line(Format("part A: %u bytes", v.partALength));
-  if (flags & doc_data::kFlagPartB) Line(Format("part B: value %u, %u bytes", v.partBValue, v.partBLength));
+  if (flags & doc_data::kFlagLongPart) Line(Format("part A: %u bytes", v.longPartLength));
+  if (flags & doc_data::kFlagShortPart) Line(Format("part B: value %u, %u bytes", v.shortPartHead, v.shortPartLength));
   if (v.tail) {
     Line(Format("tail: border color 0x%08X, border kind %u, note start %u, note number style %u, word at 32 %u",
                 LoadU32(v.tail), LoadU16(v.tail + doc_data::kTailBorderKind), LoadU16(v.tail + doc_data::kTailNoteStart),

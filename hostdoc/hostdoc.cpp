@@ -1,10 +1,10 @@
 // Header acceptance and the bounded walk over a whole host document.
 #include "hostdoc/hostdoc.h"
 
-#include "foundation/bytes.h"
 #include "hostdoc/blockreader.h"
 #include "hostdoc/cursor.h"
 #include "hostdoc/records.h"
+#include "platform/bytes.h"
 
 namespace qo {
 

@@ -1,10 +1,11 @@
 // Byte layouts of the host document format (version 1800): the document header, the
 // block header and every entry of a block's sections, as named offsets into packed
-// little-endian records. Records are read and written through foundation/bytes.h.
+// little-endian records. Records are read and written through platform/bytes.h.
 #pragma once
 
 #include <cstddef>
 
+#include "foundation/tableaders.h"
 #include "platform/winapi.h"
 
 namespace qo {
@@ -199,7 +200,7 @@ static_assert(kBulletFont + 2 == kBorderColor);
 // HostTabLeaders, 32 bytes.
 namespace host_tab_leaders {
 constexpr size_t kOutlineLevel = 0;
-constexpr size_t kLeaders = 1;  // 14 bytes
+constexpr size_t kLeaders = 1;  // 14 kHostLeader codes
 constexpr size_t kSize = 32;
 static_assert(kLeaders + 14 + 17 == kSize);
 }  // namespace host_tab_leaders
@@ -220,7 +221,7 @@ constexpr size_t kNameIndex = 8;
 constexpr size_t kTransparency = 10;
 constexpr size_t kWidth = 12;
 constexpr size_t kHeight = 16;
-constexpr size_t kValue20 = 20;
+constexpr size_t kSignatureHeadOnly = 20;  // u16 1: a signature line kept as its head only
 constexpr size_t kNameIndex2 = 22;
 constexpr size_t kSize = 42;
 static_assert(kNameIndex2 + 2 + 18 == kSize);
@@ -325,16 +326,16 @@ constexpr size_t kFlags = 8;
 constexpr size_t kColor = 10;
 constexpr size_t kValue = 14;  // u8
 constexpr size_t kNameIndex = 19;
-constexpr size_t kValue21 = 21;  // compared when two pieces of one range are joined
+constexpr size_t kJoinWord = 21;  // u16, compared when two pieces of one range are joined
 constexpr size_t kSize = 37;
-static_assert(kValue21 + 16 == kSize);
+static_assert(kJoinWord + 16 == kSize);
 }  // namespace block_char_range
 
 // BlockRangeRecord, 45 bytes.
 namespace block_range_record {
 constexpr size_t kStart = 0;
 constexpr size_t kEnd = 4;
-constexpr size_t kValue8 = 8;
+constexpr size_t kReserved = 8;  // u16, 0 as written
 constexpr size_t kKind = 10;
 constexpr size_t kColor = 12;
 constexpr size_t kValue = 16;  // u8
@@ -348,7 +349,7 @@ static_assert(kFlags + 2 + 16 == kSize);
 // BlockPositionRecord, 32 bytes.
 namespace block_position {
 constexpr size_t kPosition = 0;
-constexpr size_t kValue6 = 6;
+constexpr size_t kHostFlags = 6;  // u16: the low half of the bookmark's host flags
 constexpr size_t kNameIndex = 14;
 constexpr size_t kSize = 32;
 }  // namespace block_position
@@ -357,7 +358,7 @@ constexpr size_t kSize = 32;
 namespace block_named_range {
 constexpr size_t kStart = 0;
 constexpr size_t kEnd = 4;
-constexpr size_t kValue19 = 19;
+constexpr size_t kReserved = 19;  // u16, kept as the range record holds it
 constexpr size_t kIdentifier = 21;
 constexpr size_t kFirstLevel = 23;  // u8
 constexpr size_t kLastLevel = 24;   // u8
@@ -386,11 +387,13 @@ static_assert(kTextName + 2 + 18 == kSize);
 namespace block_note {
 constexpr size_t kStart = 0;
 constexpr size_t kEnd = 4;
-constexpr size_t kValue8 = 8;
-constexpr size_t kValue12 = 12;
-constexpr size_t kValue16 = 16;  // u8
-constexpr size_t kNoteId = 17;
-constexpr size_t kValue21 = 21;
+// Colour and value sit where the comment records keep theirs. The u32 at 8 is written
+// as 0x04000000, which puts 0x0400 in the u16 at 10, where those records keep their flags.
+constexpr size_t kFlags = 8;   // u32
+constexpr size_t kColor = 12;  // u32, 255 as written
+constexpr size_t kValue = 16;  // u8, 60 as written
+constexpr size_t kNoteId = 17;  // u32
+constexpr size_t kReserved = 21;  // u16, 0 as written
 constexpr size_t kDataLength = 23;
 constexpr size_t kHeadSize = 43;
 static_assert(kDataLength + 4 + 16 == kHeadSize);
@@ -473,7 +476,7 @@ constexpr size_t kBorderWidth = 16;
 constexpr size_t kExtension = 20;  // 32 bytes
 constexpr size_t kBorderColor = 44;
 constexpr size_t kBackgroundColor = 48;
-constexpr size_t kTabs = 52;  // 14 x {u8 leader, u8 kind, u16 position}
+constexpr size_t kTabs = 52;  // 14 x {u8 kHostLeader code, u8 kind, u16 position}
 constexpr size_t kTabSize = 4;
 constexpr size_t kTabCount = 14;
 constexpr size_t kOutlineLevel = 108;

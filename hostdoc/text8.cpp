@@ -1,8 +1,8 @@
 // The code-page side of the block reader: 8-bit block text and ANSI face names.
 #include <cstring>
 
-#include "foundation/bytes.h"
 #include "hostdoc/blockreader.h"
+#include "platform/bytes.h"
 #include "platform/codepage.h"
 
 namespace qo {

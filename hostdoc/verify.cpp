@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <set>
 
-#include "foundation/bytes.h"
 #include "foundation/errors.h"
 #include "hostdoc/blockreader.h"
 #include "hostdoc/docdata.h"
 #include "hostdoc/hostdoc.h"
 #include "hostdoc/records.h"
+#include "platform/bytes.h"
 
 namespace qo {
 namespace {

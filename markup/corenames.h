@@ -8,8 +8,8 @@
 #include "foundation/keywords.h"
 #include "foundation/strings.h"
 #include "foundation/valuetables/valuetables.h"
-#include "markup/vocabulary/values.h"
-#include "markup/vocabulary/vocabulary.h"
+#include "foundation/vocabulary/values.h"
+#include "foundation/vocabulary/vocabulary.h"
 #include "platform/winapi.h"
 
 namespace qo {

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "foundation/errors.h"
-#include "markup/vocabulary/vocabulary.h"
+#include "foundation/vocabulary/vocabulary.h"
 #include "platform/codepage.h"
 
 namespace qo {

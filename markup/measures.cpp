@@ -6,10 +6,10 @@
 #include <limits>
 #include <string>
 
+#include "foundation/codepages.h"
 #include "foundation/keywords.h"
 #include "foundation/strings.h"
-#include "markup/vocabulary/values.h"
-#include "foundation/codepages.h"
+#include "foundation/vocabulary/values.h"
 #include "platform/muldiv.h"
 #include "platform/syscolor.h"
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/bytes.h"
+#include "platform/charsets.h"
 #include "platform/codepage_tables.h"
 #include "platform/lasterror.h"
 #include "platform/utf.h"
@@ -78,60 +80,6 @@ void DecodeTable(const char16_t* table, const u8* p, size_t n, std::u16string& o
   }
 }
 
-
-// Each maximal ill-formed subsequence becomes one U+FFFD.
-void DecodeUtf8(const u8* p, size_t n, std::u16string& out, size_t& bad) {
-  size_t i = 0;
-  while (i < n) {
-    const u8 b = p[i];
-    if (b < 0x80) {
-      out.push_back(b);
-      ++i;
-      continue;
-    }
-    size_t need = 0;
-    u32 cp = 0;
-    u8 lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      need = 1;
-      cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2;
-      cp = b & 0x0F;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3;
-      cp = b & 0x07;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    } else {
-      out.push_back(kReplacementChar);
-      ++bad;
-      ++i;
-      continue;
-    }
-    size_t j = i + 1;
-    size_t got = 0;
-    while (got < need && j < n) {
-      const u8 c = p[j];
-      if (c < lo || c > hi) break;
-      cp = (cp << 6) | (c & 0x3F);
-      lo = 0x80;
-      hi = 0xBF;
-      ++j;
-      ++got;
-    }
-    if (got < need) {
-      out.push_back(kReplacementChar);
-      ++bad;
-    } else {
-      AppendUtf16(out, cp);
-    }
-    i = j;
-  }
-}
-
 bool DecodeIconv(const char* name, const u8* p, size_t n, std::u16string& out, size_t& bad) {
   IconvHandle cd("UTF-16LE", name);
   if (!cd.Ok()) return false;
@@ -140,9 +88,8 @@ bool DecodeIconv(const char* name, const u8* p, size_t n, std::u16string& out, s
   size_t inLeft = n;
   auto drain = [&](char* outEnd) {
     const size_t bytes = static_cast<size_t>(outEnd - buffer.data());
-    for (size_t k = 0; k + 1 < bytes; k += 2) {
-      out.push_back(static_cast<char16_t>(static_cast<u8>(buffer[k]) | (static_cast<u8>(buffer[k + 1]) << 8)));
-    }
+    const u8* units = reinterpret_cast<const u8*>(buffer.data());
+    for (size_t k = 0; k + 1 < bytes; k += 2) out.push_back(qo::LoadU16(units + k));
   };
   while (inLeft > 0) {
     char* o = buffer.data();
@@ -167,7 +114,9 @@ bool DecodeIconv(const char* name, const u8* p, size_t n, std::u16string& out, s
 bool Decode(const Page& page, const u8* p, size_t n, std::u16string& out, size_t& bad) {
   switch (page.kind) {
     case PageKind::kTable: DecodeTable(page.table, p, n, out, bad); return true;
-    case PageKind::kUtf8: DecodeUtf8(p, n, out, bad); return true;
+    case PageKind::kUtf8:
+      bad += AppendUtf8AsUtf16(out, std::string_view(reinterpret_cast<const char*>(p), n));
+      return true;
     case PageKind::kIconv: return DecodeIconv(page.iconvName, p, n, out, bad);
     case PageKind::kNone: break;
   }
@@ -218,10 +167,7 @@ bool EncodeIconv(const char* name, const char16_t* w, size_t n, const std::strin
   IconvHandle cd(name, "UTF-16LE");
   if (!cd.Ok()) return false;
   std::string in(n * 2, '\0');
-  for (size_t i = 0; i < n; ++i) {
-    in[2 * i] = static_cast<char>(w[i] & 0xFF);
-    in[2 * i + 1] = static_cast<char>(w[i] >> 8);
-  }
+  for (size_t i = 0; i < n; ++i) qo::StoreU16(reinterpret_cast<u8*>(in.data()) + 2 * i, w[i]);
   char* ip = in.data();
   size_t inLeft = in.size();
   std::string buffer(4096, '\0');
@@ -235,9 +181,8 @@ bool EncodeIconv(const char* name, const char16_t* w, size_t n, const std::strin
     // A unit (or pair) the page cannot hold, or a lone surrogate.
     size_t skip = 2;
     if (inLeft >= 4) {
-      const u16 hiUnit = static_cast<u16>(static_cast<u8>(ip[0]) | (static_cast<u8>(ip[1]) << 8));
-      const u16 loUnit = static_cast<u16>(static_cast<u8>(ip[2]) | (static_cast<u8>(ip[3]) << 8));
-      if (hiUnit >= 0xD800 && hiUnit <= 0xDBFF && loUnit >= 0xDC00 && loUnit <= 0xDFFF) skip = 4;
+      const u8* units = reinterpret_cast<const u8*>(ip);
+      if (IsHighSurrogate(qo::LoadU16(units)) && IsLowSurrogate(qo::LoadU16(units + 2))) skip = 4;
     }
     if (skip > inLeft) skip = inLeft;
     ip += skip;
@@ -333,33 +278,16 @@ int WideCharToMultiByte(u32 codePage, u32 flags, const char16_t* wide, int wideC
   return static_cast<int>(out.size());
 }
 
-namespace {
-
-// The platform's own charset list: one row per FONTSIGNATURE code-page bit it knows.
-struct CharsetRow {
-  u8 bit;
-  u8 charset;
-  u32 codePage;
-};
-
-constexpr CharsetRow kCharsetRows[] = {
-    {0, 0, 1252},    {1, 238, 1250},  {2, 204, 1251},  {3, 161, 1253},  {4, 162, 1254},
-    {5, 177, 1255},  {6, 178, 1256},  {7, 186, 1257},  {8, 163, 1258},  {16, 222, 874},
-    {17, 128, 932},  {18, 134, 936},  {19, 129, 949},  {20, 136, 950},  {21, 130, 1361},
-    {31, 2, CP_SYMBOL},
-};
-
-}  // namespace
-
 BOOL TranslateCharsetInfo(u32 source, CHARSETINFO* info, u32 flags) {
   if (info == nullptr) return 0;
-  const CharsetRow* hit = nullptr;
-  for (const CharsetRow& row : kCharsetRows) {
+  const qo::CharsetRow* hit = nullptr;
+  for (const qo::CharsetRow& row : qo::kCharsetTable) {
+    if (!row.translated) continue;
     bool match = false;
     switch (flags) {
       case TCI_SRCCHARSET: match = row.charset == source; break;
       case TCI_SRCCODEPAGE: match = row.codePage == source; break;
-      case TCI_SRCFONTSIG: match = source != 0 && (source & (0u - source)) == (1u << row.bit); break;
+      case TCI_SRCFONTSIG: match = source != 0 && (source & (0u - source)) == row.signatureBit; break;
       default: return 0;
     }
     if (match) {
@@ -371,6 +299,6 @@ BOOL TranslateCharsetInfo(u32 source, CHARSETINFO* info, u32 flags) {
   *info = CHARSETINFO{};
   info->ciCharset = hit->charset;
   info->ciACP = hit->codePage;
-  info->fs.fsCsb[0] = 1u << hit->bit;
+  info->fs.fsCsb[0] = hit->signatureBit;
   return 1;
 }

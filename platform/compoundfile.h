@@ -31,6 +31,9 @@ class IStorage : public IUnknown {
   virtual HRESULT Commit(u32 flags) = 0;
 };
 
+// The first eight bytes of every compound file.
+inline constexpr u8 kCompoundFileSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
 // Format limits, for callers and tests.
 constexpr u32 kCompoundFileMiniStreamCutoff = 4096;
 constexpr u32 kCompoundFileMaxNameLength = 31;  // UTF-16 units, without the terminator

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <new>
 
+#include "platform/utf.h"
+
 namespace qo {
 
 namespace {
@@ -45,44 +47,16 @@ HRESULT SaxContentHandler::ProcessingInstruction(std::u16string_view, std::u16st
 HRESULT SaxContentHandler::Comment(std::u16string_view) { return S_OK; }
 HRESULT SaxErrorHandler::FatalError(const SaxError&) { return S_OK; }
 
-void AppendUtf8AsUtf16(std::u16string& out, const char* text, size_t length) {
-  // UTF-16 never needs more units than UTF-8 has bytes.
-  const size_t start = out.size();
-  out.resize(start + length);
-  char16_t* d = out.data() + start;
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  const unsigned char* end = p + length;
-  while (p < end) {
-    u32 c = *p;
-    if (c < 0x80) {
-      *d++ = static_cast<char16_t>(c);
-      ++p;
-      continue;
-    }
-    size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (extra == 0 || static_cast<size_t>(end - p) <= extra) {
-      *d++ = u'\xFFFD';
-      ++p;
-      continue;
-    }
-    c &= 0x3Fu >> extra;
-    for (size_t i = 1; i <= extra; ++i) c = (c << 6) | (p[i] & 0x3Fu);
-    p += extra + 1;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      *d++ = static_cast<char16_t>(0xD800 + (c >> 10));
-      *d++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    } else {
-      *d++ = static_cast<char16_t>(c);
-    }
-  }
-  out.resize(static_cast<size_t>(d - out.data()));
-}
-
 namespace {
 
-void AppendUtf8(std::u16string& out, const char* text) {
-  if (text) AppendUtf8AsUtf16(out, text, std::char_traits<char>::length(text));
+// Expat hands over only well-formed UTF-8: it refuses ill-formed UTF-8 input and
+// converts other encodings itself. So the shared decoder never substitutes here.
+void AppendFromUtf8(std::u16string& out, const char* text, size_t length) {
+  AppendUtf8AsUtf16(out, std::string_view(text, length));
+}
+
+void AppendFromUtf8(std::u16string& out, const char* text) {
+  if (text) AppendFromUtf8(out, text, std::char_traits<char>::length(text));
 }
 
 }  // namespace
@@ -117,7 +91,7 @@ struct SaxReader::State {
     nextUri = (nextUri + 1) % std::size(uris);
     slot.utf8.assign(key);
     slot.utf16.clear();
-    AppendUtf8AsUtf16(slot.utf16, text, length);
+    AppendFromUtf8(slot.utf16, text, length);
     out.append(slot.utf16);
   }
   SaxAttributes attributes;
@@ -144,7 +118,7 @@ struct SaxReader::State {
   void Refuse(HRESULT code, const char* message) {
     if (stopped) return;
     std::u16string text16;
-    AppendUtf8(text16, message);
+    AppendFromUtf8(text16, message);
     SaxError e{code, static_cast<u32>(XML_GetCurrentLineNumber(parser)),
                static_cast<u32>(XML_GetCurrentColumnNumber(parser)), text16};
     if (error) error->FatalError(e);
@@ -164,7 +138,7 @@ struct SaxReader::State {
     const char* first = std::char_traits<char>::find(raw, std::char_traits<char>::length(raw),
                                                      kNameSeparator);
     if (!first) {
-      AppendUtf8(names, raw);
+      AppendFromUtf8(names, raw);
       std::u16string_view all(names);
       return SaxName{std::u16string_view(), all, all};
     }
@@ -177,15 +151,15 @@ struct SaxReader::State {
     size_t localLength;
     size_t qStart, qLength;
     if (second) {
-      AppendUtf8AsUtf16(names, local, static_cast<size_t>(second - local));
+      AppendFromUtf8(names, local, static_cast<size_t>(second - local));
       localLength = names.size() - localStart;
       qStart = names.size();
-      AppendUtf8(names, second + 1);
+      AppendFromUtf8(names, second + 1);
       names.push_back(u':');
-      AppendUtf8AsUtf16(names, local, static_cast<size_t>(second - local));
+      AppendFromUtf8(names, local, static_cast<size_t>(second - local));
       qLength = names.size() - qStart;
     } else {
-      AppendUtf8(names, local);
+      AppendFromUtf8(names, local);
       localLength = names.size() - localStart;
       qStart = localStart;
       qLength = localLength;
@@ -251,22 +225,22 @@ struct SaxReader::State {
                                                        kNameSeparator);
       bool hasPrefix = false;
       if (!first) {
-        AppendUtf8(local, raw);
+        AppendFromUtf8(local, raw);
       } else {
         AppendUri(uri, raw, static_cast<size_t>(first - raw));
         const char* l = first + 1;
         const char* second =
             std::char_traits<char>::find(l, std::char_traits<char>::length(l), kNameSeparator);
         if (second) {
-          AppendUtf8AsUtf16(local, l, static_cast<size_t>(second - l));
+          AppendFromUtf8(local, l, static_cast<size_t>(second - l));
           prefix.clear();
-          AppendUtf8(prefix, second + 1);
+          AppendFromUtf8(prefix, second + 1);
           hasPrefix = true;
         } else {
-          AppendUtf8(local, l);
+          AppendFromUtf8(local, l);
         }
       }
-      AppendUtf8(value, atts[1]);
+      AppendFromUtf8(value, atts[1]);
       AddAttribute(uri, local, hasPrefix ? &prefix : nullptr, value);
     }
   }
@@ -321,7 +295,7 @@ void XMLCALL OnEndElement(void* userData, const XML_Char* name) {
 void XMLCALL OnCharacters(void* userData, const XML_Char* text, int length) {
   State* s = Of(userData);
   Guard(s, [&] {
-    if (length > 0) AppendUtf8AsUtf16(s->text, text, static_cast<size_t>(length));
+    if (length > 0) AppendFromUtf8(s->text, text, static_cast<size_t>(length));
   });
 }
 
@@ -333,8 +307,8 @@ void XMLCALL OnNamespaceDecl(void* userData, const XML_Char* prefix, const XML_C
     d.prefix.clear();
     d.uri.clear();
     d.hasPrefix = prefix != nullptr;
-    AppendUtf8(d.prefix, prefix);
-    AppendUtf8(d.uri, uri);
+    AppendFromUtf8(d.prefix, prefix);
+    AppendFromUtf8(d.uri, uri);
   });
 }
 
@@ -350,8 +324,8 @@ void XMLCALL OnProcessingInstruction(void* userData, const XML_Char* target,
     s->FlushText();
     if (s->stopped || !s->content) return;
     std::u16string t, d;
-    AppendUtf8(t, target);
-    AppendUtf8(d, data);
+    AppendFromUtf8(t, target);
+    AppendFromUtf8(d, data);
     s->Check(s->content->ProcessingInstruction(t, d));
   });
 }
@@ -362,7 +336,7 @@ void XMLCALL OnComment(void* userData, const XML_Char* data) {
     s->FlushText();
     if (s->stopped || !s->content) return;
     std::u16string t;
-    AppendUtf8(t, data);
+    AppendFromUtf8(t, data);
     s->Check(s->content->Comment(t));
   });
 }
@@ -435,7 +409,7 @@ HRESULT SaxReader::Run(const char* encoding, const char* bytes, size_t size) {
   if (!ok) {
     std::u16string message;
     try {
-      AppendUtf8(message, XML_ErrorString(XML_GetErrorCode(p)));
+      AppendFromUtf8(message, XML_ErrorString(XML_GetErrorCode(p)));
     } catch (const std::bad_alloc&) {
       message.clear();
     }

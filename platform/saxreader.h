@@ -87,8 +87,9 @@ class SaxErrorHandler {
   ~SaxErrorHandler() = default;
 };
 
-// One reader may run any number of parses, one at a time. Each input is fed to the
-// parser whole. External entities are never loaded.
+// One reader may run any number of parses, one at a time. An input above 1 GiB is fed
+// to expat in pieces of that size (its length parameter is an int); it is still one
+// document. External entities are never loaded.
 class SaxReader {
  public:
   SaxReader();
@@ -116,8 +117,5 @@ class SaxReader {
   SaxErrorHandler* error_ = nullptr;
   std::unique_ptr<State> state_;
 };
-
-// UTF-8 (as expat delivers it: always well-formed) appended to UTF-16.
-void AppendUtf8AsUtf16(std::u16string& out, const char* text, size_t length);
 
 }  // namespace qo

@@ -1,5 +1,5 @@
 // UTF-16 and UTF-8 code-point steps shared by every converter, so that surrogate
-// pairs are combined and split in one place.
+// pairs are combined and split, and UTF-8 is decoded, in one place.
 #pragma once
 
 #include <string>
@@ -27,15 +27,23 @@ inline char32_t NextCodePoint(std::u16string_view s, size_t& i) {
   return c;
 }
 
+// Writes one code point (at most U+10FFFF) as one or two UTF-16 units at d and
+// returns the address after them.
+constexpr char16_t* StoreUtf16(char16_t* d, char32_t c) {
+  if (c < 0x10000) {
+    *d = static_cast<char16_t>(c);
+    return d + 1;
+  }
+  c -= 0x10000;
+  d[0] = static_cast<char16_t>(0xD800 + (c >> 10));
+  d[1] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+  return d + 2;
+}
+
 // Appends one code point (at most U+10FFFF) as one or two UTF-16 units.
 inline void AppendUtf16(std::u16string& out, char32_t c) {
-  if (c >= 0x10000) {
-    c -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-  } else {
-    out.push_back(static_cast<char16_t>(c));
-  }
+  char16_t units[2];
+  out.append(units, static_cast<size_t>(StoreUtf16(units, c) - units));
 }
 
 // Appends one code point (at most U+10FFFF) as UTF-8.
@@ -56,3 +64,9 @@ inline void AppendUtf8(std::string& out, char32_t c) {
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
 }
+
+// Appends UTF-8 as UTF-16 and returns how many U+FFFD it put in: each maximal
+// ill-formed subsequence (a bad lead byte, an overlong form, an encoded surrogate, a
+// code point above U+10FFFF, a sequence cut short) becomes one U+FFFD, as the Unicode
+// standard recommends. Well-formed input decodes exactly.
+size_t AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8);

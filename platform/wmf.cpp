@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "platform/lasterror.h"
 
 struct MetafileDC {
@@ -23,14 +24,10 @@ struct MemoryMetafile {
 
 namespace {
 
-// Header fields.
-constexpr size_t kTypeOffset = 0;
-constexpr size_t kHeaderSizeOffset = 2;
-constexpr size_t kVersionOffset = 4;
-constexpr size_t kSizeOffset = 6;  // u32, words of the whole metafile
-constexpr size_t kObjectsOffset = 10;
-constexpr size_t kMaxRecordOffset = 12;  // u32, words of the largest record
-constexpr size_t kMembersOffset = 16;
+using qo::LoadU16;
+using qo::LoadU32;
+using qo::StoreU16;
+using qo::StoreU32;
 
 // BITMAPINFOHEADER fields.
 constexpr size_t kBiSize = 0;
@@ -44,35 +41,25 @@ constexpr size_t kBiClrUsed = 32;
 // META_STRETCHDIB: size, function, then these parameters, then the DIB.
 constexpr size_t kStretchDibFixedBytes = 28;
 
-u16 Get16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-u32 Get32(const u8* p) {
-  return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-         (static_cast<u32>(p[3]) << 24);
-}
-void Put16(std::vector<u8>& v, u32 x) {
-  v.push_back(static_cast<u8>(x));
-  v.push_back(static_cast<u8>(x >> 8));
-}
-void Put32(std::vector<u8>& v, u32 x) {
-  Put16(v, x & 0xFFFF);
-  Put16(v, x >> 16);
-}
-void Set16(u8* p, u32 x) {
-  p[0] = static_cast<u8>(x);
-  p[1] = static_cast<u8>(x >> 8);
-}
-void Set32(u8* p, u32 x) {
-  Set16(p, x & 0xFFFF);
-  Set16(p + 2, x >> 16);
+// Grows v by n bytes and gives their address.
+u8* Append(std::vector<u8>& v, size_t n) {
+  const size_t at = v.size();
+  v.resize(at + n);
+  return v.data() + at;
 }
 
 // Appends a record of the given parameter words.
 bool AddRecord(MetafileDC* dc, u16 function, std::initializer_list<i32> words) {
   try {
-    const u32 size = static_cast<u32>(3 + words.size());
-    Put32(dc->records, size);
-    Put16(dc->records, function);
-    for (i32 w : words) Put16(dc->records, static_cast<u32>(w));
+    const u32 size = static_cast<u32>(kMetaRecordHeadWords + words.size());
+    u8* r = Append(dc->records, size * 2);
+    StoreU32(r + kMetaRecordSizeOffset, size);
+    StoreU16(r + kMetaRecordFunctionOffset, function);
+    u8* param = r + kMetaRecordParamsOffset;
+    for (i32 w : words) {
+      StoreU16(param, static_cast<u32>(w));
+      param += 2;
+    }
     if (size > dc->maxRecordWords) dc->maxRecordWords = size;
     return true;
   } catch (const std::bad_alloc&) {
@@ -101,13 +88,13 @@ HMETAFILE CloseMetaFile(HDC dc) {
         mf->bytes.assign(kMetaHeaderBytes, 0);
         mf->bytes.insert(mf->bytes.end(), dc->records.begin(), dc->records.end());
         u8* h = mf->bytes.data();
-        Set16(h + kTypeOffset, kMetaMemoryType);
-        Set16(h + kHeaderSizeOffset, kMetaHeaderBytes / 2);
-        Set16(h + kVersionOffset, kMetaVersion);
-        Set32(h + kSizeOffset, static_cast<u32>(mf->bytes.size() / 2));
-        Set16(h + kObjectsOffset, 0);
-        Set32(h + kMaxRecordOffset, dc->maxRecordWords);
-        Set16(h + kMembersOffset, 0);
+        StoreU16(h + kMetaTypeOffset, kMetaMemoryType);
+        StoreU16(h + kMetaHeaderSizeOffset, kMetaHeaderBytes / 2);
+        StoreU16(h + kMetaVersionOffset, kMetaVersion);
+        StoreU32(h + kMetaSizeOffset, static_cast<u32>(mf->bytes.size() / 2));
+        StoreU16(h + kMetaObjectsOffset, 0);
+        StoreU32(h + kMetaMaxRecordOffset, dc->maxRecordWords);
+        StoreU16(h + kMetaMembersOffset, 0);
       } catch (const std::bad_alloc&) {
         delete mf;
         mf = nullptr;
@@ -151,13 +138,13 @@ int SetStretchBltMode(HDC dc, int mode) {
 bool DibInfoSize(const void* bitmapInfo, u32* infoBytes, u32* bitsBytes) {
   if (bitmapInfo == nullptr) return false;
   const u8* p = static_cast<const u8*>(bitmapInfo);
-  const u32 headerSize = Get32(p + kBiSize);
+  const u32 headerSize = LoadU32(p + kBiSize);
   if (headerSize < kBitmapInfoHeaderBytes || headerSize > 124) return false;
-  const i32 width = static_cast<i32>(Get32(p + kBiWidth));
-  const i32 height = static_cast<i32>(Get32(p + kBiHeight));
-  const u32 bitCount = Get16(p + kBiBitCount);
-  const u32 compression = Get32(p + kBiCompression);
-  const u32 clrUsed = Get32(p + kBiClrUsed);
+  const i32 width = static_cast<i32>(LoadU32(p + kBiWidth));
+  const i32 height = static_cast<i32>(LoadU32(p + kBiHeight));
+  const u32 bitCount = LoadU16(p + kBiBitCount);
+  const u32 compression = LoadU32(p + kBiCompression);
+  const u32 clrUsed = LoadU32(p + kBiClrUsed);
   if (width <= 0 || height == 0 || height == INT32_MIN) return false;
   u64 colours = 0;
   if (bitCount >= 1 && bitCount <= 8) {
@@ -175,7 +162,7 @@ bool DibInfoSize(const void* bitmapInfo, u32* infoBytes, u32* bitsBytes) {
     const u64 rows = height < 0 ? static_cast<u64>(-static_cast<i64>(height)) : static_cast<u64>(height);
     bits = stride * rows;
   } else {
-    bits = Get32(p + kBiSizeImage);
+    bits = LoadU32(p + kBiSizeImage);
   }
   const u64 info = headerSize + table;
   // A record's size is a u32 count of words.
@@ -196,18 +183,20 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
   const u64 dibBytes = static_cast<u64>(infoBytes) + bitsBytes;
   const u64 recordBytes = (kStretchDibFixedBytes + dibBytes + 1) & ~u64{1};
   try {
-    std::vector<u8>& r = dc->records;
-    r.reserve(r.size() + recordBytes);
-    Put32(r, static_cast<u32>(recordBytes / 2));
-    Put16(r, META_STRETCHDIB);
-    Put32(r, rop);
-    Put16(r, usage);
-    for (int w : {srcHeight, srcWidth, ySrc, xSrc, destHeight, destWidth, yDest, xDest}) Put16(r, static_cast<u32>(w));
-    const u8* info = static_cast<const u8*>(bitmapInfo);
-    r.insert(r.end(), info, info + infoBytes);
-    const u8* b = static_cast<const u8*>(bits);
-    r.insert(r.end(), b, b + bitsBytes);
-    if (dibBytes % 2 != 0) r.push_back(0);
+    u8* r = Append(dc->records, static_cast<size_t>(recordBytes));
+    StoreU32(r + kMetaRecordSizeOffset, static_cast<u32>(recordBytes / 2));
+    StoreU16(r + kMetaRecordFunctionOffset, META_STRETCHDIB);
+    u8* param = r + kMetaRecordParamsOffset;
+    StoreU32(param, rop);
+    StoreU16(param + 4, usage);
+    param += 6;
+    for (int w : {srcHeight, srcWidth, ySrc, xSrc, destHeight, destWidth, yDest, xDest}) {
+      StoreU16(param, static_cast<u32>(w));
+      param += 2;
+    }
+    // The DIB follows, padded with a zero byte to a whole word (resize zero-fills).
+    std::memcpy(param, bitmapInfo, infoBytes);
+    std::memcpy(param + infoBytes, bits, bitsBytes);
     if (recordBytes / 2 > dc->maxRecordWords) dc->maxRecordWords = static_cast<u32>(recordBytes / 2);
   } catch (const std::bad_alloc&) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -227,10 +216,10 @@ u32 GetMetaFileBitsEx(HMETAFILE mf, u32 size, void* data) {
 
 HMETAFILE SetMetaFileBitsEx(u32 size, const u8* data) {
   if (data == nullptr || size < kMetaHeaderBytes) return nullptr;
-  const u16 type = Get16(data + kTypeOffset);
-  const u16 headerWords = Get16(data + kHeaderSizeOffset);
-  const u16 version = Get16(data + kVersionOffset);
-  const u64 bytes = static_cast<u64>(Get32(data + kSizeOffset)) * 2;
+  const u16 type = LoadU16(data + kMetaTypeOffset);
+  const u16 headerWords = LoadU16(data + kMetaHeaderSizeOffset);
+  const u16 version = LoadU16(data + kMetaVersionOffset);
+  const u64 bytes = static_cast<u64>(LoadU32(data + kMetaSizeOffset)) * 2;
   if ((type != 1 && type != 2) || headerWords != kMetaHeaderBytes / 2 || (version != 0x0100 && version != 0x0300) ||
       bytes < kMetaHeaderBytes || bytes > size) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -17,9 +17,25 @@ constexpr u16 META_RECTANGLE = 0x041B;
 constexpr u16 META_EXTTEXTOUT = 0x0A32;
 constexpr u16 ETO_OPAQUE = 0x0002;
 
+// The 18-byte header.
+constexpr size_t kMetaTypeOffset = 0;
+constexpr size_t kMetaHeaderSizeOffset = 2;  // in words
+constexpr size_t kMetaVersionOffset = 4;
+constexpr size_t kMetaSizeOffset = 6;  // u32, words of the whole metafile
+constexpr size_t kMetaObjectsOffset = 10;
+constexpr size_t kMetaMaxRecordOffset = 12;  // u32, words of the largest record
+constexpr size_t kMetaMembersOffset = 16;
 constexpr u32 kMetaHeaderBytes = 18;  // 9 words
+static_assert(kMetaMembersOffset + 2 == kMetaHeaderBytes);
 constexpr u16 kMetaVersion = 0x0300;
 constexpr u16 kMetaMemoryType = 1;
+
+// A record: its size in words (u32), its function, then its parameter words.
+constexpr size_t kMetaRecordSizeOffset = 0;
+constexpr size_t kMetaRecordFunctionOffset = 4;
+constexpr size_t kMetaRecordParamsOffset = 6;
+constexpr u32 kMetaRecordHeadWords = 3;
+static_assert(kMetaRecordParamsOffset == 2 * kMetaRecordHeadWords);
 
 constexpr int BLACKONWHITE = 1;
 constexpr int COLORONCOLOR = 3;

@@ -2,13 +2,16 @@
 // EncryptPassword and VerifyPassword.
 #include "foundation/protection/permission.h"
 
+#include <iterator>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "foundation/buffers.h"
 #include "foundation/module.h"
 #include "foundation/strings.h"
-#include "markup/vocabulary/values.h"
+#include "foundation/vocabulary/values.h"
+#include "platform/bytes.h"
 
 namespace qo {
 
@@ -16,37 +19,6 @@ namespace {
 
 constexpr char16_t kDelimiter = u';';
 constexpr char16_t kLineFeed = u'\n';
-
-template <size_t N>
-void AppendWord(std::u16string& out, const char16_t* const (&table)[N], i32 row) {
-  if (row >= 0 && static_cast<size_t>(row) < N) out += table[row];
-  out += kDelimiter;
-}
-
-void AppendText(std::u16string& out, const std::u16string& text) {
-  out += text;
-  out += kDelimiter;
-}
-
-void AppendFlag(std::u16string& out, bool on) {
-  out += on ? u'1' : u'0';
-  out += kDelimiter;
-}
-
-void AppendSigned(std::u16string& out, i32 value) {
-  char16_t buffer[kIntTextSize];
-  out += FormatInt(buffer, value);
-  out += kDelimiter;
-}
-
-// An unsigned field written only when not 0.
-void AppendUnsignedOrEmpty(std::u16string& out, u32 value) {
-  if (value != 0) {
-    char16_t buffer[kIntTextSize];
-    out += FormatUInt(buffer, value);
-  }
-  out += kDelimiter;
-}
 
 bool OnOffOrTrue(const std::u16string& field) {
   bool value = true;
@@ -73,74 +45,131 @@ std::vector<std::u16string> SplitFields(const std::u16string& text) {
   return fields;
 }
 
-void ReadValueField(ProtectionInfo& info, u32 position, const std::u16string& field) {
+// How a field of the permission string is read and written.
+enum class FieldKind : u8 {
+  kWord,       // a row of a word table; written as its word, read back by exact match
+  kFlag,       // "1" or "0"; anything that is not an on/off value reads as on
+  kText,       // kept as written; read through its setter when it has one
+  kSpinCount,  // a non-negative decimal, 0 when unreadable; written signed
+  kSid,        // a decimal through SetAlgorithmSid; written only when above 0
+  kNumber,     // a decimal written only when not 0; read as text through its setter
+  kLegacyKey,  // decimal digits, 0 when unreadable; written only when not 0
+  kHashOk,     // a flag written as on only when a legacy key is kept
+};
+
+// One field: its kind and the members it reads into and writes from.
+struct PermissionField {
+  FieldKind kind;
+  i32 ProtectionInfo::*row = nullptr;
+  std::span<const char16_t* const> words{};
+  i32 unknownRow = -1;  // the row a word outside the table reads as
+  u8 ProtectionInfo::*flag = nullptr;
+  std::u16string ProtectionInfo::*text = nullptr;
+  u32 ProtectionInfo::*number = nullptr;
+  void (ProtectionInfo::*parse)(const std::u16string&) = nullptr;
+};
+
+using K = FieldKind;
+using Info = ProtectionInfo;
+
+// The fields between the begin and end markers, in their order in the string.
+constexpr PermissionField kPermissionFields[] = {
+    {.kind = K::kWord, .row = &Info::edit, .words = kEditWords, .unknownRow = kEditNone},
+    {.kind = K::kFlag, .flag = &Info::formatting},
+    {.kind = K::kFlag, .flag = &Info::enforcement},
+    {.kind = K::kText, .text = &Info::algorithmName, .parse = &Info::SetAlgorithmName},
+    {.kind = K::kText, .text = &Info::hashText, .parse = &Info::SetHashValue},
+    {.kind = K::kText, .text = &Info::saltText, .parse = &Info::SetSaltValue},
+    {.kind = K::kSpinCount, .number = &Info::spinCount},
+    {.kind = K::kWord, .row = &Info::providerTypeRow, .words = kProviderTypeWords},
+    {.kind = K::kWord, .row = &Info::classRow, .words = kAlgorithmClassWords},
+    {.kind = K::kWord, .row = &Info::typeRow, .words = kAlgorithmTypeWords},
+    {.kind = K::kSid, .number = &Info::sid},
+    {.kind = K::kText, .text = &Info::cryptProvider},
+    {.kind = K::kText, .text = &Info::algIdExtText, .parse = &Info::SetAlgIdExt},
+    {.kind = K::kText, .text = &Info::algIdExtSource},
+    {.kind = K::kText, .text = &Info::providerTypeExtText, .parse = &Info::SetProviderTypeExt},
+    {.kind = K::kText, .text = &Info::providerTypeExtSource},
+    {.kind = K::kNumber, .number = &Info::providerType, .parse = &Info::SetProviderTypeNumber},
+    {.kind = K::kNumber, .number = &Info::algId, .parse = &Info::SetAlgIdText},
+    {.kind = K::kLegacyKey, .number = &Info::legacyKey},
+    {.kind = K::kHashOk, .flag = &Info::hashOk},
+};
+static_assert(std::size(kPermissionFields) == kPermissionValueFields);
+
+void ReadField(const PermissionField& f, const std::u16string& field, ProtectionInfo& info) {
   i32 number = 0;
-  switch (position) {
-    case 1: {
-      const i32 row = FindKeyword(field.c_str(), kEditWords, 5);
-      info.edit = row >= 0 ? row : kEditNone;
+  switch (f.kind) {
+    case K::kWord: {
+      const i32 row = FindKeyword(field.c_str(), f.words.data(), static_cast<u32>(f.words.size()));
+      info.*f.row = row >= 0 ? row : f.unknownRow;
       break;
     }
-    case 2:
-      info.formatting = OnOffOrTrue(field) ? 1 : 0;
+    case K::kFlag:
+    case K::kHashOk:
+      info.*f.flag = OnOffOrTrue(field) ? 1 : 0;
       break;
-    case 3:
-      info.enforcement = OnOffOrTrue(field) ? 1 : 0;
+    case K::kText:
+      if (f.parse != nullptr) {
+        (info.*f.parse)(field);
+      } else {
+        info.*f.text = field;
+      }
       break;
-    case 4:
-      info.SetAlgorithmName(field);
+    case K::kSpinCount:
+      info.*f.number = (ParseInteger(field, &number) && number >= 0) ? static_cast<u32>(number) : 0;
       break;
-    case 5:
-      info.SetHashValue(field);
-      break;
-    case 6:
-      info.SetSaltValue(field);
-      break;
-    case 7:
-      info.spinCount = (ParseInteger(field, &number) && number >= 0) ? static_cast<u32>(number) : 0;
-      break;
-    case 8:
-      info.providerTypeRow = FindKeyword(field.c_str(), kProviderTypeWords, 3);
-      break;
-    case 9:
-      info.classRow = FindKeyword(field.c_str(), kAlgorithmClassWords, 2);
-      break;
-    case 10:
-      info.typeRow = FindKeyword(field.c_str(), kAlgorithmTypeWords, 2);
-      break;
-    case 11:
+    case K::kSid:
       info.SetAlgorithmSid(ParseInteger(field, &number) ? number : 0);
       break;
-    case 12:
-      info.cryptProvider = field;
+    case K::kNumber:
+      (info.*f.parse)(field);
       break;
-    case 13:
-      info.SetAlgIdExt(field);
-      break;
-    case 14:
-      info.algIdExtSource = field;
-      break;
-    case 15:
-      info.SetProviderTypeExt(field);
-      break;
-    case 16:
-      info.providerTypeExtSource = field;
-      break;
-    case 17:
-      info.SetProviderTypeNumber(field);
-      break;
-    case 18:
-      info.SetAlgIdText(field);
-      break;
-    case 19:
-      if (!ParseUnsignedDigits(field, &info.legacyKey)) info.legacyKey = 0;
-      break;
-    case 20:
-      info.hashOk = OnOffOrTrue(field) ? 1 : 0;
-      break;
-    default:
+    case K::kLegacyKey:
+      if (!ParseUnsignedDigits(field, &(info.*f.number))) info.*f.number = 0;
       break;
   }
+}
+
+void AppendSigned(std::u16string& out, i32 value) {
+  char16_t buffer[kIntTextSize];
+  out += FormatInt(buffer, value);
+}
+
+void AppendUnsigned(std::u16string& out, u32 value) {
+  char16_t buffer[kIntTextSize];
+  out += FormatUInt(buffer, value);
+}
+
+// The field's text followed by its delimiter.
+void WriteField(const PermissionField& f, const ProtectionInfo& info, std::u16string& out) {
+  switch (f.kind) {
+    case K::kWord: {
+      const i32 row = info.*f.row;
+      if (row >= 0 && static_cast<size_t>(row) < f.words.size()) out += f.words[static_cast<size_t>(row)];
+      break;
+    }
+    case K::kFlag:
+      out += info.*f.flag != 0 ? u'1' : u'0';
+      break;
+    case K::kHashOk:
+      out += info.legacyKey != 0 && info.*f.flag != 0 ? u'1' : u'0';
+      break;
+    case K::kText:
+      out += info.*f.text;
+      break;
+    case K::kSpinCount:
+      AppendSigned(out, static_cast<i32>(info.*f.number));
+      break;
+    case K::kSid:
+      if (static_cast<i32>(info.*f.number) > 0) AppendSigned(out, static_cast<i32>(info.*f.number));
+      break;
+    case K::kNumber:
+    case K::kLegacyKey:
+      if (info.*f.number != 0) AppendUnsigned(out, info.*f.number);
+      break;
+  }
+  out += kDelimiter;
 }
 
 bool SameBytes(const std::vector<u8>& hash, const ProtectionInfo& info, bool checkLength) {
@@ -157,30 +186,7 @@ HRESULT FormatPermissionString(const ProtectionInfo& info, std::u16string& out) 
     out += kDelimiter;
     out += kPermissionBegin;
     out += kDelimiter;
-    AppendWord(out, kEditWords, info.edit);
-    AppendFlag(out, info.formatting != 0);
-    AppendFlag(out, info.enforcement != 0);
-    AppendText(out, info.algorithmName);
-    AppendText(out, info.hashText);
-    AppendText(out, info.saltText);
-    AppendSigned(out, static_cast<i32>(info.spinCount));
-    AppendWord(out, kProviderTypeWords, info.providerTypeRow);
-    AppendWord(out, kAlgorithmClassWords, info.classRow);
-    AppendWord(out, kAlgorithmTypeWords, info.typeRow);
-    if (static_cast<i32>(info.sid) > 0) {
-      AppendSigned(out, static_cast<i32>(info.sid));
-    } else {
-      out += kDelimiter;
-    }
-    AppendText(out, info.cryptProvider);
-    AppendText(out, info.algIdExtText);
-    AppendText(out, info.algIdExtSource);
-    AppendText(out, info.providerTypeExtText);
-    AppendText(out, info.providerTypeExtSource);
-    AppendUnsignedOrEmpty(out, info.providerType);
-    AppendUnsignedOrEmpty(out, info.algId);
-    AppendUnsignedOrEmpty(out, info.legacyKey);
-    AppendFlag(out, info.legacyKey != 0 && info.hashOk != 0);
+    for (const PermissionField& f : kPermissionFields) WriteField(f, info, out);
     out += kPermissionEnd;
     out += kDelimiter;
     return S_OK;
@@ -217,8 +223,8 @@ HRESULT ParsePermissionString(ProtectionInfo& info, const std::u16string& text, 
     if (end == 0) {
       hr = E_FAIL;
     } else {
-      for (size_t i = begin + 1, position = 1; i < end && position <= kPermissionValueFields; ++i, ++position) {
-        if (!fields[i].empty()) ReadValueField(info, static_cast<u32>(position), fields[i]);
+      for (size_t i = begin + 1, k = 0; i < end && k < std::size(kPermissionFields); ++i, ++k) {
+        if (!fields[i].empty()) ReadField(kPermissionFields[k], fields[i], info);
       }
       info.Complete(computeHash);
     }
@@ -272,10 +278,7 @@ HRESULT VerifyProtectionHash(ProtectionInfo& info, const char16_t* password, i32
     if (!decided && result != S_OK && runnable) {
       const u8* salt = info.saltLength ? info.saltBytes.data() : nullptr;
       std::vector<u8> text(static_cast<size_t>(length) * 2);
-      for (i32 i = 0; i < length; ++i) {
-        text[2 * static_cast<size_t>(i)] = static_cast<u8>(password[i]);
-        text[2 * static_cast<size_t>(i) + 1] = static_cast<u8>(password[i] >> 8);
-      }
+      for (i32 i = 0; i < length; ++i) StoreU16(text.data() + 2 * static_cast<size_t>(i), password[i]);
       if (SUCCEEDED(HashSaltedText(info.algorithmRow, salt, salt ? info.saltLength : 0, text.data(),
                                    static_cast<u32>(text.size()), info.spinCount, hash)) &&
           SameBytes(hash, info, true)) {

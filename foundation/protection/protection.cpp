@@ -9,6 +9,7 @@
 
 #include "foundation/module.h"
 #include "foundation/strings.h"
+#include "platform/bytes.h"
 #include "platform/crypto.h"
 
 namespace qo {
@@ -257,10 +258,7 @@ HRESULT HashPasswordIterated(u8* buffer, u32 providerType, u32 algId, u32 hashLe
   HRESULT hr = HashData(buffer, inputLength, digest, hashLength, providerType, algId);
   if (SUCCEEDED(hr)) std::memcpy(buffer, digest, hashLength);
   for (u32 i = 0; SUCCEEDED(hr) && i < spinCount; ++i) {
-    buffer[hashLength] = static_cast<u8>(i);
-    buffer[hashLength + 1] = static_cast<u8>(i >> 8);
-    buffer[hashLength + 2] = static_cast<u8>(i >> 16);
-    buffer[hashLength + 3] = static_cast<u8>(i >> 24);
+    StoreU32(buffer + hashLength, i);
     hr = HashData(buffer, hashLength + 4, digest, hashLength, providerType, algId);
     if (SUCCEEDED(hr)) std::memcpy(buffer, digest, hashLength);
   }

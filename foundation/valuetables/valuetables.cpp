@@ -4,8 +4,8 @@
 #include <iterator>
 
 #include "foundation/keywords.h"
-#include "markup/vocabulary/vocabulary.h"
-#include "markup/vocabulary/wordtables.h"
+#include "foundation/vocabulary/vocabulary.h"
+#include "foundation/vocabulary/wordtables.h"
 
 namespace qo {
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "foundation/tableaders.h"
 #include "platform/winapi.h"
 
 namespace qo {
@@ -12,13 +13,6 @@ namespace qo {
 inline constexpr const char16_t* TabLeaderTable[] = {u"dot",  u"heavy", u"hyphen",
                                                      u"middleDot", u"none", u"underscore"};
 inline constexpr u32 kTabLeaderRows = 6;
-
-// Host tab-leader codes.
-constexpr u8 kHostLeaderNone = 0;
-constexpr u8 kHostLeaderDots = 1;
-constexpr u8 kHostLeaderMiddleDots = 2;
-constexpr u8 kHostLeaderHyphens = 3;
-constexpr u8 kHostLeaderUnderscore = 4;
 
 // For one of the 22 Strict namespaces, the Transitional namespace of the same role.
 bool StrictToTransitionalNamespace(const std::u16string& uri, std::u16string* out);

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "foundation/errors.h"
-#include "markup/vocabulary/contenttypes.h"
-#include "markup/vocabulary/reltypes.h"
-#include "markup/vocabulary/values.h"
-#include "markup/vocabulary/vocabulary.h"
+#include "foundation/vocabulary/contenttypes.h"
+#include "foundation/vocabulary/reltypes.h"
+#include "foundation/vocabulary/values.h"
+#include "foundation/vocabulary/vocabulary.h"
 
 namespace qo {
 

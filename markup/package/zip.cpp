@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/bytes.h"
+#include "platform/bytes.h"
 #include "platform/codepage.h"
 
 using namespace qo::zip;

@@ -108,7 +108,7 @@ TEST(LastError, BecomesAnHResult) {
   EXPECT_EQ(qo::HResultFromLastError(E_FAIL), E_FAIL);
   SetLastError(0x80004005u);
   EXPECT_EQ(qo::HResultFromLastError(S_OK), E_FAIL);
-  EXPECT_EQ(qo::GetModuleState().lastError, 0x80004005u);
+  EXPECT_EQ(qo::SavedLastError(), 0x80004005u);
 }
 
 struct PlainRecord {
@@ -165,10 +165,11 @@ TEST(Allocator, OverAlignedRecordsKeepTheirAlignment) {
 TEST(Module, SecondAttachResetsBeforeRecording) {
   qo::ModuleState saved = qo::GetModuleState();
   int token = 0;
-  qo::GetModuleState().lastError = 77;
+  SetLastError(77);
+  ASSERT_EQ(qo::SaveLastError(), 77u);
   ASSERT_TRUE(qo::InitModuleState(&token));
   EXPECT_EQ(qo::GetModuleState().module, &token);
-  EXPECT_EQ(qo::GetModuleState().lastError, 0u);
+  EXPECT_EQ(qo::SavedLastError(), 0u);
   EXPECT_TRUE(qo::HasHeap());
   const BOOL detached = qo::ModuleEntry(nullptr, qo::kProcessDetach);
   const bool heapAfterDetach = qo::HasHeap();

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/bytes.h"
 #include "hostdoc/blockreader.h"
 #include "hostdoc/docdata.h"
 #include "hostdoc/records.h"
 #include "hostdoc/template.h"
+#include "platform/bytes.h"
 
 namespace fx {
 

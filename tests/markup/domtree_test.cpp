@@ -9,7 +9,7 @@
 #include <string>
 
 #include "foundation/errors.h"
-#include "markup/vocabulary/vocabulary.h"
+#include "foundation/vocabulary/vocabulary.h"
 
 namespace qo {
 namespace {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -105,6 +106,14 @@ TEST(CodePage, NulTerminatedAndBufferRules) {
   EXPECT_EQ(0, MultiByteToWideChar(1252, 0, "abc", 3, out, 2));
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   EXPECT_EQ(0, MultiByteToWideChar(1252, 0, "abc", 0, out, 8));
+}
+
+// The checked-in tables are exactly what their generator writes, so a hand edit or a
+// stale table is caught.
+TEST(CodePage, TablesMatchTheirGenerator) {
+  if (std::system("/usr/bin/python3 -c '' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+  const std::string command = std::string("/usr/bin/python3 ") + ZV_SOURCE_DIR + "/scripts/gen-codepage-tables.py --check";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 TEST(CodePage, SingleBytePagesKeepAsciiBelow0x80) {

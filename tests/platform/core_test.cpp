@@ -1,4 +1,5 @@
-// The small Windows replacements: MulDiv, last-error translation, the heap, files.
+// The small Windows replacements: MulDiv, last-error translation, the heap, files,
+// library loading and the (absent) screen and window DCs.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,8 +9,11 @@
 
 #include "platform/fileio.h"
 #include "platform/heap.h"
+#include "platform/hostwindow.h"
 #include "platform/lasterror.h"
+#include "platform/library.h"
 #include "platform/muldiv.h"
+#include "platform/wmf.h"
 
 namespace {
 
@@ -34,6 +38,25 @@ TEST(LastError, ErrnoTranslatesToWin32Codes) {
     u32 code;
   } cases[] = {{0, 0}, {ENOENT, 2}, {EACCES, 5}, {EBADF, 6}, {ENOMEM, 8}, {EINVAL, 87}, {ENOSPC, 112}, {EIO, 31}, {EPIPE, 31}};
   for (const Case& c : cases) EXPECT_EQ(Win32ErrorFromErrno(c.error), c.code) << c.error;
+}
+
+// Linux has no system libraries to load and no screen: callers see the Windows
+// failures and take their fallbacks (no module, 96 DPI).
+TEST(NoLibrariesOrScreen, LoadsAndWindowDcsFail) {
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryW(u"user32.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+  EXPECT_EQ(FreeLibrary(nullptr), 0);
+  int notAWindow = 0;
+  EXPECT_EQ(GetDC(nullptr), nullptr);
+  EXPECT_EQ(GetDC(&notAWindow), nullptr);
+  EXPECT_EQ(GetDpiForWindow(&notAWindow), 0u);
+  HDC recorder = CreateMetaFileW(nullptr);
+  ASSERT_NE(recorder, nullptr);
+  EXPECT_EQ(GetDeviceCaps(recorder, LOGPIXELSX), 96);
+  EXPECT_EQ(GetDeviceCaps(recorder, LOGPIXELSY), 96);
+  EXPECT_EQ(GetDeviceCaps(nullptr, LOGPIXELSX), 0);
+  DeleteMetaFile(CloseMetaFile(recorder));
 }
 
 TEST(ProcessHeap, ZeroByteAllocationsAreDistinctAndZeroed) {

@@ -191,6 +191,28 @@ TEST(SaxReader, RefusalsAndSyntaxErrorsAreFatal) {
   EXPECT_TRUE(deep.errors.empty());
 }
 
+// The reader's UTF-8 decoder relies on expat refusing ill-formed input: no substitute
+// character may ever reach a handler.
+TEST(SaxReader, IllFormedUtf8IsRefusedNotSubstituted) {
+  struct Case {
+    const char* name;
+    std::string xml;
+  };
+  const Case cases[] = {
+      {"overlong slash", "<a>x\xC0\xAFy</a>"},
+      {"encoded surrogate", "<a>x\xED\xA0\x80y</a>"},
+      {"above U+10FFFF", "<a>x\xF4\x90\x80\x80y</a>"},
+      {"cut short", "<a>x\xE2\x82y</a>"},
+      {"stray continuation", "<a b='\x80'/>"},
+      {"bad byte in a name", "<a\xFF/>"},
+  };
+  for (const Case& c : cases) {
+    Recorder r;
+    EXPECT_EQ(ParseBytes(r, c.xml), qo::kSaxMalformed) << c.name;
+    for (const std::string& e : r.events) EXPECT_EQ(e.find("\\uFFFD"), std::string::npos) << c.name << ": " << e;
+  }
+}
+
 TEST(SaxReader, NoEventAfterAStop) {
   struct Case {
     const char* failAt;

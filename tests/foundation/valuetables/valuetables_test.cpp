@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "markup/vocabulary/vocabulary.h"
-#include "markup/vocabulary/wordtables.h"
+#include "foundation/vocabulary/vocabulary.h"
+#include "foundation/vocabulary/wordtables.h"
 
 namespace qo {
 namespace {

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "foundation/errors.h"
-#include "markup/vocabulary/contenttypes.h"
-#include "markup/vocabulary/reltypes.h"
-#include "markup/vocabulary/vocabulary.h"
+#include "foundation/vocabulary/contenttypes.h"
+#include "foundation/vocabulary/reltypes.h"
+#include "foundation/vocabulary/vocabulary.h"
 #include "platform/globalmem.h"
 
 namespace qo {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/bytes.h"
 #include "markup/package/zip.h"
+#include "platform/bytes.h"
 
 namespace ziptest {
 

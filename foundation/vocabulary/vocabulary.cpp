@@ -1,12 +1,12 @@
 // Compile-time proof of the property the vocabulary searches rely on: every table is
 // strictly ascending by UTF-16 code units and has its fixed row count.
-#include "markup/vocabulary/vocabulary.h"
+#include "foundation/vocabulary/vocabulary.h"
 
 #include <iterator>
 
-#include "markup/vocabulary/contenttypes.h"
-#include "markup/vocabulary/reltypes.h"
-#include "markup/vocabulary/wordtables.h"
+#include "foundation/vocabulary/contenttypes.h"
+#include "foundation/vocabulary/reltypes.h"
+#include "foundation/vocabulary/wordtables.h"
 
 namespace qo {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "foundation/keywords.h"
-#include "markup/vocabulary/attributenames.h"
-#include "markup/vocabulary/elementnames.h"
-#include "markup/vocabulary/namespacetable.h"
+#include "foundation/vocabulary/attributenames.h"
+#include "foundation/vocabulary/elementnames.h"
+#include "foundation/vocabulary/namespacetable.h"
 #include "platform/winapi.h"
 
 namespace qo {

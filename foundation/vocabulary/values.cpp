@@ -1,13 +1,13 @@
 // Attribute value readers. Numbers are computed in unsigned or checked arithmetic so that
 // no input can overflow a signed value or convert an out-of-range double.
-#include "markup/vocabulary/values.h"
+#include "foundation/vocabulary/values.h"
 
 #include <cmath>
 #include <iterator>
 
 #include "foundation/keywords.h"
 #include "foundation/strings.h"
-#include "markup/vocabulary/contenttypes.h"
+#include "foundation/vocabulary/contenttypes.h"
 #include "platform/muldiv.h"
 #include "platform/utf.h"
 

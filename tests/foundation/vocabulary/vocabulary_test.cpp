@@ -1,14 +1,14 @@
 // The vocabulary tables: order, counts, the ids handlers rely on, and the namespace rows.
-#include "markup/vocabulary/vocabulary.h"
+#include "foundation/vocabulary/vocabulary.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "markup/vocabulary/contenttypes.h"
-#include "markup/vocabulary/reltypes.h"
-#include "markup/vocabulary/wordtables.h"
+#include "foundation/vocabulary/contenttypes.h"
+#include "foundation/vocabulary/reltypes.h"
+#include "foundation/vocabulary/wordtables.h"
 
 namespace qo {
 namespace {

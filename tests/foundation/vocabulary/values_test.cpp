@@ -1,10 +1,10 @@
 // Attribute value readers: booleans, integer widths, charsets, code points, media
 // extensions and measures, including inputs that would overflow.
-#include "markup/vocabulary/values.h"
+#include "foundation/vocabulary/values.h"
 
 #include <gtest/gtest.h>
 
-#include "markup/vocabulary/contenttypes.h"
+#include "foundation/vocabulary/contenttypes.h"
 
 namespace qo {
 namespace {
