@@ -1,13 +1,13 @@
 // zvdocx: a stand-in host. It uses only the library's public interface, as a real
 // host would, to show what the filter reports and to run its conversions. The dump
-// command reads host documents with the host format's own reader (zv_hostdoc).
+// command reads host documents with the host-side reader (zv_inspect).
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "hostdoc/dump.h"
+#include "hostdoc/inspect/dump.h"
 #include "zvdocx.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "fixtures.h"
 #include "hostdoc/hostdoc.h"
-#include "hostdoc/verify.h"
+#include "hostdoc/inspect/verify.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Checks the block and document invariants of the host format.
-#include "hostdoc/verify.h"
+#include "hostdoc/inspect/verify.h"
 
 #include <cstdio>
 #include <set>
@@ -7,7 +7,7 @@
 #include "foundation/bytes.h"
 #include "foundation/errors.h"
 #include "hostdoc/blockreader.h"
-#include "hostdoc/docdata.h"
+#include "hostdoc/docdataview.h"
 #include "hostdoc/hostdoc.h"
 #include "hostdoc/records.h"
 
