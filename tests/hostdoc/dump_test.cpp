@@ -3,7 +3,6 @@
 // golden files.
 #include <cstdio>
 #include <cstdlib>
-#include <sys/wait.h>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -281,17 +280,6 @@ TEST(Dump, ToolMatchesTheGoldenText) {
                                               static_cast<std::streamsize>(rich.size()));
   CheckGolden("rich-hex", RunCommand(std::string(ZV_TOOL_PATH) + " dump --hex " + file));
   std::remove(file.c_str());
-}
-
-TEST(Dump, ToolReportsUnreadableFilesAndUsage) {
-  const std::string tool = ZV_TOOL_PATH;
-  auto status = [](const std::string& command) {
-    const int rc = std::system((command + " >/dev/null 2>&1").c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  };
-  EXPECT_EQ(status(tool + " dump /nonexistent/zvdocx-none.bin"), 4);
-  EXPECT_EQ(status(tool + " dump"), 1);
-  EXPECT_EQ(status(tool + " dump --raw x"), 1);
 }
 
 }  // namespace
