@@ -1,4 +1,4 @@
-// Building, serialising, shifting and checking the document data record.
+// Building, serialising and shifting the document data record; docdataview.cpp checks it.
 #include "hostdoc/docdata.h"
 
 #include <cstring>

@@ -239,6 +239,17 @@ TEST(Verifier, EachBrokenFixtureBreaksOneInvariant) {
   }
 }
 
+TEST(Dump, SummaryGivesTheRefusalAndTheFindings) {
+  for (const Fixture& f : Fixtures()) {
+    DumpSummary summary;
+    DumpHostDocument(f.doc.data(), f.doc.size(), {}, &summary);
+    const std::string rule = f.rule ? f.rule : "";
+    const u32 refusal = rule == "header" ? kResultVersionTooNew : rule == "walk" ? kResultBadInput : kResultOk;
+    EXPECT_EQ(summary.refusal, refusal) << f.name;
+    EXPECT_EQ(summary.findings, f.rule ? 1u : 0u) << f.name;
+  }
+}
+
 std::string RunCommand(const std::string& command) {
   std::string out;
   FILE* p = popen(command.c_str(), "r");
