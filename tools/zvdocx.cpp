@@ -1,6 +1,6 @@
 // zvdocx: a stand-in host on the command line. It reaches the library only through its
 // public interface (zvdocx.h), as a host does; `dump` reads host documents with the
-// host-side reader (hostdoc/inspect), which holds no module state of its own.
+// host-side reader (hostdoc/examine), which holds no module state of its own.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +17,7 @@
 
 #include "foundation/bytes.h"
 #include "foundation/errors.h"
-#include "hostdoc/inspect/dump.h"
+#include "hostdoc/examine/dump.h"
 #include "zvdocx.h"
 
 namespace {

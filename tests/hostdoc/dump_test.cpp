@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
-#include "hostdoc/inspect/dump.h"
-#include "hostdoc/inspect/verify.h"
+#include "hostdoc/examine/dump.h"
+#include "hostdoc/examine/verify.h"
 
 namespace {
 

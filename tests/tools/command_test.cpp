@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "hostdoc/inspect/verify.h"
+#include "hostdoc/examine/verify.h"
 #include "tests/hostdoc/fixtures.h"
 
 #if defined(__SANITIZE_ADDRESS__)

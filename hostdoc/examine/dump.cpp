@@ -1,6 +1,6 @@
 // Prints a host document as text: every field by name, special characters by name,
 // nested documents indented, then the verifier's findings.
-#include "hostdoc/inspect/dump.h"
+#include "hostdoc/examine/dump.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -10,8 +10,8 @@
 #include "foundation/errors.h"
 #include "hostdoc/blockreader.h"
 #include "hostdoc/docdataview.h"
+#include "hostdoc/examine/verify.h"
 #include "hostdoc/hostdoc.h"
-#include "hostdoc/inspect/verify.h"
 #include "hostdoc/records.h"
 #include "platform/utf.h"
 

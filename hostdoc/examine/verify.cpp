@@ -1,5 +1,5 @@
 // Checks the block and document invariants of the host format.
-#include "hostdoc/inspect/verify.h"
+#include "hostdoc/examine/verify.h"
 
 #include <cstdio>
 #include <set>
