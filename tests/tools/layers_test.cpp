@@ -32,6 +32,7 @@ constexpr Layer kLayers[] = {
     {"foundation/protection", 3},
     {"hostdoc", 4},
     {"markup", 4},
+    {"hostdoc/examine", 5},
     {"markup/package", 5},
     {"import", 6},
     {"import/drawing", 7},
