@@ -3,6 +3,7 @@
 // compaction of the character formats.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/errors.h"
 #include "foundation/strings.h"
@@ -420,6 +421,81 @@ void StoryBuilder::MergeLastRuns() {
   earlier.SetLength(length);
   runs.pop_back();
   RemoveCharFormat(format);
+}
+
+bool StoryBuilder::SplitRunsAt(StoryBuilder& piece, u32 cut, bool addedMark) {
+  size_t given = 0;
+  while (given < runs.size() && runs[given].Start() <= cut) {
+    FormatRun copy = runs[given];
+    if (copy.LastPosition() > cut && copy.Length() > 0) {
+      copy.SetLength(cut - copy.Start() + 1);
+      runs[given].SetLength(runs[given].LastPosition() - cut);
+      runs[given].SetStart(cut + 1);
+      piece.runs.push_back(copy);
+      break;  // the story keeps the rest of this run
+    }
+    piece.runs.push_back(copy);
+    ++given;
+  }
+  if (addedMark && !piece.runs.empty()) {
+    FormatRun& last = piece.runs.back();
+    if (last.Length() != 0 || last.FieldKind() == 0) {
+      last.SetLength(last.Length() + 1);
+    } else {
+      FormatRun mark = last;
+      mark.ClearFieldAttributes();
+      mark.SetLength(piece.TextLength() + 1 > mark.Start() ? piece.TextLength() - mark.Start() + 1 : 0);
+      piece.runs.push_back(mark);
+    }
+  }
+  // The piece takes each format it uses once, in order of first use.
+  piece.charFormats.clear();
+  std::vector<u32> slot(charFormats.size() + 1, 0);
+  for (auto& r : piece.runs) {
+    const u32 f = r.FormatIndex();
+    if (f == 0 || f > charFormats.size()) {
+      r.SetFormatIndex(0);
+      continue;
+    }
+    if (!slot[f]) {
+      piece.charFormats.push_back(charFormats[f - 1]);
+      slot[f] = static_cast<u32>(piece.charFormats.size());
+    }
+    r.SetFormatIndex(slot[f]);
+  }
+  runs.erase(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(given));
+  for (auto& r : runs) r.SetStart(r.Start() - cut);
+  CompactCharFormats(true);
+  return runs.empty();
+}
+
+void StoryBuilder::SplitFieldData(StoryBuilder& piece) {
+  auto carried = [&](u16 id) {
+    return std::any_of(piece.runs.begin(), piece.runs.end(), [&](const FormatRun& r) { return r.FieldId() == id; });
+  };
+  const u16 continuing = runs.empty() ? 0 : runs.front().FieldId();
+  auto split = [&](FieldDataList& list, FieldDataList& to) {
+    size_t end = 0;
+    u32 counted = 0;
+    while (end < list.Bytes() && carried(FieldRecordId(list.Data() + end))) {
+      end = list.Next(end);
+      ++counted;
+    }
+    if (counted == 0) return;
+    to.Clear();
+    to.buffer.Resize(end, 0);
+    std::memcpy(to.Data(), list.Data(), end);
+    to.count = counted;
+    std::vector<u16> gone;
+    for (size_t at = 0; at < end; at = list.Next(at)) {
+      const u16 id = FieldRecordId(list.Data() + at);
+      if (id == 0 || id != continuing) gone.push_back(id);
+    }
+    for (u16 id : gone) list.Remove(id);
+    if (list.Count() == 0) list.Clear();
+  };
+  split(fieldData, piece.fieldData);
+  split(fieldDataOther, piece.fieldDataOther);
 }
 
 }  // namespace qo

@@ -97,6 +97,11 @@ class StoryBuilder {
   bool DropField(u32 id, bool dropEmpty);
   u32 DropFieldByName(const std::u16string& name);
   void MergeLastRuns();
+  // At a cut: the runs up to cut go to piece (with a run for an added paragraph mark),
+  // the rest move back; true when the story has no run left.
+  bool SplitRunsAt(StoryBuilder& piece, u32 cut, bool addedMark);
+  // At a cut, after the runs: field data goes with the piece whose runs use it.
+  void SplitFieldData(StoryBuilder& piece);
 
   // Bookmarks and character ranges.
   void AddPositionRecord(PositionRecord& rec);
@@ -123,6 +128,13 @@ class StoryBuilder {
   void FixPermissionsAfterDelete(u32 from, u32 to);
   void FixRevisionsAfterDelete(u32 from, u32 to);
   void TruncateRanges(u32 length);
+  // At a cut c: what ends at or before c goes to piece, a straddling range is split,
+  // the rest moves back by c. Bookmarks move when they start at or before c (before c
+  // when the cut fell inside a paragraph).
+  void SplitPermissionsAt(StoryBuilder& piece, u32 cut);
+  void SplitRevisionsAt(StoryBuilder& piece, u32 cut);
+  void SplitBookmarksAt(StoryBuilder& piece, u32 cut, bool insideParagraph);
+  void SplitTocRangesAt(StoryBuilder& piece, u32 cut);
 
   // Comments and note entries.
   CommentRecord& AddComment();
@@ -136,6 +148,8 @@ class StoryBuilder {
   void FixCommentsAfterDelete(u32 from, u32 to);
   void FixNoteEntriesAfterDelete(u32 from, u32 to);
   void TruncateNoteEntries(u32 length);
+  void SplitCommentsAt(StoryBuilder& piece, u32 cut);
+  void SplitNoteEntriesAt(StoryBuilder& piece, u32 cut);
 
   IStoryOwner* owner = nullptr;
   u32 storyKind = 0;

@@ -323,4 +323,72 @@ TEST(FormatRuns, CompactCharFormatsKeepsUsedOnesInOrder) {
   EXPECT_EQ(s.runs[1].FormatIndex(), 1u);
 }
 
+TEST(FormatRuns, SplitAtACutGivesThePieceItsRunsAndFormats) {
+  StoryBuilder s(nullptr);
+  s.charFormats = {Font(-100), Font(-200), Font(-300)};
+  Write(s, u"abc", Attrs(3));
+  Write(s, u"defgh", Attrs(1, kColorAuto, 1, 1));
+  Write(s, u"ij", Attrs(2));
+  StoryBuilder piece(nullptr);
+  piece.text = s.text.substr(0, 5);
+  EXPECT_FALSE(s.SplitRunsAt(piece, 5, false));
+  EXPECT_EQ(Shapes(piece), (std::vector<RunShape>{{1, 3, 0}, {4, 2, 1}}));
+  ASSERT_EQ(piece.charFormats.size(), 2u);
+  EXPECT_EQ(piece.charFormats[0], Font(-300)) << "in order of first use";
+  EXPECT_EQ(piece.charFormats[1], Font(-100));
+  EXPECT_EQ(piece.runs[0].FormatIndex(), 1u);
+  EXPECT_EQ(piece.runs[1].FormatIndex(), 2u);
+  EXPECT_EQ(Shapes(s), (std::vector<RunShape>{{1, 3, 1}, {4, 2, 0}}));
+  ASSERT_EQ(s.charFormats.size(), 2u);
+  EXPECT_EQ(s.charFormats[0], Font(-100));
+  EXPECT_EQ(s.runs[1].FormatIndex(), 2u);
+}
+
+TEST(FormatRuns, AnAddedMarkExtendsTheLastRunOrGetsARunOfItsOwn) {
+  StoryBuilder s(nullptr);
+  s.charFormats = {Font(-100)};
+  Write(s, u"abcd", Attrs());
+  StoryBuilder piece(nullptr);
+  piece.text = u"ab\n";
+  EXPECT_FALSE(s.SplitRunsAt(piece, 2, true));
+  EXPECT_EQ(Shapes(piece), (std::vector<RunShape>{{1, 3, 0}}));
+  EXPECT_EQ(Shapes(s), (std::vector<RunShape>{{1, 2, 0}}));
+
+  // A story that ends in an empty field run, cut after it.
+  StoryBuilder f(nullptr);
+  f.charFormats = {Font(-100)};
+  Write(f, u"ab", Attrs());
+  Write(f, u"", Attrs(1, 0x0000FF, 2, 3));
+  f.text += u"c";
+  StoryBuilder fieldPiece(nullptr);
+  fieldPiece.text = u"abc\n";
+  EXPECT_TRUE(f.SplitRunsAt(fieldPiece, 3, true)) << "no run left in the story";
+  ASSERT_EQ(Shapes(fieldPiece), (std::vector<RunShape>{{1, 2, 0}, {3, 0, 2}, {3, 2, 0}}));
+  EXPECT_EQ(fieldPiece.runs[2].U32(format_run::kTextColor), 0x0000FFu) << "the empty run's attributes less the field";
+  EXPECT_EQ(fieldPiece.runs[2].FieldKind(), 0u);
+}
+
+TEST(FormatRuns, FieldDataFollowsThePieceAndTheContinuingFieldKeepsItsEntry) {
+  StoryBuilder s(nullptr);
+  Write(s, u"ab", Attrs(1, kColorAuto, 1, 1));
+  Write(s, u"cdef", Attrs(1, kColorAuto, 2, 1));
+  Write(s, u"g", Attrs(1, kColorAuto, 3, 1));
+  for (u16 id : {1, 2, 3}) {
+    FieldDataEntry e;
+    e.id = id;
+    e.kind = 1;
+    s.AddFieldRecord(e, 0);
+  }
+  StoryBuilder piece(nullptr);
+  s.SplitRunsAt(piece, 4, false);
+  s.SplitFieldData(piece);
+  auto ids = [](const FieldDataList& list) {
+    std::vector<u16> out;
+    for (size_t at = 0; at < list.Bytes(); at = list.Next(at)) out.push_back(FieldRecordId(list.Data() + at));
+    return out;
+  };
+  EXPECT_EQ(ids(piece.fieldDataOther), (std::vector<u16>{1, 2}));
+  EXPECT_EQ(ids(s.fieldDataOther), (std::vector<u16>{2, 3})) << "field 2 goes on across the cut";
+}
+
 }  // namespace
