@@ -428,4 +428,89 @@ void StoryBuilder::TruncateRanges(u32 length) {
   std::erase_if(bookmarks, [&](const PositionRecord& b) { return b.Start() > length; });
 }
 
+// Splitting at a cut.
+
+void StoryBuilder::SplitPermissionsAt(StoryBuilder& piece, u32 cut) {
+  std::vector<std::shared_ptr<RangePermData>> kept;
+  for (auto& p : permissions) {
+    if (p->end <= cut) {
+      piece.permissions.push_back(p);
+    } else if (p->start < cut) {
+      auto copy = std::make_shared<RangePermData>(*p);
+      copy->end = cut;
+      piece.permissions.push_back(copy);
+      p->start = 0;
+      p->end -= cut;
+      kept.push_back(p);
+    } else {
+      p->start -= cut;
+      p->end -= cut;
+      kept.push_back(p);
+    }
+  }
+  permissions = std::move(kept);
+}
+
+void StoryBuilder::SplitRevisionsAt(StoryBuilder& piece, u32 cut) {
+  std::vector<RevisionRecord> kept;
+  for (auto& r : revisions) {
+    if (r.End() <= cut) {
+      piece.revisions.push_back(r);
+    } else if (r.Start() < cut) {
+      RevisionRecord copy = r;
+      copy.SetEnd(cut);
+      piece.revisions.push_back(copy);
+      r.SetStart(0);
+      r.SetEnd(r.End() - cut);
+      kept.push_back(r);
+    } else {
+      r.SetStart(r.Start() - cut);
+      r.SetEnd(r.End() - cut);
+      kept.push_back(r);
+    }
+  }
+  revisions = std::move(kept);
+}
+
+void StoryBuilder::SplitBookmarksAt(StoryBuilder& piece, u32 cut, bool insideParagraph) {
+  std::vector<PositionRecord> kept;
+  for (auto& b : bookmarks) {
+    const bool moves = insideParagraph ? b.Start() < cut : b.Start() <= cut;
+    if (moves) {
+      PositionRecord copy = b;
+      copy.SetU32(kName, piece.bookmarkNames.Intern(std::u16string(bookmarkNames.GetString(b.Name()))));
+      piece.bookmarks.push_back(copy);
+    } else {
+      b.SetU32(kStart, b.Start() - cut);
+      if (b.End() != 0) b.SetU32(kEnd, b.End() - cut);
+      kept.push_back(b);
+    }
+  }
+  bookmarks = std::move(kept);
+}
+
+void StoryBuilder::SplitTocRangesAt(StoryBuilder& piece, u32 cut) {
+  std::vector<TocRange> kept;
+  for (auto& r : tocRanges) {
+    const u32 start = r.U32(toc_range::kStart), end = r.U32(toc_range::kEnd);
+    TocRange copy = r;
+    copy.SetU32(toc_range::kNameId,
+                piece.rangeNames.Intern(std::u16string(rangeNames.GetString(r.U32(toc_range::kNameId)))));
+    if (end <= cut) {
+      piece.tocRanges.push_back(copy);
+    } else if (start < cut) {
+      copy.SetU32(toc_range::kEnd, cut);
+      piece.tocRanges.push_back(copy);
+      r.SetU32(toc_range::kStart, 0);
+      r.SetU32(toc_range::kEnd, end - cut);
+      kept.push_back(r);
+    } else {
+      r.SetU32(toc_range::kStart, start - cut);
+      r.SetU32(toc_range::kEnd, end - cut);
+      kept.push_back(r);
+    }
+  }
+  tocRanges = std::move(kept);
+}
+
 }  // namespace qo

@@ -370,4 +370,85 @@ TEST(Revisions, CopiedRangesStayOrderedAndDeletionRemovesEmptiedOnes) {
   EXPECT_EQ(s.revisions[1].End(), 6u);
 }
 
+TEST(RangeSplits, AStraddlingRangeLeavesTheStoryAPartStartingAtZero) {
+  StoryBuilder s(nullptr);
+  StoryBuilder piece(nullptr);
+  auto add = [&](u32 start, u32 end) {
+    auto p = MakeRangePermData();
+    p->start = start;
+    p->end = end;
+    p->editor = 1;
+    s.permissions.push_back(p);
+  };
+  add(1, 4);
+  add(3, 9);
+  add(12, 15);
+  s.SplitPermissionsAt(piece, 6);
+  EXPECT_EQ(Perms(piece), (std::vector<Perm>{{1, 4, 1, 0}, {3, 6, 1, 0}}));
+  EXPECT_EQ(Perms(s), (std::vector<Perm>{{0, 3, 1, 0}, {6, 9, 1, 0}}));
+
+  using namespace revision_record;
+  s.revisions = {Revision(kInsertion, 2, 8, 1, 1), Revision(kDeletion, 9, 12, 1, 1)};
+  s.SplitRevisionsAt(piece, 5);
+  ASSERT_EQ(piece.revisions.size(), 1u);
+  EXPECT_EQ(piece.revisions[0].End(), 5u);
+  ASSERT_EQ(s.revisions.size(), 2u);
+  EXPECT_EQ(s.revisions[0].Start(), 0u);
+  EXPECT_EQ(s.revisions[0].End(), 3u);
+  EXPECT_EQ(s.revisions[1].Start(), 4u);
+}
+
+TEST(RangeSplits, BookmarksAtTheCutMoveUnlessTheCutIsInsideAParagraph) {
+  for (bool inside : {false, true}) {
+    StoryBuilder s(nullptr);
+    StoryBuilder piece(nullptr);
+    PositionRecord at, after;
+    at.SetU32(pr::kStart, 6);
+    at.SetU32(pr::kName, s.bookmarkNames.Intern(u"here"));
+    after.SetU32(pr::kStart, 9);
+    s.bookmarks = {at, after};
+    s.SplitBookmarksAt(piece, 6, inside);
+    EXPECT_EQ(piece.bookmarks.size(), inside ? 0u : 1u) << inside;
+    if (!inside) {
+      EXPECT_EQ(piece.bookmarkNames.GetString(piece.bookmarks[0].Name()), u"here");
+    }
+    EXPECT_EQ(Positions(s).back(), (Span{3, 0})) << inside;
+  }
+}
+
+TEST(RangeSplits, TocRangeNamesAreInternedInThePiece) {
+  StoryBuilder s(nullptr);
+  StoryBuilder piece(nullptr);
+  piece.rangeNames.Intern(u"other");
+  TocRange r;
+  r.SetU32(toc_range::kStart, 2);
+  r.SetU32(toc_range::kEnd, 10);
+  r.SetU32(toc_range::kNameId, s.rangeNames.Intern(u"toc"));
+  s.tocRanges = {r};
+  s.SplitTocRangesAt(piece, 4);
+  ASSERT_EQ(piece.tocRanges.size(), 1u);
+  EXPECT_EQ(piece.tocRanges[0].U32(toc_range::kEnd), 4u);
+  EXPECT_EQ(piece.rangeNames.GetString(piece.tocRanges[0].U32(toc_range::kNameId)), u"toc");
+  EXPECT_EQ(s.tocRanges[0].U32(toc_range::kStart), 0u);
+  EXPECT_EQ(s.tocRanges[0].U32(toc_range::kEnd), 6u);
+}
+
+TEST(StoryReset, ResetConvertsEmitsThreadsAndRestartsTheOffset) {
+  RecordingOwner owner;
+  StoryBuilder s(&owner);
+  Bookmark(s, owner, 1, u"mark", 0, 3);
+  s.BeginRangePermission(1, owner.editorNames.Intern(u"ed"), -1, -1);
+  s.text += u"xx";
+  s.EndRangePermission(1);
+  s.BeginRangePermission(2, 1, -1, -1);  // never closed
+  s.LinkNames(u"nobody", u"new");
+  s.storyOffset = 500;
+  s.Reset();
+  EXPECT_EQ(Ranges(s), (std::vector<Span>{{0, 3}}));
+  EXPECT_TRUE(s.bookmarks.empty());
+  EXPECT_EQ(Perms(s), (std::vector<Perm>{{3, 5, 1, 1}}));
+  EXPECT_TRUE(s.pendingNamePairs.empty());
+  EXPECT_EQ(s.storyOffset, 0u);
+}
+
 }  // namespace
