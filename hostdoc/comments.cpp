@@ -191,4 +191,41 @@ void StoryBuilder::TruncateNoteEntries(u32 length) {
   std::erase_if(noteEntries, [&](const NoteEntry& e) { return NoteEnd(e) > length; });
 }
 
+void StoryBuilder::SplitCommentsAt(StoryBuilder& piece, u32 cut) {
+  std::vector<CommentRecord> kept;
+  for (auto& c : comments) {
+    if (c.Start() < cut && c.End() <= cut) {
+      piece.comments.push_back(c);
+    } else if (c.Start() < cut) {
+      CommentRecord copy = c;
+      copy.SetU32(kEnd, cut);
+      copy.SetU32(kFlags, copy.Flags() | kEndSeen);
+      piece.comments.push_back(copy);
+      c.SetU32(kStart, 0);
+      c.SetU32(kFlags, c.Flags() | kStartSeen);
+      c.SetU32(kEnd, c.End() - cut);
+      kept.push_back(c);
+    } else {
+      c.SetU32(kStart, c.Start() - cut);
+      c.SetU32(kEnd, c.End() - cut);
+      kept.push_back(c);
+    }
+  }
+  comments = std::move(kept);
+  ResetCommentView();
+  piece.ResetCommentView();
+}
+
+void StoryBuilder::SplitNoteEntriesAt(StoryBuilder& piece, u32 cut) {
+  size_t moved = 0;
+  while (moved < noteEntries.size() && NoteEnd(noteEntries[moved]) <= cut) ++moved;
+  piece.noteEntries.insert(piece.noteEntries.end(), noteEntries.begin(),
+                           noteEntries.begin() + static_cast<std::ptrdiff_t>(moved));
+  noteEntries.erase(noteEntries.begin(), noteEntries.begin() + static_cast<std::ptrdiff_t>(moved));
+  for (auto& e : noteEntries) {
+    e.SetU32(block_note::kStart, NoteStart(e) - cut);
+    e.SetU32(block_note::kEnd, NoteEnd(e) - cut);
+  }
+}
+
 }  // namespace qo

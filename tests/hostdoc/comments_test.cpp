@@ -177,4 +177,36 @@ TEST(NoteEntries, TruncationRemovesEntriesThatEndBeyondIt) {
   EXPECT_EQ(NoteId(s.noteEntries[0]), 1u);
 }
 
+TEST(CommentSplits, AStraddlingCommentIsEndedInThePieceAndStartedInTheStory) {
+  StoryBuilder s(nullptr);
+  StoryBuilder piece(nullptr);
+  AddComments(s, {{1, 3, 1, 1, 0}, {2, 9, 1, 2, 0}, {7, 8, 1, 3, 0}});
+  s.comments[1].SetU32(cr::kFlags, cr::kStartSeen | cr::kEndSeen);
+  s.SplitCommentsAt(piece, 5);
+  ASSERT_EQ(ParaIds(piece), (std::vector<u32>{1, 2}));
+  EXPECT_EQ(piece.comments[1].End(), 5u);
+  EXPECT_TRUE(piece.comments[1].Flags() & cr::kEndSeen);
+  ASSERT_EQ(ParaIds(s), (std::vector<u32>{2, 3}));
+  EXPECT_EQ(s.comments[0].Start(), 0u);
+  EXPECT_EQ(s.comments[0].End(), 4u);
+  EXPECT_EQ(s.comments[1].Start(), 2u);
+  EXPECT_EQ(s.comments[1].End(), 3u);
+  EXPECT_EQ(s.FindCommentByParaId(3), &s.comments[1]) << "the view covers the new list";
+}
+
+TEST(CommentSplits, NoteEntriesUpToTheCutMove) {
+  StoryBuilder s(nullptr);
+  StoryBuilder piece(nullptr);
+  s.noteEntries = {MakeNoteEntry(2, 3, 1), MakeNoteEntry(7, 8, 2)};
+  s.SplitNoteEntriesAt(piece, 5);
+  ASSERT_EQ(piece.noteEntries.size(), 1u);
+  EXPECT_EQ(NoteId(piece.noteEntries[0]), 1u);
+  ASSERT_EQ(s.noteEntries.size(), 1u);
+  EXPECT_EQ(NoteStart(s.noteEntries[0]), 2u);
+  EXPECT_EQ(NoteEnd(s.noteEntries[0]), 3u);
+  s.SplitNoteEntriesAt(piece, 3);
+  EXPECT_EQ(piece.noteEntries.size(), 2u);
+  EXPECT_TRUE(s.noteEntries.empty());
+}
+
 }  // namespace
