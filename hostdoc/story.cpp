@@ -69,9 +69,8 @@ bool StoryBuilder::FinishLastParagraph() {
 }
 
 void StoryBuilder::EvaluateCellFormula() {
-  // The formula of a cell is evaluated by the block writer; until then the cell keeps
-  // its text and no formula, and the pending field is forgotten.
-  formulaFieldId = 0;
+  // Cell formulas are read with the block writer; until then a cell keeps its text and
+  // gets no formula.
 }
 
 u32 StoryBuilder::CloseText() {

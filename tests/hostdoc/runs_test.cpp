@@ -2,6 +2,8 @@
 // runs, the fix-up after a deletion, truncation, field ids and field lookups.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "storyfixtures.h"
 
 namespace {
@@ -389,6 +391,42 @@ TEST(FormatRuns, FieldDataFollowsThePieceAndTheContinuingFieldKeepsItsEntry) {
   };
   EXPECT_EQ(ids(piece.fieldDataOther), (std::vector<u16>{1, 2}));
   EXPECT_EQ(ids(s.fieldDataOther), (std::vector<u16>{2, 3})) << "field 2 goes on across the cut";
+}
+
+// Runs that cover the text without gaps still do after any deletion inside it, and
+// every run names an existing format.
+TEST(FormatRuns, DeletionsKeepRunsContiguousOverTheText) {
+  u32 seed = 12345;
+  auto next = [&](u32 n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int round = 0; round < 400; ++round) {
+    StoryBuilder s(nullptr);
+    s.charFormats = {Font(-100), Font(-200), Font(-300)};
+    const u32 pieces = 1 + next(6);
+    for (u32 k = 0; k < pieces; ++k) {
+      const u32 len = next(4);  // empty runs too
+      const u32 format = 1 + next(3);
+      const u32 field = next(3) == 0 ? 1 + next(2) : 0;
+      Write(s, std::u16string(len, u'a'), Attrs(format, kColorAuto, field, field ? 1 : 0));
+    }
+    if (s.TextLength() == 0) continue;
+    const u32 from = 1 + next(s.TextLength());
+    const u32 to = from + next(s.TextLength() - from + 1);
+    SCOPED_TRACE("round " + std::to_string(round));
+    s.DeleteRange(from, to, 0, 0);
+    u32 expect = 1;
+    for (const auto& r : s.runs) {
+      EXPECT_EQ(r.Start(), expect);
+      expect = r.Start() + r.Length();
+      EXPECT_GE(r.FormatIndex(), 1u);
+      EXPECT_LE(r.FormatIndex(), s.charFormats.size());
+    }
+    if (!s.runs.empty()) {
+      EXPECT_EQ(expect, s.TextLength() + 1);
+    }
+  }
 }
 
 }  // namespace

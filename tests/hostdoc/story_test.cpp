@@ -287,12 +287,13 @@ TEST(StoryBuilder, FieldRecordsGoToTheirListAndAFormulaIsRemembered) {
 TEST(StoryBuilder, CloseTextDropsTheMarkWrittenAfterANestedTable) {
   StoryBuilder s(nullptr);
   Write(s, u"cell\n", Attrs());
+  Mark(s);
   s.nestedTableEnd = 4;
-  s.formulaFieldId = 5;
   EXPECT_EQ(s.CloseText(), 4u);
   EXPECT_EQ(s.text, u"cell");
   EXPECT_EQ(s.nestedTableEnd, 0u);
-  EXPECT_EQ(s.formulaFieldId, 0u);
+  EXPECT_TRUE(s.paragraphs.empty()) << "the mark and its paragraph go";
+  EXPECT_EQ(Shapes(s), (std::vector<RunShape>{{1, 4, 0}}));
   s.nestedTableEnd = 1;
   EXPECT_EQ(s.CloseText(), 4u) << "only the one character right after the table";
 }
