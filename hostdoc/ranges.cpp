@@ -175,30 +175,34 @@ void StoryBuilder::CloseRange(u16 tocNumber) {
   if (r.U32(toc_range::kEnd) <= r.U32(toc_range::kStart) && r.U32(toc_range::kNameId) == 0) tocRanges.pop_back();
 }
 
-bool StoryBuilder::ApplyPendingName(const PendingNamePair& pair) {
+bool StoryBuilder::ApplyNameLink(const std::u16string& oldName, const std::u16string& newName) {
   if (!owner) return false;
   CStringTable& names = owner->BookmarkNames();
-  const u32 oldId = names.Find(std::u16string(rangeNames.GetString(pair.oldName)));
+  const u32 oldId = names.Find(oldName);
   if (oldId == 0) return false;
   for (auto& b : bookmarks) {
     if (b.Name() != oldId || !(b.Flags() & kWaitsForName)) continue;
     b.SetFlags(b.Flags() & ~kWaitsForName);
     b.SetU32(kHostFlags, b.U32(kHostFlags) | kHostRenamed);
-    b.SetU32(kName, names.Intern(std::u16string(rangeNames.GetString(pair.newName))));
+    b.SetU32(kName, names.Intern(newName));
     return true;
   }
   return false;
 }
 
 void StoryBuilder::LinkNames(const std::u16string& oldName, const std::u16string& newName) {
+  if (ApplyNameLink(oldName, newName)) return;
   PendingNamePair pair;
   pair.oldName = rangeNames.Intern(oldName);
   pair.newName = rangeNames.Intern(newName);
-  if (!ApplyPendingName(pair)) pendingNamePairs.push_back(pair);
+  pendingNamePairs.push_back(pair);
 }
 
 void StoryBuilder::ResolvePendingNames() {
-  std::erase_if(pendingNamePairs, [&](const PendingNamePair& p) { return ApplyPendingName(p); });
+  std::erase_if(pendingNamePairs, [&](const PendingNamePair& p) {
+    return ApplyNameLink(std::u16string(rangeNames.GetString(p.oldName)),
+                         std::u16string(rangeNames.GetString(p.newName)));
+  });
 }
 
 // Permissions.

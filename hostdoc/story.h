@@ -200,7 +200,7 @@ class StoryBuilder {
   bool CharFormatUsed(u32 index) const;
   void SplitRun(size_t i, u32 p);
   size_t MergeWithNeighbours(size_t i);
-  bool ApplyPendingName(const PendingNamePair& pair);
+  bool ApplyNameLink(const std::u16string& oldName, const std::u16string& newName);
   bool ResolveCommentThread(CommentRecord& r, u32 depth);
   void ResetCommentView();
 };

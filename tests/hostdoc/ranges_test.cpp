@@ -173,6 +173,7 @@ TEST(TocRanges, LinkedNamesReachTheirBookmarkNowOrWhenItComes) {
   EXPECT_EQ(s.bookmarks[0].Flags() & pr::kWaitsForName, 0u);
   EXPECT_EQ(s.bookmarks[0].U32(pr::kHostFlags), pr::kHostRenamed);
   EXPECT_TRUE(s.pendingNamePairs.empty());
+  EXPECT_EQ(s.rangeNames.Count(), 0u) << "a link made at once queues no names";
 
   s.LinkNames(u"_Toc2", u"_Toc8");
   ASSERT_EQ(s.pendingNamePairs.size(), 1u);
