@@ -15,9 +15,9 @@ NoteEntry MakeNoteEntry(u32 start, u32 end, u32 noteId) {
   NoteEntry e;
   e.SetU32(block_note::kStart, start);
   e.SetU32(block_note::kEnd, end);
-  e.SetU32(block_note::kValue8, 0x04000000);
-  e.SetU32(block_note::kValue12, 255);
-  e.SetU8(block_note::kValue16, 60);
+  e.SetU32(block_note::kFlags, 0x04000000);
+  e.SetU32(block_note::kColor, 255);
+  e.SetU8(block_note::kValue, 60);
   e.SetU32(block_note::kNoteId, noteId);
   return e;
 }

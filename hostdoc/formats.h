@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/bytes.h"
+#include "platform/bytes.h"
 #include "hostdoc/records.h"
 #include "platform/winapi.h"
 

@@ -148,9 +148,9 @@ TEST(NoteEntries, DeletingAReferenceRemovesItsEntryAndTellsTheOwner) {
   s.text = u"ab\xFDD1" u"cd\xFDD1" u"ef";
   s.noteEntries = {MakeNoteEntry(2, 3, 11), MakeNoteEntry(5, 6, 12)};
   const NoteEntry& e = s.noteEntries[0];
-  EXPECT_EQ(e.U32(block_note::kValue8), 0x04000000u);
-  EXPECT_EQ(e.U32(block_note::kValue12), 255u);
-  EXPECT_EQ(e.U8(block_note::kValue16), 60u);
+  EXPECT_EQ(e.U32(block_note::kFlags), 0x04000000u);
+  EXPECT_EQ(e.U32(block_note::kColor), 255u);
+  EXPECT_EQ(e.U8(block_note::kValue), 60u);
 
   s.DeleteRange(3, 3, 0, 0);
   EXPECT_EQ(owner.droppedNotes, (std::vector<u32>{11}));

@@ -1,7 +1,7 @@
 // The story's in-memory format records: interning, tab stops and defaults.
 #include <gtest/gtest.h>
 
-#include "foundation/bytes.h"
+#include "platform/bytes.h"
 #include "hostdoc/formats.h"
 
 namespace {
