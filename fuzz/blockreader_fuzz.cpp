@@ -6,7 +6,7 @@
 
 #include "foundation/errors.h"
 #include "hostdoc/blockreader.h"
-#include "hostdoc/verify.h"
+#include "hostdoc/examine/verify.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <cstdint>
 
 #include "foundation/errors.h"
-#include "hostdoc/dump.h"
+#include "hostdoc/examine/dump.h"
+#include "hostdoc/examine/verify.h"
 #include "hostdoc/hostdoc.h"
-#include "hostdoc/verify.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
-#include "hostdoc/dump.h"
+#include "hostdoc/examine/dump.h"
+#include "hostdoc/examine/verify.h"
 #include "hostdoc/hostdoc.h"
-#include "hostdoc/verify.h"
 
 namespace {
 

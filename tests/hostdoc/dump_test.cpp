@@ -3,7 +3,6 @@
 // golden files.
 #include <cstdio>
 #include <cstdlib>
-#include <sys/wait.h>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -11,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
-#include "hostdoc/dump.h"
-#include "hostdoc/verify.h"
+#include "hostdoc/examine/dump.h"
+#include "hostdoc/examine/verify.h"
 
 namespace {
 
@@ -240,6 +239,17 @@ TEST(Verifier, EachBrokenFixtureBreaksOneInvariant) {
   }
 }
 
+TEST(Dump, SummaryGivesTheRefusalAndTheFindings) {
+  for (const Fixture& f : Fixtures()) {
+    DumpSummary summary;
+    DumpHostDocument(f.doc.data(), f.doc.size(), {}, &summary);
+    const std::string rule = f.rule ? f.rule : "";
+    const u32 refusal = rule == "header" ? kResultVersionTooNew : rule == "walk" ? kResultBadInput : kResultOk;
+    EXPECT_EQ(summary.refusal, refusal) << f.name;
+    EXPECT_EQ(summary.findings, f.rule ? 1u : 0u) << f.name;
+  }
+}
+
 std::string RunCommand(const std::string& command) {
   std::string out;
   FILE* p = popen(command.c_str(), "r");
@@ -281,17 +291,6 @@ TEST(Dump, ToolMatchesTheGoldenText) {
                                               static_cast<std::streamsize>(rich.size()));
   CheckGolden("rich-hex", RunCommand(std::string(ZV_TOOL_PATH) + " dump --hex " + file));
   std::remove(file.c_str());
-}
-
-TEST(Dump, ToolReportsUnreadableFilesAndUsage) {
-  const std::string tool = ZV_TOOL_PATH;
-  auto status = [](const std::string& command) {
-    const int rc = std::system((command + " >/dev/null 2>&1").c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  };
-  EXPECT_EQ(status(tool + " dump /nonexistent/zvdocx-none.bin"), 4);
-  EXPECT_EQ(status(tool + " dump"), 1);
-  EXPECT_EQ(status(tool + " dump --raw x"), 1);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
+#include "hostdoc/examine/verify.h"
 #include "hostdoc/hostdoc.h"
-#include "hostdoc/verify.h"
 
 namespace {
 

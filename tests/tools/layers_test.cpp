@@ -2,6 +2,8 @@
 // public ones in include/ and those of folders ranked below it that its target links to,
 // and every target links only to lower layers.
 #include <gtest/gtest.h>
+
+#include <cctype>
 #include <unistd.h>
 
 #include <filesystem>
@@ -32,6 +34,7 @@ constexpr Layer kLayers[] = {
     {"foundation/protection", 3},
     {"hostdoc", 4},
     {"markup", 4},
+    {"hostdoc/examine", 5},
     {"markup/package", 5},
     {"import", 6},
     {"import/drawing", 7},
@@ -112,6 +115,19 @@ struct Tree {
   std::map<std::string, std::set<std::string>> linkedFolders;  // folder -> folders it links directly
 };
 
+// A folder that compiles a lower layer's reader sources (ZV_HOSTDOC_READER_SOURCES)
+// depends on that layer as if it linked it.
+std::string LinkedTarget(const std::string& word) {
+  constexpr std::string_view kHead = "ZV_", kTail = "_READER_SOURCES";
+  if (word.size() <= kHead.size() + kTail.size() || word.compare(0, kHead.size(), kHead) != 0 ||
+      word.compare(word.size() - kTail.size(), kTail.size(), kTail) != 0)
+    return word;
+  std::string target = "zv_";
+  for (size_t i = kHead.size(); i < word.size() - kTail.size(); ++i)
+    target += static_cast<char>(std::tolower(static_cast<unsigned char>(word[i])));
+  return target;
+}
+
 Tree ReadLinks(const fs::path& root) {
   Tree tree;
   std::map<std::string, std::vector<std::string>> words;
@@ -120,14 +136,14 @@ Tree ReadLinks(const fs::path& root) {
     if (!fs::is_regular_file(file)) continue;
     const std::vector<std::string> w = CMakeWords(ReadText(file));
     for (size_t i = 0; i + 1 < w.size(); ++i) {
-      if (w[i] == "zv_layer") tree.targetFolder[w[i + 1]] = std::string(layer.folder);
+      if (w[i] == "zv_layer" || w[i] == "add_library") tree.targetFolder[w[i + 1]] = std::string(layer.folder);
     }
     words[std::string(layer.folder)] = w;
   }
   for (const auto& [folder, w] : words) {
     std::set<std::string>& linked = tree.linkedFolders[folder];
     for (const std::string& word : w) {
-      const auto target = tree.targetFolder.find(word);
+      const auto target = tree.targetFolder.find(LinkedTarget(word));
       if (target != tree.targetFolder.end() && target->second != folder) linked.insert(target->second);
     }
   }

@@ -96,30 +96,4 @@ TEST_F(Library, GlobalMemoryIsSharedWithTheHost) {
   EXPECT_EQ(release(h), nullptr);
 }
 
-std::string RunTool(const std::string& args, int* status) {
-  const std::string command = std::string(ZV_TOOL_PATH) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  char buffer[256];
-  while (pipe && std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-  const int raw = pipe ? pclose(pipe) : -1;
-  *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return out;
-}
-
-TEST(Tool, InfoPrintsTheRecord) {
-  int status = 0;
-  const std::string out = RunTool("info", &status);
-  EXPECT_EQ(status, 0);
-  EXPECT_NE(out.find("format version: 1800"), std::string::npos) << out;
-  EXPECT_NE(out.find("flags: 0x002000FF"), std::string::npos) << out;
-}
-
-TEST(Tool, FailureSaysCodeAndMeaning) {
-  int status = 0;
-  const std::string out = RunTool("frobnicate", &status);
-  EXPECT_EQ(status, 1);
-  EXPECT_NE(out.find("error: 1 bad input or argument"), std::string::npos) << out;
-}
-
 }  // namespace

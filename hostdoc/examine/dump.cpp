@@ -1,18 +1,18 @@
 // Prints a host document as text: every field by name, special characters by name,
 // nested documents indented, then the verifier's findings.
-#include "hostdoc/dump.h"
+#include "hostdoc/examine/dump.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "foundation/errors.h"
 #include "hostdoc/blockreader.h"
-#include "hostdoc/docdata.h"
+#include "hostdoc/docdataview.h"
+#include "hostdoc/examine/verify.h"
 #include "hostdoc/hostdoc.h"
 #include "hostdoc/records.h"
-#include "hostdoc/verify.h"
-#include "platform/bytes.h"
 #include "platform/utf.h"
 
 namespace qo {
@@ -146,6 +146,7 @@ class Dumper {
   void Document(const u8* doc, size_t size, u32 depth);
 
   std::string out;
+  u32 refusal = 0;  // the code with which the outermost document was refused
 
  private:
   struct Scope {
@@ -824,6 +825,7 @@ void Dumper::Document(const u8* doc, size_t size, u32 depth) {
   }
   if (const u32 code = CheckHostDocHeader(doc, size)) {
     Line(Format("refused: code %u", code));
+    if (depth == 0) refusal = code;
     return;
   }
   HostDocView v;
@@ -831,6 +833,7 @@ void Dumper::Document(const u8* doc, size_t size, u32 depth) {
     ReadHostDocument(doc, size, v);
   } catch (const exception& e) {
     Line(Format("unreadable: code %u", e.code));
+    if (depth == 0) refusal = e.code;
     return;
   }
   CBlockReader r;
@@ -868,10 +871,11 @@ void Dumper::Document(const u8* doc, size_t size, u32 depth) {
 
 }  // namespace
 
-std::string DumpHostDocument(const u8* doc, size_t size, const DumpOptions& options) {
+std::string DumpHostDocument(const u8* doc, size_t size, const DumpOptions& options, DumpSummary* summary) {
   Dumper d(options);
   d.Document(doc, size, 0);
   const auto findings = VerifyHostDocument(doc, size);
+  if (summary) *summary = {d.refusal, findings.size()};
   d.Line(findings.empty() ? std::string("findings: none") : Format("findings: %zu", findings.size()));
   for (const auto& f : findings) d.Line("  " + f.Text());
   return d.out;

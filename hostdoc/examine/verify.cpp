@@ -1,12 +1,12 @@
 // Checks the block and document invariants of the host format.
-#include "hostdoc/verify.h"
+#include "hostdoc/examine/verify.h"
 
 #include <cstdio>
 #include <set>
 
 #include "foundation/errors.h"
 #include "hostdoc/blockreader.h"
-#include "hostdoc/docdata.h"
+#include "hostdoc/docdataview.h"
 #include "hostdoc/hostdoc.h"
 #include "hostdoc/records.h"
 #include "platform/bytes.h"

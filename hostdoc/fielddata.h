@@ -1,0 +1,72 @@
+// The story's field data lists (FieldDataList): FieldDataRecords back to back in one
+// buffer, looked up by field id, copied per id and regrouped in the order of the runs.
+#pragma once
+
+#include <vector>
+
+#include "foundation/buffers.h"
+#include "hostdoc/formats.h"
+#include "platform/winapi.h"
+
+namespace qo {
+
+// The largest data length a record may carry.
+constexpr u32 kMaxFieldDataLength = 0xFFFFFFF1;
+
+// A record to add: data holds copyLength bytes, or dataLength when copyLength is 0.
+struct FieldDataEntry {
+  u16 id = 0;
+  u8 kind = 0;
+  u32 value = 0;
+  u32 dataLength = 0;
+  const u8* data = nullptr;
+  u32 copyLength = 0;
+};
+
+// True for the field kinds whose data record is looked up: 1-9, 14, 15 and 17.
+constexpr bool IsFieldKindWithData(u8 kind) {
+  return (kind >= 1 && kind <= 9) || kind == 14 || kind == 15 || kind == 17;
+}
+
+class FieldDataList {
+ public:
+  FieldDataList();
+  FieldDataList(const FieldDataList&) = delete;
+  FieldDataList& operator=(const FieldDataList&) = delete;
+
+  // The first record of e.id, or a new one appended; a data length above 0xFFFFFFF1 is
+  // code 9.
+  u8* FindOrAdd(const FieldDataEntry& e);
+  // Removes every record of id; true when one was removed.
+  bool Remove(u16 id);
+  // This list becomes from (id 0) or from's records of id; from may be this list.
+  void Copy(const FieldDataList& from, u16 id);
+  // Orders the records by the first run that carries their id and drops the others.
+  void Compact(const std::vector<FormatRun>& runs);
+  void Clear();
+
+  // The record of id, or null.
+  u8* Find(u16 id);
+  const u8* Find(u16 id) const;
+  // The byte offset of the record after the one at offset.
+  size_t Next(size_t offset) const;
+
+  u32 Count() const { return count; }
+  size_t Bytes() const { return buffer.size; }
+  const u8* Data() const { return buffer.data; }
+  u8* Data() { return buffer.data; }
+
+  CByteBuffer buffer;
+  u32 count = 0;
+
+ private:
+  void SetBytes(const u8* bytes, size_t n, u32 records);
+};
+
+// Record field readers over a FieldDataRecord.
+inline u16 FieldRecordId(const u8* rec) { return LoadU16(rec + field_data::kFieldId); }
+inline u8 FieldRecordKind(const u8* rec) { return rec[field_data::kKind]; }
+inline u32 FieldRecordDataLength(const u8* rec) { return LoadU32(rec + field_data::kDataLength); }
+inline size_t FieldRecordSize(const u8* rec) { return field_data::kHeadSize + FieldRecordDataLength(rec); }
+
+}  // namespace qo

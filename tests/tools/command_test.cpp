@@ -1,0 +1,171 @@
+// The zvdocx command as a user meets it: each invocation's exit status and the words its
+// output and its messages must contain.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hostdoc/examine/verify.h"
+#include "tests/hostdoc/fixtures.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZV_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZV_TEST_ASAN 1
+#endif
+#endif
+
+namespace {
+
+struct Case {
+  const char* name;
+  // A shell line: $ZVDOCX is the command, $DIR the folder of the test files, and
+  // $UNPRIVILEGED runs what follows as a user without root's right to read anything.
+  const char* line;
+  int status;
+  std::vector<std::string> out;  // words standard output must contain; none: it stays empty
+  std::vector<std::string> err;  // the same for standard error
+};
+
+const Case kCases[] = {
+    {"no arguments", "$ZVDOCX", 2, {}, {"missing command", "usage: zvdocx"}},
+    {"--help", "$ZVDOCX --help", 0, {"usage: zvdocx", "dump [--hex] FILE", "268435456", "16 the verifier"}, {}},
+    {"-h", "$ZVDOCX -h", 0, {"usage: zvdocx", "zvdocx info"}, {}},
+    {"unknown command", "$ZVDOCX frobnicate", 2, {}, {"unknown command 'frobnicate'", "usage: zvdocx"}},
+    {"dump without a file", "$ZVDOCX dump", 2, {}, {"dump: missing FILE", "usage: zvdocx"}},
+    {"dump --hex without a file", "$ZVDOCX dump --hex", 2, {}, {"dump: missing FILE"}},
+    {"unknown option", "$ZVDOCX dump --x \"$DIR/sound.bin\"", 2, {}, {"unknown option '--x'"}},
+    {"option after the file", "$ZVDOCX dump \"$DIR/sound.bin\" --hex", 2, {}, {"unexpected argument '--hex'"}},
+    {"info with an argument", "$ZVDOCX info extra", 2, {}, {"info: unexpected argument 'extra'"}},
+    {"missing file", "$ZVDOCX dump \"$DIR/missing.bin\"", 1, {}, {"missing.bin: No such file or directory"}},
+    {"directory", "$ZVDOCX dump \"$DIR\"", 1, {}, {": Is a directory"}},
+    {"no read permission", "$UNPRIVILEGED $ZVDOCX dump \"$DIR/unreadable.bin\"", 1, {},
+     {"unreadable.bin: Permission denied"}},
+    {"endless device", "$ZVDOCX dump /dev/zero", 1, {}, {"/dev/zero: larger than 268435456 bytes"}},
+    {"random bytes", "$ZVDOCX dump \"$DIR/random.bin\"", 10, {"refused: code 10"},
+     {"random.bin: not a host document: unsupported version (result 10)"}},
+    {"cut document", "$ZVDOCX dump \"$DIR/cut.bin\"", 1, {"unreadable: code 1"},
+     {"cut.bin: not a host document: bad input (result 1)"}},
+    {"sound document", "$ZVDOCX dump \"$DIR/sound.bin\"", 0, {"1: \"Hello\"", "findings: none"}, {}},
+    {"raw bytes", "$ZVDOCX dump --hex \"$DIR/sound.bin\"", 0, {"hex 08 07 01 00", "findings: none"}, {}},
+    {"through a pipe", "cat \"$DIR/sound.bin\" | $ZVDOCX dump /dev/stdin", 0, {"1: \"Hello\"", "findings: none"}, {}},
+    {"verifier finding", "$ZVDOCX dump \"$DIR/finding.bin\"", 16, {"findings: 1", "zero-word"},
+     {"finding.bin: the verifier reports 1 finding"}},
+    {"info", "$ZVDOCX info", 0,
+     {"record size: 56", "host format version: 1800", "second version: 1800", "flags: 0x002000FF",
+      "half-word at 24: 300", "all zero"},
+     {}},
+};
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+void Write(const std::string& path, const fx::Bytes& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class Command : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zvdocx-command-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    // Open to others, so that the unprivileged user meets the file's own permissions.
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+
+    const fx::Bytes sound = fx::Doc({fx::MakeBlock(fx::SimpleBlock(u"Hello"))});
+    ASSERT_TRUE(qo::VerifyHostDocument(sound.data(), sound.size()).empty());
+    Write(dir + "/sound.bin", sound);
+
+    const fx::Bytes cut(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(sound.size() / 2));
+    const auto cutFindings = qo::VerifyHostDocument(cut.data(), cut.size());
+    ASSERT_EQ(cutFindings.size(), 1u);
+    ASSERT_EQ(cutFindings[0].rule, "walk");
+    Write(dir + "/cut.bin", cut);
+
+    fx::DocLayout layout;
+    layout.blocks = {fx::MakeBlock(fx::SimpleBlock(u"Hello"))};
+    layout.zeroWord = 7;
+    const fx::Bytes finding = fx::MakeDoc(layout);
+    const auto findings = qo::VerifyHostDocument(finding.data(), finding.size());
+    ASSERT_EQ(findings.size(), 1u);
+    ASSERT_EQ(findings[0].rule, "zero-word");
+    Write(dir + "/finding.bin", finding);
+
+    std::mt19937 engine(1800);
+    fx::Bytes noise(4096);
+    for (u8& b : noise) b = static_cast<u8>(engine());
+    Write(dir + "/random.bin", noise);
+
+    Write(dir + "/unreadable.bin", sound);
+    ASSERT_EQ(chmod((dir + "/unreadable.bin").c_str(), 0), 0);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  // Runs a line under a time limit and a memory limit, so that a read without bound
+  // fails the case. AddressSanitizer reserves terabytes of address space, so its builds
+  // limit the resident size instead.
+  Result Run(const std::string& line) const {
+    const std::string script = dir + "/run.sh";
+    std::ofstream(script) << "ZVDOCX='" << ZV_TOOL_PATH << "'\n"
+                          << "DIR='" << dir << "'\n"
+                          << "UNPRIVILEGED='" << (geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "")
+                          << "'\n"
+#ifdef ZV_TEST_ASAN
+                          << "export ASAN_OPTIONS=\"$ASAN_OPTIONS:hard_rss_limit_mb=1024\"\n"
+#else
+                          << "ulimit -v 1048576\n"
+#endif
+                          << line << "\n";
+    const std::string command =
+        "timeout 60 sh '" + script + "' >'" + dir + "/out' 2>'" + dir + "/err' </dev/null";
+    const int raw = std::system(command.c_str());
+    Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Read(dir + "/out");
+    r.err = Read(dir + "/err");
+    return r;
+  }
+
+  std::string dir;
+};
+
+void ExpectWords(const std::string& text, const std::vector<std::string>& words, const Case& c, const char* stream) {
+  if (words.empty()) {
+    EXPECT_EQ(text, "") << c.name << ": " << stream << " is not empty";
+  }
+  for (const std::string& w : words)
+    EXPECT_NE(text.find(w), std::string::npos) << c.name << ": " << stream << " lacks \"" << w << "\":\n" << text;
+}
+
+TEST_F(Command, EachInvocationEndsWithItsStatusAndSaysWhy) {
+  for (const Case& c : kCases) {
+    const Result r = Run(c.line);
+    EXPECT_EQ(r.status, c.status) << c.name << ":\n" << r.err;
+    ExpectWords(r.out, c.out, c, "standard output");
+    ExpectWords(r.err, c.err, c, "standard error");
+  }
+}
+
+}  // namespace
