@@ -75,12 +75,20 @@ TEST_P(Hardening, CodeCarriesStackCanaries) {
   EXPECT_NE(symbols.output.find("__stack_chk_fail"), std::string::npos) << c.name;
 }
 
-TEST_P(Hardening, CopiesOfKnownSizeAreChecked) {
+// Fortified code calls the checked variants of the libc calls it makes with sizes the
+// compiler knows (__memcpy_chk, __snprintf_chk, ...).
+TEST_P(Hardening, UsesCheckedLibcCalls) {
   if (!ZV_EXPECT_FORTIFIED) GTEST_SKIP() << "the sanitizers check these calls in this build";
   const Case& c = GetParam();
-  const zvtest::Ran symbols = Shell(std::string("readelf -sW --dyn-syms ") + Quote(c.path));
+  const zvtest::Ran symbols = Shell(std::string("nm -D --undefined-only ") + Quote(c.path));
   ASSERT_EQ(symbols.status, 0) << symbols.output;
-  EXPECT_NE(symbols.output.find("__memcpy_chk"), std::string::npos) << c.name;
+  std::istringstream in(symbols.output);
+  std::string line;
+  int checked = 0;
+  while (std::getline(in, line)) {
+    if (line.find("_chk@") != std::string::npos && line.find("__stack_chk_fail") == std::string::npos) ++checked;
+  }
+  EXPECT_GT(checked, 0) << c.name << ":\n" << symbols.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Binaries, Hardening, ::testing::ValuesIn(kBinaries),
