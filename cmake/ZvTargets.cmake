@@ -27,6 +27,7 @@ function(zv_test name label)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
   target_compile_definitions(${name} PRIVATE
     ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    ZV_BUILD_DIR="${PROJECT_BINARY_DIR}"
     ZV_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared"
     ZV_LIBRARY_PATH="$<TARGET_FILE:zvdocx>"
     ZV_TOOL_PATH="$<TARGET_FILE:zvdocx-cli>")

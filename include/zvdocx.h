@@ -1,8 +1,24 @@
 /* zvdocx: the DOCX filter of the host word processor.
-   The whole contract with the host: five entry points and the global-memory
-   functions with which the host allocates what it passes in and frees what it
-   receives. Text is UTF-16; a file handle is a descriptor in a pointer-size
-   integer, all ones meaning "no handle". */
+
+   The whole contract with the host: five entry points and the global-memory calls
+   with which the host allocates what it passes in and frees what it receives.
+   Link with -lzvdocx (pkg-config zvdocx, or CMake's find_package(zvdocx) and the
+   target zvdocx::zvdocx).
+
+   Conventions that hold for every call below:
+   - Text is UTF-16 in native byte order, one zv_char16 per code unit, ended by a
+     zero unit.
+   - A file handle is a file descriptor in a pointer-size integer; all bits set
+     (ZV_INVALID_HANDLE) means "no handle".
+   - A block is global memory made by ZV_GlobalAlloc. A block the library hands out
+     belongs to the caller, who frees it with ZV_GlobalFree; a block the caller
+     passes in stays the caller's and is neither freed nor changed by the library.
+     The calls accept only blocks of this library: anything else is refused, never
+     dereferenced.
+   - No call throws or exits: each one reports through its result alone. Memory is
+     tested before use only where a call below says so; other pointers must be
+     valid.
+   - The calls may run on several threads at once. */
 #ifndef ZVDOCX_H
 #define ZVDOCX_H
 
@@ -18,45 +34,158 @@ typedef uint_least16_t zv_char16;
 
 #define ZV_API __attribute__((visibility("default")))
 
+/* A global-memory block: the data pointer of a fixed block, an opaque handle for a
+   moveable one. */
 typedef void* ZV_HGLOBAL;
 typedef intptr_t ZV_HANDLE;
 #define ZV_INVALID_HANDLE ((ZV_HANDLE)-1)
 
-/* The caller's settings record; its layout belongs to the import. */
+/* The caller's settings record shared by ZV_Import (read and written) and ZV_Export
+   (read); its layout belongs to the import, which is not built yet. Pass NULL. */
 typedef struct FilterSettings FilterSettings;
 
-/* Result codes of ZV_Import and ZV_Export. */
+/* Result codes of ZV_Import and ZV_Export; no other code is ever returned. */
 enum {
-  ZV_OK = 0,
-  ZV_BAD_INPUT = 1,
-  ZV_CORRUPT_DATA = 2,
-  ZV_OUT_OF_MEMORY = 3,
-  ZV_READ_ERROR = 4,
-  ZV_WRITE_ERROR = 5,
-  ZV_GENERAL_ERROR = 9,
-  ZV_VERSION_TOO_NEW = 10
+  ZV_OK = 0,                /* success */
+  ZV_BAD_INPUT = 1,         /* a bad argument or an input that is not what it claims */
+  ZV_CORRUPT_DATA = 2,      /* inconsistent content */
+  ZV_OUT_OF_MEMORY = 3,     /* out of memory */
+  ZV_READ_ERROR = 4,        /* no input given, or the input cannot be read */
+  ZV_WRITE_ERROR = 5,       /* the output cannot be written, or nowhere to put it */
+  ZV_GENERAL_ERROR = 9,     /* internal failure */
+  ZV_VERSION_TOO_NEW = 10   /* a version the filter does not support */
 };
 
-/* Global-memory flags. */
-#define ZV_GMEM_FIXED 0x0000u
-#define ZV_GMEM_MOVEABLE 0x0002u
-#define ZV_GMEM_ZEROINIT 0x0040u
+/* ---- Conversions ------------------------------------------------------------ */
 
+/* Turns a DOCX package (Transitional or Strict, as a ZIP or as an OLE compound file
+   holding the ZIP in its "Package" stream) into a host document.
+
+   package           a block holding the package, or NULL when another source is used.
+   file              a file descriptor positioned at the start of the package (which
+                     runs to the end of the file), or ZV_INVALID_HANDLE.
+   bytes             the package in the caller's memory; used when package is NULL and
+                     file is ZV_INVALID_HANDLE.
+                     The sources are tried in that order: package, file, bytes.
+   versionAndResult  a writable 8-byte cell, never NULL: on entry its low 16 bits hold
+                     the caller's interface version; on success it receives the
+                     handle of a new block holding the host document, which then
+                     belongs to the caller (free it with ZV_GlobalFree).
+   settings          the caller's FilterSettings, or NULL.
+   reserved          not used; pass NULL.
+   Returns one of the ZV_ result codes above; a failing call hands nothing out.
+
+   Not built yet: every call returns ZV_GENERAL_ERROR (9), leaves versionAndResult
+   and settings as they are, and hands nothing out. */
 ZV_API uint16_t ZV_Import(ZV_HGLOBAL package, ZV_HANDLE file, const void* bytes,
                           uint64_t* versionAndResult, FilterSettings* settings,
                           void* reserved);
+
+/* Turns a host document (format version 1800) into a DOCX package.
+
+   hostDocument  a block holding the host document; it stays the caller's.
+   outputHandle  a file descriptor to write the package to (the file is cut at its
+                 current position and written from there), or ZV_INVALID_HANDLE to
+                 receive the package in a block instead.
+   resultBlock   with ZV_INVALID_HANDLE: where the handle of a new block holding the
+                 package is stored; the block then belongs to the caller (free it
+                 with ZV_GlobalFree). NULL there gives ZV_WRITE_ERROR.
+   settings      the caller's FilterSettings, or NULL; only read.
+   sizeOut       receives the package size in bytes on success; an unwritable
+                 pointer is skipped.
+   Returns one of the ZV_ result codes above; a failing call hands nothing out.
+
+   Not built yet: every call returns ZV_GENERAL_ERROR (9), writes nothing through
+   resultBlock or sizeOut and hands nothing out. */
 ZV_API uint16_t ZV_Export(ZV_HGLOBAL hostDocument, ZV_HANDLE outputHandle,
                           ZV_HGLOBAL* resultBlock, FilterSettings* settings,
                           uint32_t* sizeOut);
+
+/* ---- Filter information ----------------------------------------------------- */
+
+/* Fills the caller's filter information record: 56 bytes, every field little-endian,
+   every value fixed.
+
+   offset  size  field
+    0      4     size: set by the caller to the bytes it can take; on return the
+                 bytes written, the smaller of that and 56
+    4      4     host document format version the filter reads and writes: 1800
+    8      4     second format version: 1800
+   12      4     fixed value 1
+   16      4     fixed value 4
+   20      4     flags: 0x002000FF
+   24      2     fixed value 300
+   26     30     zero
+
+   The caller sets the size field first. A size of 56 or more gets the whole record
+   and nothing past byte 56 is touched; a smaller size gets only that many leading
+   bytes of the record (with the size field saying so); a size below 4 gets nothing.
+   When info is NULL, when its first four bytes cannot be read, or when the bytes
+   to be written are not all writable, nothing is written and nothing faults.
+   No result. */
 ZV_API void GetFilterInfo(void* info);
+
+/* Byte offsets and sizes of the filter information record. */
+#define ZV_FILTER_INFO_SIZE 56u
+#define ZV_FILTER_INFO_SIZE_OFFSET 0u
+#define ZV_FILTER_INFO_VERSION_OFFSET 4u
+#define ZV_FILTER_INFO_VERSION2_OFFSET 8u
+#define ZV_FILTER_INFO_VALUE1_OFFSET 12u
+#define ZV_FILTER_INFO_VALUE4_OFFSET 16u
+#define ZV_FILTER_INFO_FLAGS_OFFSET 20u
+#define ZV_FILTER_INFO_VALUE300_OFFSET 24u
+/* The host document format version of the record's version fields. */
+#define ZV_HOST_FORMAT_VERSION 1800u
+
+/* ---- Document protection ---------------------------------------------------- */
+
+/* Makes the permission string for a new password: the one line of text in which the
+   host keeps a document's protection settings, with the password's legacy key and a
+   salted SHA-512 hash of it (a new random salt on every call).
+
+   password  the password; NULL or empty gives the string without a password.
+   Returns a new fixed block (the handle is the data pointer) holding the string and
+   its terminating zero unit (ZV_GlobalSize gives its length in bytes, terminator
+   included), which belongs to the caller: free it with ZV_GlobalFree. NULL when
+   anything failed. The password is only read. */
 ZV_API ZV_HGLOBAL EncryptPassword(const zv_char16* password);
+
+/* Checks a password against a permission string (as EncryptPassword makes it, or as
+   the host kept it).
+
+   password    the password to check; NULL or empty means none.
+   permission  the permission string; NULL or empty means none.
+   Returns 1 when the password matches: its legacy key or its salted hash equals the
+   one the string keeps (so another password with the same 32-bit legacy key is
+   accepted too), or the string keeps neither. Also 1 when neither a password nor a
+   string is given. 0 otherwise: a string without a password, a password without a
+   string, a wrong password, a text that is not a permission string. Both arguments
+   are only read. */
 ZV_API uint32_t VerifyPassword(const zv_char16* password, const zv_char16* permission);
 
-ZV_API ZV_HGLOBAL GlobalAlloc(uint32_t flags, size_t bytes);
-ZV_API void* GlobalLock(ZV_HGLOBAL block);
-ZV_API int GlobalUnlock(ZV_HGLOBAL block);
-ZV_API size_t GlobalSize(ZV_HGLOBAL block);
-ZV_API ZV_HGLOBAL GlobalFree(ZV_HGLOBAL block);
+/* ---- Global memory ---------------------------------------------------------- */
+
+/* Flags of ZV_GlobalAlloc. */
+#define ZV_GMEM_FIXED 0x0000u    /* the handle is the data pointer */
+#define ZV_GMEM_MOVEABLE 0x0002u /* the handle is opaque; lock it to reach the data */
+#define ZV_GMEM_ZEROINIT 0x0040u /* the data starts zeroed */
+
+/* A new block of exactly bytes bytes (0 is allowed and still gives a distinct
+   handle); NULL when out of memory. The block is the caller's until it is handed to
+   the library or freed with ZV_GlobalFree. */
+ZV_API ZV_HGLOBAL ZV_GlobalAlloc(uint32_t flags, size_t bytes);
+/* The data of a block; NULL for a handle that is not a live block. A moveable block
+   counts its locks; a fixed block returns its handle. */
+ZV_API void* ZV_GlobalLock(ZV_HGLOBAL block);
+/* Undoes one lock of a moveable block: nonzero while it is still locked, 0 once it is
+   unlocked (and for fixed blocks and foreign handles). */
+ZV_API int ZV_GlobalUnlock(ZV_HGLOBAL block);
+/* The exact size in bytes a block was made with; 0 for a handle that is not a live
+   block. */
+ZV_API size_t ZV_GlobalSize(ZV_HGLOBAL block);
+/* Frees a block: NULL on success (and for NULL), the handle itself when it is not a
+   live block (then nothing is freed). */
+ZV_API ZV_HGLOBAL ZV_GlobalFree(ZV_HGLOBAL block);
 
 #ifdef __cplusplus
 }

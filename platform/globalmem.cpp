@@ -53,7 +53,7 @@ BlockHeader* Find(HGLOBAL block) {
 
 }  // namespace
 
-extern "C" ZV_API HGLOBAL GlobalAlloc(uint32_t flags, size_t bytes) {
+extern "C" ZV_API HGLOBAL ZV_GlobalAlloc(uint32_t flags, size_t bytes) {
   if (bytes > SIZE_MAX - sizeof(BlockHeader)) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -82,7 +82,7 @@ extern "C" ZV_API HGLOBAL GlobalAlloc(uint32_t flags, size_t bytes) {
   return handle;
 }
 
-extern "C" ZV_API void* GlobalLock(HGLOBAL block) {
+extern "C" ZV_API void* ZV_GlobalLock(HGLOBAL block) {
   BlockHeader* header = Find(block);
   if (header == nullptr) return nullptr;
   if (header->flags & GMEM_MOVEABLE) {
@@ -93,7 +93,7 @@ extern "C" ZV_API void* GlobalLock(HGLOBAL block) {
   return DataOf(header);
 }
 
-extern "C" ZV_API int GlobalUnlock(HGLOBAL block) {
+extern "C" ZV_API int ZV_GlobalUnlock(HGLOBAL block) {
   BlockHeader* header = Find(block);
   if (header == nullptr) return 0;
   if (!(header->flags & GMEM_MOVEABLE)) return 0;
@@ -111,12 +111,12 @@ extern "C" ZV_API int GlobalUnlock(HGLOBAL block) {
   return 1;
 }
 
-extern "C" ZV_API size_t GlobalSize(HGLOBAL block) {
+extern "C" ZV_API size_t ZV_GlobalSize(HGLOBAL block) {
   BlockHeader* header = Find(block);
   return header ? header->size : 0;
 }
 
-extern "C" ZV_API HGLOBAL GlobalFree(HGLOBAL block) {
+extern "C" ZV_API HGLOBAL ZV_GlobalFree(HGLOBAL block) {
   if (block == nullptr) return nullptr;
   HandleTable& table = Handles();
   BlockHeader* header = nullptr;

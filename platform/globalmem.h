@@ -6,8 +6,9 @@
 
 #include "platform/winapi.h"
 
-// The exported functions themselves are declared in zvdocx.h:
-// GlobalAlloc, GlobalLock, GlobalUnlock, GlobalSize, GlobalFree.
+// The exported functions are declared in zvdocx.h (ZV_GlobalAlloc, ZV_GlobalLock,
+// ZV_GlobalUnlock, ZV_GlobalSize, ZV_GlobalFree); winapi.h gives the layers above
+// them under their Windows names.
 
 // Lock count of a moveable block (0 for fixed or foreign handles); for tests.
 u32 GlobalLockCount(HGLOBAL block);

@@ -65,4 +65,13 @@ constexpr u32 GMEM_ZEROINIT = ZV_GMEM_ZEROINIT;
 constexpr u32 GPTR = GMEM_FIXED | GMEM_ZEROINIT;
 constexpr u32 GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
 
+// Global memory under the Windows names the code above is written against. The
+// exported ZV_ calls (platform/globalmem.cpp) are the one implementation; these
+// names are inline C++ functions and never leave the library.
+inline HGLOBAL GlobalAlloc(u32 flags, size_t bytes) { return ZV_GlobalAlloc(flags, bytes); }
+inline void* GlobalLock(HGLOBAL block) { return ZV_GlobalLock(block); }
+inline BOOL GlobalUnlock(HGLOBAL block) { return ZV_GlobalUnlock(block); }
+inline size_t GlobalSize(HGLOBAL block) { return ZV_GlobalSize(block); }
+inline HGLOBAL GlobalFree(HGLOBAL block) { return ZV_GlobalFree(block); }
+
 constexpr u32 HEAP_ZERO_MEMORY = 0x00000008;

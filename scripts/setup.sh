@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the test tools need, where missing.
+# With --fuzz also what the fuzz build needs: clang and its libFuzzer runtime.
 set -euo pipefail
+fuzz=0
+for arg in "$@"; do
+  case "$arg" in
+    --fuzz) fuzz=1 ;;
+    *) echo "usage: setup.sh [--fuzz]" >&2; exit 2 ;;
+  esac
+done
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           zlib1g-dev libexpat1-dev nettle-dev libpng-dev libfontconfig-dev libfreetype-dev
           fonts-dejavu-core locales unzip zip libxml2-utils python3 python3-olefile)
+# Debian 12's clang is clang 14; libclang-rt-14-dev holds libclang_rt.fuzzer*.a.
+if [ "$fuzz" -eq 1 ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -44,8 +44,8 @@ std::set<std::string> VersionScriptNames() {
 
 TEST(Exports, ExactlyTheHostInterface) {
   const std::set<std::string> expected = {"ZV_Import", "ZV_Export", "GetFilterInfo", "EncryptPassword",
-                                          "VerifyPassword", "GlobalAlloc", "GlobalLock", "GlobalUnlock",
-                                          "GlobalSize", "GlobalFree"};
+                                          "VerifyPassword", "ZV_GlobalAlloc", "ZV_GlobalLock", "ZV_GlobalUnlock",
+                                          "ZV_GlobalSize", "ZV_GlobalFree"};
   EXPECT_EQ(VersionScriptNames(), expected);
   EXPECT_EQ(ExportedNames(), expected);
 }

@@ -86,9 +86,9 @@ TEST_F(Library, FilterInfoLeavesBadMemoryAlone) {
 }
 
 TEST_F(Library, GlobalMemoryIsSharedWithTheHost) {
-  auto alloc = reinterpret_cast<ZV_HGLOBAL (*)(uint32_t, size_t)>(dlsym(handle, "GlobalAlloc"));
-  auto size = reinterpret_cast<size_t (*)(ZV_HGLOBAL)>(dlsym(handle, "GlobalSize"));
-  auto release = reinterpret_cast<ZV_HGLOBAL (*)(ZV_HGLOBAL)>(dlsym(handle, "GlobalFree"));
+  auto alloc = reinterpret_cast<ZV_HGLOBAL (*)(uint32_t, size_t)>(dlsym(handle, "ZV_GlobalAlloc"));
+  auto size = reinterpret_cast<size_t (*)(ZV_HGLOBAL)>(dlsym(handle, "ZV_GlobalSize"));
+  auto release = reinterpret_cast<ZV_HGLOBAL (*)(ZV_HGLOBAL)>(dlsym(handle, "ZV_GlobalFree"));
   ASSERT_TRUE(alloc && size && release);
   ZV_HGLOBAL h = alloc(ZV_GMEM_MOVEABLE, 10);
   ASSERT_NE(h, nullptr);

@@ -315,10 +315,10 @@ class Library : public ::testing::Test {
     ASSERT_NE(handle, nullptr) << dlerror();
     encrypt = reinterpret_cast<ZV_HGLOBAL (*)(const zv_char16*)>(dlsym(handle, "EncryptPassword"));
     verify = reinterpret_cast<uint32_t (*)(const zv_char16*, const zv_char16*)>(dlsym(handle, "VerifyPassword"));
-    lock = reinterpret_cast<void* (*)(ZV_HGLOBAL)>(dlsym(handle, "GlobalLock"));
-    unlock = reinterpret_cast<int (*)(ZV_HGLOBAL)>(dlsym(handle, "GlobalUnlock"));
-    size = reinterpret_cast<size_t (*)(ZV_HGLOBAL)>(dlsym(handle, "GlobalSize"));
-    release = reinterpret_cast<ZV_HGLOBAL (*)(ZV_HGLOBAL)>(dlsym(handle, "GlobalFree"));
+    lock = reinterpret_cast<void* (*)(ZV_HGLOBAL)>(dlsym(handle, "ZV_GlobalLock"));
+    unlock = reinterpret_cast<int (*)(ZV_HGLOBAL)>(dlsym(handle, "ZV_GlobalUnlock"));
+    size = reinterpret_cast<size_t (*)(ZV_HGLOBAL)>(dlsym(handle, "ZV_GlobalSize"));
+    release = reinterpret_cast<ZV_HGLOBAL (*)(ZV_HGLOBAL)>(dlsym(handle, "ZV_GlobalFree"));
     ASSERT_TRUE(encrypt && verify && lock && unlock && size && release);
   }
   void TearDown() override {
