@@ -111,10 +111,10 @@ ZV_API uint16_t ZV_Export(ZV_HGLOBAL hostDocument, ZV_HANDLE outputHandle,
                  bytes written, the smaller of that and 56
     4      4     host document format version the filter reads and writes: 1800
     8      4     second format version: 1800
-   12      4     fixed value 1
-   16      4     fixed value 4
+   12      4     first host-defined word: 1
+   16      4     second host-defined word: 4
    20      4     flags: 0x002000FF
-   24      2     fixed value 300
+   24      2     host-defined short: 300
    26     30     zero
 
    The caller sets the size field first. A size of 56 or more gets the whole record
@@ -129,11 +129,11 @@ ZV_API void GetFilterInfo(void* info);
 #define ZV_FILTER_INFO_SIZE 56u
 #define ZV_FILTER_INFO_SIZE_OFFSET 0u
 #define ZV_FILTER_INFO_VERSION_OFFSET 4u
-#define ZV_FILTER_INFO_VERSION2_OFFSET 8u
-#define ZV_FILTER_INFO_VALUE1_OFFSET 12u
-#define ZV_FILTER_INFO_VALUE4_OFFSET 16u
+#define ZV_FILTER_INFO_SECOND_VERSION_OFFSET 8u
+#define ZV_FILTER_INFO_FIRST_HOST_WORD_OFFSET 12u
+#define ZV_FILTER_INFO_SECOND_HOST_WORD_OFFSET 16u
 #define ZV_FILTER_INFO_FLAGS_OFFSET 20u
-#define ZV_FILTER_INFO_VALUE300_OFFSET 24u
+#define ZV_FILTER_INFO_HOST_SHORT_OFFSET 24u
 /* The host document format version of the record's version fields. */
 #define ZV_HOST_FORMAT_VERSION 1800u
 

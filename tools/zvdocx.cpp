@@ -71,8 +71,8 @@ int Fail(const char* path, const std::string& reason, int status) {
 
 // The filter information record in offset order. The meaning of the words at 12 and
 // 16 and the half-word at 24 belongs to the host; the filter writes them as given.
-constexpr size_t kInfoSize = 56;
-constexpr size_t kInfoReserved = 26;
+constexpr size_t kInfoSize = ZV_FILTER_INFO_SIZE;
+constexpr size_t kInfoReserved = ZV_FILTER_INFO_HOST_SHORT_OFFSET + 2;
 struct InfoField {
   size_t offset;
   size_t width;  // 2 or 4 bytes
@@ -80,13 +80,13 @@ struct InfoField {
   bool hex;
 };
 constexpr InfoField kInfoFields[] = {
-    {0, 4, "record size", false},
-    {4, 4, "host format version", false},
-    {8, 4, "second version", false},
-    {12, 4, "host-defined word at 12", false},
-    {16, 4, "host-defined word at 16", false},
-    {20, 4, "flags", true},
-    {24, 2, "host-defined half-word at 24", false},
+    {ZV_FILTER_INFO_SIZE_OFFSET, 4, "record size", false},
+    {ZV_FILTER_INFO_VERSION_OFFSET, 4, "host format version", false},
+    {ZV_FILTER_INFO_SECOND_VERSION_OFFSET, 4, "second version", false},
+    {ZV_FILTER_INFO_FIRST_HOST_WORD_OFFSET, 4, "first host-defined word", false},
+    {ZV_FILTER_INFO_SECOND_HOST_WORD_OFFSET, 4, "second host-defined word", false},
+    {ZV_FILTER_INFO_FLAGS_OFFSET, 4, "flags", true},
+    {ZV_FILTER_INFO_HOST_SHORT_OFFSET, 2, "host-defined short", false},
 };
 static_assert(kInfoFields[std::size(kInfoFields) - 1].offset + 2 == kInfoReserved);
 

@@ -63,7 +63,7 @@ const Case kCases[] = {
      {"finding.bin: the verifier reports 1 finding"}},
     {"info", "$ZVDOCX info", 0,
      {"record size: 56", "host format version: 1800", "second version: 1800", "flags: 0x002000FF",
-      "half-word at 24: 300", "all zero"},
+      "first host-defined word: 1", "second host-defined word: 4", "host-defined short: 300", "all zero"},
      {}},
 };
 
