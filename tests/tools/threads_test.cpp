@@ -14,6 +14,7 @@
 #include "markup/package/package.h"
 #include "platform/lasterror.h"
 #include "tests/markup/package/zip_fixture.h"
+#include "tests/foundation/protection/permission_text.h"
 #include "zvdocx.h"
 
 namespace qo {
@@ -31,17 +32,6 @@ constexpr i32 kRelImage = static_cast<i32>(RelationshipTypeRow(kTransitionalRela
 constexpr u32 kWRows[] = {kNsW};
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-std::u16string TakeString(HGLOBAL block) {
-  std::u16string s;
-  if (block == nullptr) return s;
-  const auto* p = static_cast<const char16_t*>(GlobalLock(block));
-  const size_t units = GlobalSize(block) / 2;
-  for (size_t i = 0; i < units && p[i] != 0; ++i) s.push_back(p[i]);
-  GlobalUnlock(block);
-  GlobalFree(block);
-  return s;
-}
 
 // What one thread found wrong, told by the main thread after the join.
 struct Log {

@@ -12,7 +12,7 @@
 
 #include "foundation/strings.h"
 #include "platform/crypto.h"
-#include "platform/globalmem.h"
+#include "tests/foundation/protection/permission_text.h"
 #include "zvdocx.h"
 
 namespace qo {
@@ -28,17 +28,6 @@ std::u16string Sha512Vector(const std::u16string& name = u"SHA-512", const std::
          u";E+qAhyIg/HM0dUrPaENfimFOZp7wlOkJsf/sdG+AGHOA9grOv7VLb1ik2vuYohljI9G36e0ea9wnixCK0MMuyQ==;"
          u"aVvPw1DNH3evPqRAd/y3UQ==;" +
          spin + u";rsaAES;hash;typeAny;" + sid + u";;;;;;24;" + algId + u";" + legacy + u";0;__ZV_ZEL_End__;";
-}
-
-std::u16string TakeString(HGLOBAL block) {
-  std::u16string s;
-  if (block == nullptr) return s;
-  const auto* p = static_cast<const char16_t*>(GlobalLock(block));
-  const size_t units = GlobalSize(block) / 2;
-  for (size_t i = 0; i < units && p[i] != 0; ++i) s.push_back(p[i]);
-  GlobalUnlock(block);
-  GlobalFree(block);
-  return s;
 }
 
 std::vector<std::u16string> Fields(const std::u16string& s) {
