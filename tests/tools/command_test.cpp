@@ -17,11 +17,16 @@
 #include "hostdoc/examine/verify.h"
 #include "tests/hostdoc/fixtures.h"
 
+// The sanitizers reserve more address space than any ulimit -v worth setting.
 #if defined(__SANITIZE_ADDRESS__)
 #define ZV_TEST_ASAN 1
+#elif defined(__SANITIZE_THREAD__)
+#define ZV_TEST_TSAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define ZV_TEST_ASAN 1
+#elif __has_feature(thread_sanitizer)
+#define ZV_TEST_TSAN 1
 #endif
 #endif
 
@@ -134,6 +139,8 @@ class Command : public ::testing::Test {
                           << "'\n"
 #ifdef ZV_TEST_ASAN
                           << "export ASAN_OPTIONS=\"$ASAN_OPTIONS:hard_rss_limit_mb=1024\"\n"
+#elif defined(ZV_TEST_TSAN)
+                          << "export TSAN_OPTIONS=\"$TSAN_OPTIONS:hard_rss_limit_mb=1024\"\n"
 #else
                           << "ulimit -v 1048576\n"
 #endif
