@@ -372,7 +372,7 @@ u32 StoryBuilder::RenumberRanges(u32 from, u32 to, u32 depth, u32 parentCell, u3
     if (k + 1 < revisions.size() && IsPair(r, revisions[k + 1])) {
       revisions[k + 1].SetU32(revision_record::kDepth, depth);
       revisions[k + 1].SetU32(revision_record::kParentCell, parentCell);
-      previous = kNone;  // a pair is passed over whole
+      previous = k + 1;  // the pair's deletion is the last record taken
       k += 2;
       continue;
     }

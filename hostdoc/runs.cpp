@@ -13,7 +13,7 @@ namespace qo {
 
 namespace {
 constexpr u32 kWhiteText = 0x00FFFFFF;
-constexpr u8 kFieldKindCheckBox = 4;
+constexpr u8 kFieldKindNamed = 4;  // a field whose data starts with its name
 }  // namespace
 
 bool StoryBuilder::CharFormatUsed(u32 index) const {
@@ -370,7 +370,7 @@ bool StoryBuilder::DropField(u32 id, bool dropEmpty) {
     if (first) {
       first = false;
       RemoveFieldRecord(id);
-      if (isLast && runs[i].Length() == 0 && runs[i].FieldKind() == kFieldKindCheckBox) dropEmpty = true;
+      if (isLast && runs[i].Length() == 0 && runs[i].FieldKind() == kFieldKindNamed) dropEmpty = true;
     }
     if (dropEmpty && runs[i].Length() == 0 && (isLast || runs[i + 1].FieldId() != id)) {
       const u16 format = runs[i].FormatIndex();
@@ -390,7 +390,7 @@ u32 StoryBuilder::DropFieldByName(const std::u16string& name) {
   if (name.empty()) return 0;
   for (size_t at = 0; at < fieldDataOther.Bytes(); at = fieldDataOther.Next(at)) {
     const u8* rec = fieldDataOther.Data() + at;
-    if (FieldRecordKind(rec) != kFieldKindCheckBox) continue;
+    if (FieldRecordKind(rec) != kFieldKindNamed) continue;
     // The name is the NUL-terminated UTF-16 text at the start of the data.
     const u8* data = rec + field_data::kHeadSize;
     const u32 units = FieldRecordDataLength(rec) / 2;

@@ -157,7 +157,9 @@ void StoryBuilder::FixParagraphsAfterDelete(u32 from, u32 to) {
   for (size_t i = 0; i < paragraphs.size(); ++i) {
     ParagraphRecord p = paragraphs[i];
     if (p.End() >= from && p.End() <= to) {
-      removedFormats.push_back(p.FormatIndex());
+      // Only a paragraph wholly inside the span takes its format along; one whose
+      // mark alone went merges into the next and leaves its format for compaction.
+      if (p.Start() >= from) removedFormats.push_back(p.FormatIndex());
       continue;
     }
     if (p.End() > to) p.SetEnd(p.End() - n);

@@ -253,11 +253,16 @@ TEST(Permissions, EmitSortsByPlaceAndAtEqualPlaceSwapsOnlyTheEditors) {
   add(3, 1, 4, zed);
   add(4, 1, 4, zed);
   add(5, 5, 7, kNoEditor);
+  add(6, 10, 12, 7);  // an id the editor table does not hold
   s.EmitRangePermissions();
-  EXPECT_EQ(Perms(s), (std::vector<Perm>{{1, 4, zed, 2}, {5, 7, kNoEditor, kNoEditor}, {5, 9, amy, 1}, {5, 9, zed, 2}}));
+  EXPECT_EQ(Perms(s), (std::vector<Perm>{{1, 4, zed, 2},
+                                         {5, 7, kNoEditor, kNoEditor},
+                                         {5, 9, amy, 1},
+                                         {5, 9, zed, 2},
+                                         {10, 12, 7, 7}}));
   std::vector<i32> ids;
   for (const auto& p : s.permissions) ids.push_back(p->id);
-  EXPECT_EQ(ids, (std::vector<i32>{3, 5, 1, 2})) << "the equal pair kept its records and exchanged editors";
+  EXPECT_EQ(ids, (std::vector<i32>{3, 5, 1, 2, 6})) << "the equal pair kept its records and exchanged editors";
 }
 
 TEST(Permissions, DeletionShiftsAndARangeStillOpenSurvives) {
@@ -352,6 +357,30 @@ TEST(Revisions, RowRenumberingPairsAnInsertionWithItsDeletionAndStopsAtTheRowEnd
   EXPECT_EQ(s.revisions[1].Depth(), 2u);
   EXPECT_EQ(s.revisions[1].U32(kParentCell), 3u);
   EXPECT_EQ(s.revisions[2].Depth(), 0u);
+}
+
+TEST(Revisions, AChangeRightAfterAPairMergesIntoItsLastRecord) {
+  struct Case {
+    const char* name;
+    RevisionRecord third;
+    std::vector<Span> after;
+  };
+  using namespace revision_record;
+  const Case cases[] = {
+      {"a deletion of the same author and date", Revision(kDeletion, 6, 9, 1, 9), {{2, 6}, {2, 9}}},
+      {"an insertion of the same author and date", Revision(kInsertion, 6, 9, 1, 9), {{2, 6}, {2, 6}, {6, 9}}},
+      {"a deletion of another date", Revision(kDeletion, 6, 9, 1, 8), {{2, 6}, {2, 6}, {6, 9}}},
+  };
+  for (const Case& c : cases) {
+    StoryBuilder s(nullptr);
+    s.revisions = {Revision(kInsertion, 2, 6, 1, 9), Revision(kDeletion, 2, 6, 1, 9), c.third};
+    const u32 count = s.RenumberRanges(0, 20, 1, 0, 0);
+    EXPECT_EQ(count, s.revisions.size()) << c.name;
+    std::vector<Span> spans;
+    for (const auto& r : s.revisions) spans.push_back({r.Start(), r.End()});
+    EXPECT_EQ(spans, c.after) << c.name;
+    for (const auto& r : s.revisions) EXPECT_EQ(r.Depth(), 1u) << c.name;
+  }
 }
 
 TEST(Revisions, CopiedRangesStayOrderedAndDeletionRemovesEmptiedOnes) {

@@ -162,6 +162,36 @@ TEST(FormatRuns, DeletingAFieldResultKeepsItsRunEmpty) {
   before.FixRunsAfterDelete(3, 5, 1);
   EXPECT_EQ(Shapes(before), (std::vector<RunShape>{{1, 2, 0}, {3, 0, 1}}))
       << "an empty run at from is passed for the field run after it";
+
+  // The kept run reaches past the span: its characters after it stay covered.
+  StoryBuilder longer(nullptr);
+  Write(longer, u"ab", Attrs());
+  Write(longer, u"12345", Attrs(1, kColorAuto, 1, 3));
+  Write(longer, u"cd", Attrs(2));
+  longer.DeleteRange(3, 5, 0, 1);
+  EXPECT_EQ(longer.text, u"ab45cd");
+  EXPECT_EQ(Shapes(longer), (std::vector<RunShape>{{1, 2, 0}, {3, 2, 1}, {5, 2, 0}}));
+  EXPECT_EQ(longer.flushPosition, 6u);
+}
+
+TEST(FormatRuns, TheFlushPositionFollowsTheDeletionLikeATextLength) {
+  struct Case {
+    const char* name;
+    u32 flush, from, to, expected;
+  };
+  const Case cases[] = {
+      {"after the span", 9, 3, 4, 7},
+      {"at the end of the span", 4, 3, 4, 2},
+      {"inside the span", 5, 3, 7, 2},
+      {"before the span", 2, 5, 9, 2},
+  };
+  for (const Case& c : cases) {
+    StoryBuilder s(nullptr);
+    Write(s, u"0123456789", Attrs());
+    s.flushPosition = c.flush;
+    s.DeleteRange(c.from, c.to, 0, 0);
+    EXPECT_EQ(s.flushPosition, c.expected) << c.name;
+  }
 }
 
 TEST(FormatRuns, AKeepFieldIdThatTheRunsDoNotCarryIsCode9) {
@@ -271,7 +301,7 @@ TEST(FormatRuns, DropFieldClearsItsRunsAndMergesThem) {
   StoryBuilder box(nullptr);
   Write(box, u"ab", Attrs());
   Write(box, u"", Attrs(1, kColorAuto, 2, 4));
-  EXPECT_TRUE(box.DropField(2, false)) << "an empty check box at the end goes";
+  EXPECT_TRUE(box.DropField(2, false)) << "an empty named field at the end goes";
   EXPECT_EQ(Shapes(box), (std::vector<RunShape>{{1, 2, 0}}));
 }
 

@@ -59,6 +59,7 @@ TEST(StoryBuilder, FinishLastParagraphClosesTheTextWithAResetParagraph) {
   ASSERT_TRUE(s.FinishLastParagraph());
   EXPECT_EQ(s.text, std::u16string(u"ab\0", 3));
   ASSERT_EQ(ParagraphSpans(s), (std::vector<std::pair<u32, u32>>{{1, 2}, {3, 3}}));
+  EXPECT_EQ(s.lastParagraphEnd, 3u) << "the closing paragraph is the last paragraph entry";
   EXPECT_EQ(s.paragraphs[1].U8(paragraph_record::kExtension + 16), 7u) << "extension bytes of the last paragraph";
   ASSERT_EQ(s.paragraphFormats.size(), 2u);
   const ParagraphFormatRecord& closing = s.paragraphFormats[s.paragraphs[1].FormatIndex() - 1];
@@ -85,10 +86,43 @@ TEST(StoryBuilder, DeletingAParagraphMarkMergesTwoParagraphs) {
   EXPECT_EQ(s.text, u"abcde\n");
   EXPECT_EQ(ParagraphSpans(s), (std::vector<std::pair<u32, u32>>{{1, 6}}));
   EXPECT_EQ(s.lastParagraphEnd, 6u);
-  ASSERT_EQ(s.paragraphFormats.size(), 1u) << "the removed paragraph's unused format goes";
-  EXPECT_EQ(s.paragraphFormats[0].U16(para_format_record::kFlags), 0x4000u);
-  EXPECT_EQ(s.paragraphs[0].FormatIndex(), 1u);
+  ASSERT_EQ(s.paragraphFormats.size(), 2u) << "a paragraph that lost only its mark leaves its format";
+  EXPECT_EQ(s.paragraphFormats[s.paragraphs[0].FormatIndex() - 1].U16(para_format_record::kFlags), 0x4000u)
+      << "the merged paragraph keeps the second one's format";
   EXPECT_EQ(Shapes(s), (std::vector<RunShape>{{1, 6, 0}}));
+}
+
+TEST(StoryBuilder, OnlyAParagraphWhollyInsideTheSpanTakesItsUnusedFormat) {
+  struct Case {
+    const char* name;
+    std::vector<u32> flags;  // of paragraphs 1..3, 4..6, 7..9
+    u32 from, to;
+    std::vector<u32> formatsAfter;  // the flags of the formats left, in order
+    std::vector<u32> paragraphFlags;
+  };
+  const Case cases[] = {
+      {"the first mark only", {1, 2, 3}, 3, 3, {1, 2, 3}, {2, 3}},
+      {"a whole paragraph", {1, 2, 3}, 4, 6, {1, 3}, {1, 3}},
+      {"from inside one over the next", {1, 2, 3}, 2, 6, {1, 3}, {3}},
+      {"a whole paragraph whose format another one uses", {1, 2, 1}, 7, 9, {1, 2}, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    StoryBuilder s(nullptr);
+    for (u32 f : c.flags) {
+      Write(s, u"xy\n", Attrs());
+      Mark(s, f);
+    }
+    s.DeleteRange(c.from, c.to, 0, 0);
+    std::vector<u32> formats, paragraphs;
+    for (const auto& f : s.paragraphFormats) formats.push_back(f.U16(para_format_record::kFlags));
+    for (const auto& p : s.paragraphs) {
+      ASSERT_GE(p.FormatIndex(), 1u) << c.name;
+      ASSERT_LE(p.FormatIndex(), s.paragraphFormats.size()) << c.name;
+      paragraphs.push_back(s.paragraphFormats[p.FormatIndex() - 1].U16(para_format_record::kFlags));
+    }
+    EXPECT_EQ(formats, c.formatsAfter) << c.name;
+    EXPECT_EQ(paragraphs, c.paragraphFlags) << c.name;
+  }
 }
 
 TEST(StoryBuilder, DeletionKeepsParagraphsContiguous) {
@@ -167,6 +201,18 @@ TEST(StoryBuilder, ASpanThatCrossesASectionIsCode9) {
   Write(t, u"0123456789", Attrs());
   EXPECT_EQ(CodeOf([&] { t.DeleteRange(12, 12, 0, 0); }), 9u) << "from beyond the text length + 1";
   EXPECT_EQ(CodeOf([&] { t.DeleteRange(11, 11, 0, 0); }), 0u);
+  EXPECT_EQ(CodeOf([&] { t.DeleteRange(0, 2, 0, 0); }), 9u) << "positions are 1-based";
+  EXPECT_EQ(CodeOf([&] { t.DeleteRange(5, 4, 0, 0); }), 9u) << "an end before the start";
+  StoryBuilder u(nullptr);
+  Write(u, u"0123456789", Attrs());
+  u.sections = {{1, 4, 6}, {2, 7, 0}};
+  EXPECT_EQ(CodeOf([&] { u.DeleteRange(3, 6, 0, 0); }), 9u) << "a span that takes a whole section with it";
+  StoryBuilder v(nullptr);
+  Write(v, u"0123456789", Attrs());
+  v.sections = {{1, 1, 3}, {2, 4, 6}, {3, 7, 0}};
+  EXPECT_EQ(CodeOf([&] { v.DeleteRange(4, 6, 0, 0); }), 0u) << "exactly one section's text";
+  EXPECT_EQ(v.sections[1].end, 3u);
+  EXPECT_EQ(v.sections[2].start, 4u);
 }
 
 TEST(StoryBuilder, AKeptTopLevelItemAtTheStartSurvivesDeleteLeadingText) {
