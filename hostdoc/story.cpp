@@ -15,8 +15,6 @@ constexpr size_t kParaFormatReserve = 20;
 constexpr size_t kRunReserve = 500;
 constexpr size_t kCharFormatReserve = 20;
 constexpr size_t kItemReserve = 10;
-constexpr u32 kFormulaFieldType = 34;
-constexpr u8 kFormulaEntryKind = 7;
 }  // namespace
 
 std::shared_ptr<TBlock> MakeTBlock(u32 first, u32 end, u32 specialCount) {
@@ -66,11 +64,6 @@ bool StoryBuilder::FinishLastParagraph() {
   paragraphs.push_back(closing);
   lastParagraphEnd = closing.End();
   return true;
-}
-
-void StoryBuilder::EvaluateCellFormula() {
-  // Cell formulas are read with the block writer; until then a cell keeps its text and
-  // gets no formula.
 }
 
 u32 StoryBuilder::CloseText() {

@@ -27,6 +27,10 @@ constexpr u32 kStoryNote = 1;
 constexpr u32 kStoryHeaderFooter = 2;
 constexpr u32 kStoryComment = 4;
 
+// The formula field: its type, and the kind of its data entry (the kept instruction).
+constexpr u32 kFormulaFieldType = 34;
+constexpr u8 kFormulaEntryKind = 7;
+
 // Bits of DeleteRange's kind.
 constexpr u32 kDeleteKeepAnchorAtFrom = 0x1;  // a top-level item anchored at from stays
 constexpr u32 kDeleteLeading = 3;             // a note's text before its own reference mark
@@ -75,7 +79,9 @@ class StoryBuilder {
   u32* ResetSlotVector(u32 n);
   void RemoveParagraphFormat(u16 index);
   void CompactParagraphFormats(bool renumber);
-  // Stands in for the table-cell formula evaluation of the block writer.
+  // When the closing cell's text is a formula field's whole result: the formula's
+  // directions go into the cell's flags, and with the owner's block context its
+  // expression and number picture become the cell's formula and number format.
   void EvaluateCellFormula();
 
   // Field data.

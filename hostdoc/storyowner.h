@@ -7,6 +7,7 @@
 namespace qo {
 
 class CStringTable;
+struct BlockWriteContext;
 
 class IStoryOwner {
  public:
@@ -24,6 +25,9 @@ class IStoryOwner {
   // The characters from..to (story positions) were deleted.
   virtual void ShiftFieldPositionsOnDelete(u32 from, u32 to) = 0;
   virtual void ShiftObjectsOnRangeDelete(u32 from, u32 to) = 0;
+  // The import's name tables and number separators that a cell's formula is read with;
+  // null while the import has none (the formula is then left in the cell's text).
+  virtual const BlockWriteContext* BlockContext() const { return nullptr; }
 };
 
 }  // namespace qo

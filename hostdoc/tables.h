@@ -12,7 +12,9 @@
 
 namespace qo {
 
+class CStringTable;
 class IStoryOwner;
+class OutCursor;
 class StoryBuilder;
 struct RangePermData;
 
@@ -54,6 +56,24 @@ struct StoryCellRecord : PackedRecord<story_cell::kSize> {
   u16 CellFormatIndex() const { return U16(story_cell::kCellFormatIndex); }
 };
 
+// Bits 20-23 of a cell's flags: a formula of the table names cells in that direction.
+constexpr u32 kCellRefersAbove = 0x100000;
+constexpr u32 kCellRefersBelow = 0x200000;
+constexpr u32 kCellRefersLeft = 0x400000;
+constexpr u32 kCellRefersRight = 0x800000;
+constexpr u8 kCellTypeNumber = 1;
+
+// One cell while the import reads it: the fields the story builder fills.
+struct TableCell {
+  u32 start = 0;  // text length at the cell's start, plus 1
+  u32 end = 0;
+  u8 cellType = 0;
+  u32 nameId = 0;  // ids in the import's cell text table
+  u32 formulaId = 0;
+  u32 numberFormatId = 0;
+  u32 flags = 0;
+};
+
 // One table while the import reads it: the fields the story builder uses.
 class CTbl {
  public:
@@ -69,6 +89,7 @@ class CTbl {
   // Editable ranges waiting for a column of the current row, ordered by first column.
   std::vector<std::shared_ptr<RangePermData>> permissionQueue;
   u32 targetColumn = 0;  // first column + 1 of the queue's head; 0 when empty
+  TableCell* currentCell = nullptr;  // the cell being read, in the table's own rows
 
   // Queues a table range in first-column order and sets the target column.
   void QueuePermission(const std::shared_ptr<RangePermData>& range);
@@ -94,7 +115,28 @@ class StoryTables {
   u32 Truncate(u32 length);
   // Removes the cell formats no cell uses and renumbers the cells (order kept).
   void DropUnusedCellFormats();
+  // Appends a table record whose first cell is the current cell count (a record with no
+  // cell in its first row is not added); the table count.
+  u32 AddTableRecord(const StoryTableRecord& record);
+  // The cells the table section holds: rows x columns of every table. A table whose
+  // cells run past the cell list is an internal failure (code 9).
+  u32 SectionCellCount() const;
+
+  // The block writer's sections: HostCellFormat (bytes 0-27 of each cell format),
+  // HostCellFormatExt (bytes 28-79), and HostTableCellExt (bytes 22-41 of each cell of
+  // the tables, in table and cell order).
+  void WriteCellFormats(OutCursor& out) const;
+  void WriteCellFormatExtensions(OutCursor& out) const;
+  void WriteCellExtensions(OutCursor& out) const;
+  // Replaces each cell's formula, name and number-format ids (ids of cellTexts) by their
+  // 1-based numbers in the block's names; an id beyond cellTexts gives 0. True when the
+  // cell extension section is needed (a name or number format mapped, or a cell type).
+  bool MapCellNames(CStringTable& blockNames, const CStringTable& cellTexts);
 };
+
+// The tables of the F 0x0800 section after its u16 count: each HostTable with its
+// rows x columns cells.
+void WriteTableSection(const StoryTables& tables, OutCursor& out);
 
 // Room for at least 20 tables, 20 cells and 10 cell formats.
 void ReserveTableLists(StoryTables& tables);
