@@ -1,0 +1,91 @@
+// What the assembly of a host document reads of the import: the result holder, the
+// main story's blocks, the section records, the footnotes, the object entries, the
+// document data, the host window and the import's settings and shared tables. The
+// import object fills one of these; the host document layer never sees the import.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "foundation/buffers.h"
+#include "foundation/stringtable.h"
+#include "hostdoc/docdata.h"
+#include "hostdoc/objectentries.h"
+#include "hostdoc/records.h"
+#include "hostdoc/story.h"
+#include "platform/winapi.h"
+
+namespace qo {
+
+// One section of the document with its page data and header and footer stories;
+// defined with the section records.
+struct SectionRecord;
+
+// An OLE object that no shape took; the assembly only releases these.
+class COleObject {};
+
+// Flags of a footnote record.
+constexpr u32 kNoteCustomMark = 0x1;
+constexpr u32 kNoteReferenced = 0x2;
+constexpr u32 kNoteDuplicate = 0x4;  // duplicate or invalid id
+constexpr u32 kNoteXmlKept = 0x8;
+constexpr u32 kNoteDropped = 0x10;   // never imported
+
+// A footnote as the assembly sees it: its one host block once its story is closed.
+struct NoteRecord {
+  std::shared_ptr<TBlock> block;
+  u64 blockSize = 0;  // the block's byte size
+  u32 id = 0;
+  u32 flags = 0;
+};
+
+// The document's own decimal, thousands and list separators; "not own" leaves number
+// text as it is.
+struct NumberSeparators {
+  bool own = false;
+  char16_t decimal = u'.';
+  char16_t thousands = u',';
+  char16_t list = u',';
+};
+
+struct AssemblyContext {
+  AssemblyContext() = default;
+  AssemblyContext(const AssemblyContext&) = delete;
+  AssemblyContext& operator=(const AssemblyContext&) = delete;
+
+  // The first record with that id not marked duplicate; null when there is none.
+  NoteRecord* FindNote(u32 id);
+
+  CGlobalMem result;  // the finished host document
+  u16 interfaceVersion = kHostDocVersion;
+  std::vector<std::shared_ptr<TBlock>> mainBlocks;
+  std::vector<std::shared_ptr<SectionRecord>> sections;
+  u32 currentSection = 0;  // 0-based into sections
+  std::vector<NoteRecord> notes;
+  u32 liveNoteCount = 0;
+  std::vector<std::shared_ptr<COleObject>> pendingOleObjects;
+  ObjectEntryList objectEntries;
+  CDocData docData;
+  HWND hostWindow = nullptr;  // the handle FilterSettings names; null without one
+  i32 textWidth = 0;          // twips
+  bool evenAndOddHeaders = false;
+  u32 producerFlags = 0;
+  u16 blockFlags = kImportSectionFlags;    // F that every block carries
+  u16 blockFlags2 = kImportSectionFlags2;  // G likewise
+  CStringTable names;         // the shared name table
+  CStringTable userNames;
+  CStringTable commentTexts;
+  CStringTable cellTexts;
+  CStringTable cellFormulas;
+  NumberSeparators separators;
+};
+
+// The import's object-entry operations at assembly and while the main story is edited.
+// The caller says whether the deletion is in the main story; the editable ranges of
+// the document data move first.
+void AddObjectEntry(AssemblyContext& context, const CByteBuffer& record);
+void ShiftObjectsOnCharInsert(AssemblyContext& context, u32 p);
+void ShiftObjectsOnCharDelete(AssemblyContext& context, u32 p, bool mainStory);
+void ShiftObjectsOnRangeDelete(AssemblyContext& context, u32 from, u32 to, bool mainStory);
+
+}  // namespace qo

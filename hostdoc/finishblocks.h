@@ -1,0 +1,20 @@
+// Finishing a story's blocks once all of them exist: their story positions, their
+// anchored objects and the deletion of the special characters left in their text.
+#pragma once
+
+#include <memory>
+#include <span>
+
+#include "hostdoc/assembly.h"
+
+namespace qo {
+
+// Renumbers the blocks' first and end positions (the first block keeps its first
+// position), deletes every special character left in them and returns the sum of their
+// final byte sizes. With mainStory, each deletion is reported at its current story
+// position to the object entries and the document data's editable ranges. Anchored
+// shape items are placed by the drawing import; a block that still holds some is an
+// internal failure (code 9).
+u64 FinishBlocks(AssemblyContext& context, std::span<const std::shared_ptr<TBlock>> blocks, bool mainStory);
+
+}  // namespace qo
