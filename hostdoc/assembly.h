@@ -10,6 +10,7 @@
 #include "foundation/buffers.h"
 #include "foundation/stringtable.h"
 #include "hostdoc/docdata.h"
+#include "hostdoc/numbersep.h"
 #include "hostdoc/objectentries.h"
 #include "hostdoc/records.h"
 #include "hostdoc/story.h"
@@ -37,15 +38,6 @@ struct NoteRecord {
   u64 blockSize = 0;  // the block's byte size
   u32 id = 0;
   u32 flags = 0;
-};
-
-// The document's own decimal, thousands and list separators; "not own" leaves number
-// text as it is.
-struct NumberSeparators {
-  bool own = false;
-  char16_t decimal = u'.';
-  char16_t thousands = u',';
-  char16_t list = u',';
 };
 
 struct AssemblyContext {
