@@ -1,7 +1,8 @@
 /* zvdocx: the DOCX filter of the host word processor.
 
-   The whole contract with the host: five entry points and the global-memory calls
-   with which the host allocates what it passes in and frees what it receives.
+   The whole contract with the host: five entry points, the registration of the
+   host window the import measures text through, and the global-memory calls with
+   which the host allocates what it passes in and frees what it receives.
    Link with -lzvdocx (pkg-config zvdocx, or CMake's find_package(zvdocx) and the
    target zvdocx::zvdocx).
 
@@ -162,6 +163,62 @@ ZV_API ZV_HGLOBAL EncryptPassword(const zv_char16* password);
    string, a wrong password, a text that is not a permission string. Both arguments
    are only read. */
 ZV_API uint32_t VerifyPassword(const zv_char16* password, const zv_char16* permission);
+
+/* ---- Host window ------------------------------------------------------------ */
+
+/* The window through which the filter asks the host to measure text while it
+   imports. The host registers the operations of its window and puts the handle it
+   gets back into FilterSettings; the filter sends to that handle only while it is
+   registered. A handle that was never registered, or is unregistered, is no window:
+   it is never dereferenced, and the filter goes on without measurements (heights
+   count as 0). */
+typedef struct ZV_HWND__* ZV_HWND;
+
+/* A rectangle in the unit the message names (twips, or pixels for the window's
+   own rectangles): 16 bytes, four int32 in this order. */
+typedef struct ZvRect {
+  int32_t left;
+  int32_t top;
+  int32_t right;
+  int32_t bottom;
+} ZvRect;
+
+/* Text measurement: wParam is the handle of a moveable block (lock it with
+   ZV_GlobalLock, read its ZV_GlobalSize bytes) holding a host document of one block,
+   the text to measure; lParam is the address of a ZvRect {0, 0, width, 0} in twips,
+   width 0 meaning "as wide as the text". The host lays the text out at that width,
+   sets right and bottom, and returns a value whose low 16 bits are not 0; the
+   height is bottom - top. A result whose low 16 bits are 0 means "not measured". The
+   block stays the filter's: do not free it. */
+#define ZV_MSG_MEASURE_TEXT 1300u
+
+/* The operations of one host window. Each receives the context given at
+   registration; a NULL operation counts as failing (0). */
+typedef struct ZvHostWindowOps {
+  /* A message to the window (ZV_MSG_MEASURE_TEXT first, and the messages with
+     which a text box is sized to its text); returns the window's answer. */
+  intptr_t (*send)(void* context, uint32_t message, uintptr_t wParam, intptr_t lParam);
+  /* The window's rectangle and its client rectangle, in pixels; nonzero on
+     success. */
+  int (*getWindowRect)(void* context, ZvRect* rect);
+  int (*getClientRect)(void* context, ZvRect* rect);
+  /* Resizes the window so that its client area is width x height pixels, without
+     moving it, changing its stacking or activating it; nonzero on success. */
+  int (*setClientSize)(void* context, int32_t width, int32_t height);
+  /* The window's DPI; 0 for "unknown", when the filter takes 96. */
+  uint32_t (*dpi)(void* context);
+} ZvHostWindowOps;
+
+/* Registers a host window: ops is copied (the caller's record may go away), context
+   is handed to every operation as it is. Returns a new handle, never one given out
+   before, or NULL when ops is NULL or memory is short. The operations are called on
+   the thread of the conversion that uses the handle, never while the library holds
+   a lock, so they may call back into the library. */
+ZV_API ZV_HWND ZV_RegisterHostWindow(const ZvHostWindowOps* ops, void* context);
+/* Ends a registration: from now on the handle is no window. Returns 1 when the
+   handle was registered, 0 otherwise (nothing happens then). Unregister a window
+   only when no conversion that was given its handle is still running. */
+ZV_API int ZV_UnregisterHostWindow(ZV_HWND window);
 
 /* ---- Global memory ---------------------------------------------------------- */
 

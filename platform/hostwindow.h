@@ -1,7 +1,8 @@
-// What the filter asks of the host window and the screen: the DPI and a window's
-// device context. Only the DPI query has a real host behind it later (the message
-// channel to the host window is added with the section records); there is no screen
-// and no window DC on this platform, so every DC query fails and callers use 96 x 96 DPI.
+// What the filter asks of the host window and the screen: the window's messages and
+// rectangles, a client resize, the DPI, and a window's device context. A host window
+// is whatever the host registered (ZV_RegisterHostWindow); any other handle is no
+// window and is never dereferenced. There is no screen and no window DC on this
+// platform, so every DC query fails and callers use 96 x 96 DPI.
 #pragma once
 
 #include "platform/gditypes.h"
@@ -9,7 +10,25 @@
 
 constexpr u32 kDefaultDpi = 96;
 
-// The window's DPI, 0 when there is no such host window (as GetDpiForWindow).
+using WPARAM = uintptr_t;
+using LPARAM = intptr_t;
+using LRESULT = intptr_t;
+
+// True while window is a registered host window.
+bool IsWindow(HWND window);
+// The window's answer to a message; 0 when it is no window or has no send operation.
+LRESULT SendMessageA(HWND window, u32 message, WPARAM wParam, LPARAM lParam);
+// The window's rectangles in pixels; FALSE (rect untouched) when it is no window or
+// the host fails.
+BOOL GetWindowRect(HWND window, RECT* rect);
+BOOL GetClientRect(HWND window, RECT* rect);
+// Resizes the window to a client area of width x height pixels without moving it,
+// changing its stacking or activating it (SetWindowPos with SWP_NOMOVE, SWP_NOZORDER
+// and SWP_NOACTIVATE, the window size taken from the client size).
+BOOL SetWindowClientSize(HWND window, i32 width, i32 height);
+
+// The window's DPI, 0 when there is no such host window or it does not know
+// (as GetDpiForWindow).
 u32 GetDpiForWindow(HWND window);
 
 // The DC of a window, or of the screen for a null window: always null here.

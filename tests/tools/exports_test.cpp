@@ -45,7 +45,8 @@ std::set<std::string> VersionScriptNames() {
 TEST(Exports, ExactlyTheHostInterface) {
   const std::set<std::string> expected = {"ZV_Import", "ZV_Export", "GetFilterInfo", "EncryptPassword",
                                           "VerifyPassword", "ZV_GlobalAlloc", "ZV_GlobalLock", "ZV_GlobalUnlock",
-                                          "ZV_GlobalSize", "ZV_GlobalFree"};
+                                          "ZV_GlobalSize", "ZV_GlobalFree", "ZV_RegisterHostWindow",
+                                          "ZV_UnregisterHostWindow"};
   EXPECT_EQ(VersionScriptNames(), expected);
   EXPECT_EQ(ExportedNames(), expected);
 }
