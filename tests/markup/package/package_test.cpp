@@ -3,6 +3,7 @@
 #include "markup/package/package.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -326,7 +327,7 @@ TEST(Package, ArchiveIsHandedOutOnceAfterTheSave) {
     GlobalFree(h);
     GTEST_SKIP() << "unzip is not installed";
   }
-  const std::string path = testing::TempDir() + "package_test.docx";
+  const std::string path = testing::TempDir() + "package_test_" + std::to_string(::getpid()) + ".docx";
   {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes), size);

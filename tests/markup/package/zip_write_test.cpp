@@ -1,6 +1,7 @@
 // Writing archives: the exact header bytes, the name order, the size formula, large
 // and empty entries, entry names, the format limits, and what other readers make of it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -230,7 +231,7 @@ TEST(ZipWrite, OtherReadersAcceptTheArchive) {
   ASSERT_TRUE(empty.SetName(u"customXml/empty.xml"));
   ASSERT_TRUE(zip.AddPart(empty));
   const std::vector<u8> b = Save(zip);
-  const std::string path = testing::TempDir() + "zv_written.zip";
+  const std::string path = testing::TempDir() + "zv_written_" + std::to_string(::getpid()) + ".zip";
   {
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
