@@ -95,9 +95,12 @@ ZV_API uint16_t ZV_Import(ZV_HGLOBAL package, ZV_HANDLE file, const void* bytes,
    sizeOut       receives the package size in bytes on success; an unwritable
                  pointer is skipped.
    Returns one of the ZV_ result codes above; a failing call hands nothing out.
+   The caller's host document is never changed.
 
-   Not built yet: every call returns ZV_GENERAL_ERROR (9), writes nothing through
-   resultBlock or sizeOut and hands nothing out. */
+   Written so far: the main text's paragraphs with their text, line, page and column
+   breaks and tracked insertions and deletions, the sections' page size, margins and
+   columns, the font table and the settings; formatting, styles, headers, footers,
+   notes, comments, lists, tables, fields and objects are not written yet. */
 ZV_API uint16_t ZV_Export(ZV_HGLOBAL hostDocument, ZV_HANDLE outputHandle,
                           ZV_HGLOBAL* resultBlock, FilterSettings* settings,
                           uint32_t* sizeOut);

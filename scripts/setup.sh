@@ -11,7 +11,8 @@ for arg in "$@"; do
 done
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           zlib1g-dev libexpat1-dev nettle-dev libpng-dev libfontconfig-dev libfreetype-dev
-          fonts-dejavu-core locales unzip zip libxml2-utils python3 python3-olefile)
+          fonts-dejavu-core locales unzip zip libxml2-utils python3 python3-olefile
+          python3-docx pandoc)
 # Debian 12's clang is clang 14; libclang-rt-14-dev holds libclang_rt.fuzzer*.a.
 if [ "$fuzz" -eq 1 ]; then
   packages+=(clang libclang-rt-14-dev)

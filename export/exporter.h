@@ -1,0 +1,255 @@
+// The export object CExport: all state of one ZV_Export call, and of the nested
+// exporters that write text frames, grouped by the capability that owns it.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "export/fonts.h"
+#include "export/hostsections.h"
+#include "export/runs.h"
+#include "export/sections.h"
+#include "foundation/buffers.h"
+#include "foundation/stringtable.h"
+#include "hostdoc/blockreader.h"
+#include "hostdoc/customprops.h"
+#include "markup/dates.h"
+#include "markup/domtree.h"
+#include "markup/package/package.h"
+#include "markup/package/uri.h"
+#include "platform/winapi.h"
+
+namespace qo {
+
+// Exporter flags.
+constexpr u32 kExportToHandle = 0x8;
+constexpr u32 kExportEvenHeaders = 0x400;
+constexpr u32 kExportTrackedChanges = 0x2000;
+constexpr u32 kExportSuppressChars = 0x4000;
+constexpr u32 kExportNoSectionList = 0x8000;
+constexpr u32 kExportTableSplit = 0x100;
+constexpr u32 kExportPlaceholderBlanks = 0x400000;
+constexpr u32 kExportInheritedFlags = 0x20200;  // the bits a nested exporter takes over
+
+// propertyFlags.
+constexpr u32 kPropertyCreated = 0x1;
+constexpr u32 kPropertyModified = 0x2;
+constexpr u32 kPropertyTitle = 0x40;
+constexpr u32 kPropertyHyperlinkBase = 0x80;
+constexpr u32 kPropertyCustom = 0x400;
+
+constexpr u32 kDefaultTabStop = 1134;
+constexpr u32 kDefaultPageWidth = 12240;
+constexpr u32 kDefaultPageHeight = 15840;
+constexpr i32 kDefaultMarginLeft = 1800;
+constexpr i32 kDefaultMarginTop = 1440;
+constexpr i32 kDefaultMarginRight = 1800;
+constexpr i32 kDefaultMarginBottom = 1440;
+constexpr u32 kStoryMain = 0;
+constexpr u32 kStoryFootnotes = 1;
+constexpr u32 kStoryHeaderFooter = 2;
+
+// The document fields of a text frame's record that a nested exporter reads; the rest
+// of the frame record comes with the objects.
+struct CEFrame {
+  const u8* document = nullptr;
+  size_t documentSize = 0;
+  const u8* docRecord = nullptr;  // the record's fixed part
+  u32 docRecordSize = 0;
+  const u8* noteSettings = nullptr;
+};
+
+class CExport {
+ public:
+  CExport(HGLOBAL hostDocument, HANDLE outputHandle, HGLOBAL* resultBlock, FilterSettings* settings, u32* sizeOut);
+  CExport(CExport* parent, CEFrame* frame, u32 storySelector);
+  ~CExport();
+  CExport(const CExport&) = delete;
+  CExport& operator=(const CExport&) = delete;
+
+  // Driver and host document (export/driver.cpp).
+  void Export();
+  void CreateMainDocumentPart();
+  void OpenHostDocument();
+  void ReadSettingsProperties();
+  void LoadProtection();
+  void LoadDocumentData();
+  std::shared_ptr<CZelDomTree> CreatePart(const char16_t* partName, u32 contentType,
+                                          std::shared_ptr<CZelPackageRelation>* relOut);
+  void ResetStream(wchar_t fill);
+
+  // Sections (export/sectionwriter.cpp).
+  void BuildSections();
+  u32 WriteSectionProperties(DomNode* parent, u32 sectionNumber);
+
+  // Story writer (export/story.cpp).
+  void WriteDocumentPart(DomNode* element, u32 objectList);
+  void BeginStory(const u8* firstBlock, u32 blockCount, const u8* docRecord, const std::vector<std::u16string>* userNames);
+  void EndStory(DomNode* element);
+  void WriteStory(DomNode* parent, u32 objectList, u32 sectionNumber, u32 slotIndex);
+  u32 MapStyleNumber(u32 n) const;
+
+  // Runs and revisions (export/runs.cpp).
+  void BuildRunList();
+  DomNode* BeginRun(DomNode* container);
+  DomNode* AppendRevisionElement(DomNode* parent, u32 elementRow, u32 author, u64 time);
+  u32 WriteTextElement(DomNode* container, std::u16string& text, DomNode** runOut);
+  u32 AuthorNumber(const CBlockReader& reader, u32 nameIndex);
+
+  // Run and paragraph properties (export/properties.cpp).
+  std::u16string FormatColor(u32 colour, bool withHash = false);
+  void WriteRunProperties(DomNode* rPr, const u8* charFormat);
+  void WriteParagraphProperties(DomNode* pPr, i32 styleHeight);
+
+  // Fonts (export/fonts.cpp).
+  u32 AddFont(const std::u16string& name, u8 pitchAndFamily, u8 charset, bool keepPitch);
+  u32 FindOrAddFont(const u8* descriptor, bool keepPitch);
+  u32 CollectFonts(const std::u16string& name, const u8* descriptor);
+  u32 FindFontByName(const std::u16string& name, bool* aliasHit);
+  void MapFontName(const std::u16string& name, u32 index);
+  void RegisterBlockFonts();
+  u32 FindFontForFormat(const u8* hostCharFormat, const u8* extension);
+  void WriteFontTablePart();
+
+  // Settings (export/settings.cpp).
+  void WriteSettingsPart();
+
+  // Group 1: entry and output.
+  CGlobalMem hostDocument;
+  HANDLE outputHandle = INVALID_HANDLE_VALUE;
+  HGLOBAL* resultBlock = nullptr;
+  FilterSettings* settings = nullptr;
+  u32* sizeOut = nullptr;
+  CExport* parent = nullptr;
+  CExport* root = nullptr;
+  CEFrame* frame = nullptr;
+  u32 flags = 0;
+  u32 windowColor = 0;
+  u32 windowTextColor = 0;
+  CGlobalMem packageBlock;
+  u32 packageSize = 0;
+  HGLOBAL handedOut = nullptr;  // the block stored through resultBlock
+  std::wostringstream numberStream;
+  std::ios_base::fmtflags streamFlags{};
+  std::streamsize streamPrecision = 0;
+  std::streamsize streamWidth = 0;
+
+  // Group 2: package and host document.
+  std::shared_ptr<CZelPackage> package;
+  std::shared_ptr<CZelPackagePart> documentPart;
+  std::shared_ptr<CZelDomTree> documentTree;
+  const u8* header = nullptr;
+  const u8* documentEnd = nullptr;  // every read of the host document stays below it
+  u16 version = 0;
+  u16 blockCount = 0;
+  u32 firstBlockOffset = 0;
+  u16 objectRecordCount = 0;
+  u32 objectRecordOffset = 0;
+  HWND hostWindow = nullptr;
+  void* deviceContext = nullptr;
+  u32 settingsFlags = 0;
+  u32 protectionFlags = 0;
+  CBlockReader firstBlockReader;
+  const u8* docRecord = nullptr;  // the record's fixed part
+  u32 docRecordSize = 0;
+  std::array<u8, 48> docFixedPart{};
+  const u8* noteSettings = nullptr;
+  u32 pageWidth = 0;
+  u32 pageHeight = 0;
+  i32 marginLeft = 0;
+  i32 marginTop = 0;
+  i32 marginRight = 0;
+  i32 marginBottom = 0;
+  u32 pageColor = 0x80000000;
+  std::vector<HostSection> hostSections;
+  u32 hostSectionCount = 0;
+  std::vector<std::u16string> userNames;
+  u32 rangeCount = 0;
+  u32 defaultTabStop = kDefaultTabStop;
+  std::u16string basePath;
+  UriRecord baseUri{};
+  std::u16string title;
+  std::u16string hyperlinkBase;
+  std::array<std::u16string, 6> propertyStrings;
+  W3CDTFDate created;
+  W3CDTFDate modified;
+  std::vector<CustomProperty> customProperties;
+  u32 propertyFlags = 0;
+  std::vector<const u8*> footnoteRecords;
+  u32 footnoteCount = 0;
+  u32 userLcid = 0;
+  u16 userLanguage = 0;
+  // The note anchors rewritten in the main story's text (block index, first and last
+  // 1-based positions); applied to every reader's own copy of the text.
+  struct NoteAnchor {
+    u32 block;
+    u32 first;
+    u32 last;
+  };
+  std::vector<NoteAnchor> noteAnchors;
+
+  // Group 3: sections.
+  std::vector<ExportSection> sections;
+  u32 sectionCount = 0;
+  u32 currentSectionNumber = 0;
+
+  // Group 4: story and run state.
+  u32 storyKind = kStoryMain;
+  std::unique_ptr<CBlockList> storyBlocks;
+  CBlockReader* blockReader = nullptr;
+  u32 storyPosition = 0;
+  u32 position = 0;
+  u32 paragraphStart = 0;
+  u32 paragraphEnd = 0;
+  u32 paragraphFormatIndex = 0;
+  u32 paragraphStyleNumber = 0;
+  u32 lastFormatIndex = 0;
+  u32 currentStyle = 0;
+  u32 runEnd = 0;
+  u32 runIndex = 0;
+  ExportRun currentRun;
+  std::vector<ExportRun> runs;
+  u32 skipBreakPosition = 0;
+  DomNode* currentParent = nullptr;
+  u32 markupId = 0;  // root
+  CStringTable authors;  // root
+  std::array<u8, 130> currentCharFormat{};
+  u32 noteNumber = 0;
+  std::u16string pendingText;
+  // The section cursor of the main text.
+  std::vector<std::array<u16, 3>> sectionEntries;  // host section number, start, end
+  u32 sectionEntryIndex = 0;
+  u32 nextSectionStart = 0;
+  u32 sectionEnd = 0;
+  u32 sectionCursor = 0;  // 1-based ExportSection; 0 before the first
+  u32 previousEntrySection = 0;
+  DomNode* container = nullptr;  // receives the runs of the paragraph
+  bool blankForNext = false;     // a surrogate pair was cut by a run end
+
+  // Group 5: fonts.
+  FontService* fonts = nullptr;  // root; the system's unless a test gives its own
+  FontTable fontTable;           // root
+  std::vector<u32> blockFontIndexes;
+  u32 symbolFontIndex = 0;
+
+ private:
+  void InitMembers();
+  void WriteStoryBlock(DomNode* parent, u32 objectList, bool lastBlock);
+  void WriteParagraph(DomNode* parent, bool lastBlock, u32 index);
+  void ChangeRun();
+  void Flush(DomNode* container, DomNode** runOut);
+  void ApplyNoteAnchors(CBlockList& list);
+};
+
+// Allocates a top-level exporter for the five arguments of ZV_Export.
+CExport* CreateExporter(HGLOBAL hostDocument, HANDLE outputHandle, HGLOBAL* resultBlock, FilterSettings* settings,
+                        u32* sizeOut);
+
+// The 15 namespace rows every story part declares besides w, and their ignorable list.
+void BuildRootNamespaces(std::vector<u32>& list);
+extern const char16_t kRootIgnorable[];
+
+}  // namespace qo

@@ -1,0 +1,294 @@
+// The story writer: walks a story's blocks, their paragraphs and characters, cuts runs,
+// maps the host's control characters to elements or drops them, and writes section
+// breaks; and the document part around the main story.
+#include <algorithm>
+
+#include "export/exporter.h"
+#include "foundation/errors.h"
+#include "foundation/vocabulary/vocabulary.h"
+#include "hostdoc/records.h"
+#include "platform/bytes.h"
+
+namespace qo {
+
+namespace {
+
+const char16_t* const kW = NamespaceTable[kNsW].uri;
+constexpr i32 kNoStyleHeight = -240;
+
+bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+}  // namespace
+
+const char16_t kRootIgnorable[] = u"w14 wpc wpg wps w15 w16du zv19 zv23 zv26";
+
+void BuildRootNamespaces(std::vector<u32>& list) {
+  list = {kNsR, kNsWp, kNsV, kNsO, kNsW10, kNsMc, kNsW14, kNsWpc, kNsWpg, kNsWps, kNsW15, kNsW16du, kNsZv19,
+          kNsZv23, kNsZv26};
+}
+
+u32 CExport::MapStyleNumber(u32) const {
+  return 0;  // no style map is loaded until the styles part is written
+}
+
+void CExport::WriteDocumentPart(DomNode* element, u32 objectList) {
+  DomNode* parent = element;
+  std::shared_ptr<CZelDomTree> tree;
+  if (!element) {
+    tree = documentPart ? documentPart->GetDomTree() : nullptr;
+    if (!tree) return;
+    std::vector<u32> rows;
+    BuildRootNamespaces(rows);
+    BeginPartRoot(*tree, ElementRow(u"document"), u"w", kW, rows, kRootIgnorable);
+    if (pageColor != kColorNoPage) {
+      DomNode* background = AppendElement(&tree->root, ElementRow(u"background"), u"w", kW);
+      SetAttribute(*background->element, u"w:color", FormatColor(pageColor));
+    }
+    parent = AppendElement(&tree->root, ElementRow(u"body"), u"w", kW);
+  }
+  if (blockCount == 0) ThrowGeneralError();
+  BeginStory(header + firstBlockOffset, blockCount, docRecord, &userNames);
+  WriteStory(parent, objectList, 0, 0xFFFFFFFF);
+  EndStory(parent);
+  if (tree) tree->Finish();
+}
+
+void CExport::BeginStory(const u8* firstBlock, u32 count, const u8*, const std::vector<std::u16string>*) {
+  // List counters, stored content controls and range markers come with their writers.
+  storyBlocks = std::make_unique<CBlockList>();
+  storyBlocks->Build(firstBlock, count, kParseNames | kParseRepairText, documentEnd, kResultBadInput);
+  if (storyKind == kStoryMain && firstBlock == header + firstBlockOffset) ApplyNoteAnchors(*storyBlocks);
+  blockReader = storyBlocks->First();
+  storyPosition = 0;
+}
+
+void CExport::EndStory(DomNode*) {
+  // No range markers are pending: they come with their writer.
+  storyBlocks.reset();
+  blockReader = nullptr;
+}
+
+void CExport::ApplyNoteAnchors(CBlockList& list) {
+  for (const NoteAnchor& a : noteAnchors) {
+    if (a.block >= list.Count()) continue;
+    CBlockReader& r = list.At(a.block);
+    if (r.text != r.textStore.data()) continue;
+    for (u32 p = a.first; p <= a.last && p <= r.charCount; ++p)
+      r.textStore[p - 1] = p == a.first ? host_char::kNoteReference : host_char::kPending;
+  }
+}
+
+void CExport::WriteStory(DomNode* parent, u32 objectList, u32, u32) {
+  currentParent = parent;
+  sectionCursor = 0;
+  previousEntrySection = 0;
+  for (CBlockReader* r = blockReader; r; r = storyBlocks->Next()) {
+    blockReader = r;
+    WriteStoryBlock(parent, objectList, storyBlocks->nextReader == nullptr);
+  }
+  currentParent = nullptr;
+}
+
+void CExport::WriteStoryBlock(DomNode* parent, u32, bool lastBlock) {
+  CBlockReader& r = *blockReader;
+  position = 1;
+  runEnd = 1;
+  runIndex = 0;
+  skipBreakPosition = 0;
+  lastFormatIndex = 0;
+  blankForNext = false;
+  currentRun = ExportRun{};
+  currentCharFormat.fill(0);
+  RegisterBlockFonts();
+  BuildRunList();
+  // Objects, tables, fields and stored content controls come with their writers.
+
+  const u32 paragraphs = r.paragraphCount;
+  const u8* entry = r.Section(kSecParagraphs);
+  u32 lastParagraphEnd = 1;
+  if (entry && paragraphs)
+    lastParagraphEnd = LoadU16(entry + (paragraphs - 1) * host_paragraph::kSize + host_paragraph::kEnd);
+  if (storyKind == kStoryMain) {
+    sectionEntries.clear();
+    const u8* e = (flags & kExportNoSectionList) ? nullptr : r.Section(kSecSectionRanges);
+    for (u32 i = 0; e && i < r.sectionRangeCount; ++i, e += block_section_range::kSize)
+      sectionEntries.push_back({LoadU16(e + block_section_range::kSectionNumber),
+                                LoadU16(e + block_section_range::kStart), LoadU16(e + block_section_range::kEnd)});
+    // Without entries the block continues one section, which the story's last block ends.
+    if (sectionEntries.empty())
+      sectionEntries.push_back({1, 1, static_cast<u16>(lastBlock ? lastParagraphEnd : 0)});
+    sectionEntryIndex = 0;
+    nextSectionStart = 1;
+    sectionEnd = 0;
+  }
+
+  const u32 written = lastBlock ? paragraphs : (paragraphs ? paragraphs - 1 : 0);
+  for (u32 i = 0; i < written && entry; ++i, entry += host_paragraph::kSize) {
+    paragraphStart = LoadU16(entry + host_paragraph::kStart);
+    paragraphEnd = LoadU16(entry + host_paragraph::kEnd);
+    paragraphFormatIndex = LoadU16(entry + host_paragraph::kFormatIndex);
+    WriteParagraph(parent, lastBlock, i);
+  }
+
+  if (storyKind == kStoryMain && lastBlock && !sectionEntries.empty())
+    WriteSectionProperties(currentParent, sectionCount);
+  blockFontIndexes.clear();
+}
+
+void CExport::ChangeRun() {
+  Flush(container, nullptr);
+  if (runIndex >= runs.size()) {
+    // No further boundary in this block; fields come with their writer, so nothing
+    // stays open across the block end.
+    runEnd = 0;
+    currentRun.fieldId = 0;
+    currentRun.fieldFlags = 0;
+    currentRun.revisionKind = 0;
+    currentRun.insertAuthor = currentRun.deleteAuthor = 0;
+    currentRun.insertTime = currentRun.deleteTime = 0;
+    return;
+  }
+  currentRun = runs[runIndex++];
+  const CBlockReader& r = *blockReader;
+  if (currentRun.formatIndex >= 1 && currentRun.formatIndex <= r.charFormatCount)
+    r.GetCharFormatFont(currentRun.formatIndex - 1, currentCharFormat.data());
+  else
+    currentCharFormat.fill(0);
+  runEnd = currentRun.start + currentRun.length;
+}
+
+void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
+  CBlockReader& r = *blockReader;
+  const u32 textEnd = r.charCount + 1;  // the block's closing character is the last position
+  position = paragraphStart;
+
+  if (storyKind == kStoryMain && nextSectionStart != 0 && position == nextSectionStart &&
+      sectionEntryIndex < sectionEntries.size()) {
+    const auto& e = sectionEntries[sectionEntryIndex++];
+    sectionEnd = e[2];
+    nextSectionStart = e[2] + 1u;
+    if (e[0] != previousEntrySection || position > 1) {
+      do {
+        if (++sectionCursor > sectionCount) ThrowGeneralError();
+      } while (sections[sectionCursor - 1].sectionFlags & kSectionDropped);
+    }
+    previousEntrySection = e[0];
+    if (sectionEntryIndex == sectionEntries.size()) {
+      nextSectionStart = 0;
+      const CBlockReader* next = storyBlocks->nextReader;
+      if (!lastBlock && next && next->sectionRangeCount && next->Section(kSecSectionRanges) &&
+          LoadU16(next->Section(kSecSectionRanges) + block_section_range::kSectionNumber) == e[0])
+        sectionEnd = 0;
+    }
+  }
+
+  const u8* ext = r.Section(kSecParagraphExt);
+  paragraphStyleNumber = ext ? ParagraphStyleNumber(ext + index * host_paragraph_ext::kSize) : 0;
+  currentStyle = MapStyleNumber(paragraphStyleNumber);
+  lastFormatIndex = paragraphFormatIndex;
+
+  // Without a style entry the paragraph is written without w:pStyle.
+  DomNode* p = AppendElement(currentParent, ElementRow(u"p"), u"w", kW);
+  DomNode* pPr = AppendElement(p, ElementRow(u"pPr"), u"w", kW);
+  WriteParagraphProperties(pPr, kNoStyleHeight);
+  container = p;
+
+  while (position <= paragraphEnd && position <= textEnd) {
+    while (runEnd != 0 && position >= runEnd) ChangeRun();
+    const char16_t c = r.text[position - 1];
+    ++position;
+    ++storyPosition;
+    if (flags & kExportSuppressChars) continue;
+
+    if (blankForNext) {
+      blankForNext = false;
+      if (c != host_char::kParagraphEnd && c != 0) {
+        pendingText.push_back(u' ');
+        continue;
+      }
+    }
+    DomNode* last = nullptr;
+    auto breakRun = [&](std::u16string_view type) {
+      Flush(container, &last);
+      if (!last) last = BeginRun(container);
+      DomNode* br = AppendElement(last, ElementRow(u"br"), u"w", kW);
+      if (!type.empty()) SetAttribute(*br->element, u"w:type", type);
+    };
+    switch (c) {
+      case host_char::kObject:
+        Flush(container, nullptr);  // objects come with their writer
+        break;
+      case host_char::kControlPlaceholder:
+        if (flags & kExportPlaceholderBlanks) pendingText.append(u"     ");
+        break;
+      case host_char::kTab:
+        pendingText.push_back(c);
+        break;
+      case host_char::kLineBreak:
+        if (skipBreakPosition != 0 && position - 1 == skipBreakPosition) {
+          skipBreakPosition = 0;
+          break;
+        }
+        breakRun(u"textWrapping");
+        break;
+      case host_char::kPageBreak:
+        breakRun(u"page");
+        break;
+      case 14:
+        breakRun(u"column");
+        break;
+      case 30:
+      case 31: {
+        Flush(container, &last);
+        if (!last) last = BeginRun(container);
+        AppendElement(last, ElementRow(u"softHyphen"), u"w", kW);
+        break;
+      }
+      case host_char::kPending:
+      case host_char::kNoteReference:  // notes come with the footnotes part
+        break;
+      default:
+        if (c < 32 || (c >= 0x202A && c <= 0x202E)) break;
+        if (IsSurrogate(c)) {
+          const bool runGoesOn = runEnd == 0 || position < runEnd;
+          // The pair never takes the paragraph mark with it.
+          if (runGoesOn && position < paragraphEnd && position <= r.charCount) {
+            pendingText.push_back(c);
+            pendingText.push_back(r.text[position - 1]);
+            ++position;
+            ++storyPosition;
+          } else if (!runGoesOn) {
+            blankForNext = true;
+          }
+          break;
+        }
+        pendingText.push_back(c);
+    }
+  }
+  blankForNext = false;
+
+  // The paragraph mark: its revision and run properties.
+  DomNode* rPr = AppendElement(pPr, ElementRow(u"rPr"), u"w", kW);
+  if (currentRun.revisionKind & kRunInserted)
+    AppendRevisionElement(rPr, ElementRow(u"ins"), currentRun.insertAuthor, currentRun.insertTime);
+  if (currentRun.revisionKind & kRunDeleted)
+    AppendRevisionElement(rPr, ElementRow(u"del"), currentRun.deleteAuthor, currentRun.deleteTime);
+  WriteRunProperties(rPr, currentCharFormat.data());
+  DiscardIfEmpty(rPr);
+
+  if (storyKind == kStoryMain && sectionEnd != 0 && paragraphEnd == sectionEnd && sectionCursor < sectionCount) {
+    DomNode* breakParagraph = AppendElement(parent, ElementRow(u"p"), u"w", kW);
+    DomNode* breakPr = AppendElement(breakParagraph, ElementRow(u"pPr"), u"w", kW);
+    if (currentParent == parent) {
+      WriteParagraphProperties(breakPr, kNoStyleHeight);
+      DomNode* markPr = AppendElement(breakPr, ElementRow(u"rPr"), u"w", kW);
+      WriteRunProperties(markPr, currentCharFormat.data());
+      DiscardIfEmpty(markPr);
+    }
+    WriteSectionProperties(breakPr, sectionCursor);
+  }
+  Flush(container, nullptr);
+  container = nullptr;
+}
+
+}  // namespace qo
