@@ -117,6 +117,21 @@ TEST(StoryCut, TablesAreCutBeforeTheTableAndThenAtARowEnd) {
   EXPECT_EQ(LoadU16(r[1].section[kSecTables] + host_table::kRows), 3u);
 }
 
+// A table with merged rows nested in a row of an outer table ends inside that row: it
+// gives no cut point, so the cut cannot fall inside the outer row.
+TEST(StoryCut, ANestedTableGivesNoCutPoint) {
+  StoryBuilder s(nullptr);
+  FillStory(s, 30000, Every(1000, 30000));
+  AddTable(s.tables, 1, 1, {{1, 5000}});
+  AddTable(s.tables, 1, 1, {{5001, 15000}});
+  AddTable(s.tables, 2, 1, {{6001, 9000}, {9001, 12000}}, story_table::kVerticallyMerged);
+  BlockList blocks;
+  const auto r = Convert(s, blocks);
+  ASSERT_EQ(Lengths(r), (std::vector<u32>{15000, 15000})) << "cut at the outer row's end";
+  EXPECT_EQ(r[0].tableCount, 3u);
+  EXPECT_EQ(r[1].tableCount, 0u);
+}
+
 TEST(StoryCut, TheRestOfTheTextGetsARunAndKeepsItsSection) {
   StoryBuilder s(nullptr);
   FillStory(s, 30000, Every(100, 30000));
