@@ -189,6 +189,30 @@ TEST(StoryCut, EachPieceTakesWhatIsAnchoredInItsText) {
   EXPECT_EQ(blocks[0]->noteEntryCount, 1u);
 }
 
+// The placeholders still waiting for an object or a deletion are counted per block, so
+// that each block that holds one is edited when the blocks are finished.
+TEST(StoryCut, EachPieceCountsItsOwnPlaceholders) {
+  StoryBuilder s(nullptr);
+  FillStory(s, 30000, Every(100, 30000));
+  for (u32 p : {100u, 25000u, 25002u}) s.text[p - 2] = host_char::kNonCharFirst;
+  s.specialCount = 3;
+  BlockList blocks;
+  ConvertStoryToBlocks(s, blocks, BlockWriteContext{});
+  ASSERT_EQ(blocks.size(), 2u);
+  const std::vector<std::vector<std::string>> expected = {{"U+FDD0 at 99"}, {"U+FDD0 at 4999", "U+FDD0 at 5001"}};
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    EXPECT_EQ(blocks[i]->specialCount, expected[i].size()) << "block " << i + 1;
+    CBlockReader r;
+    r.SetLimit(blocks[i]->bytes.data + blocks[i]->bytes.size, kResultGeneralError);
+    r.Parse(blocks[i]->bytes.data, kParseNames);
+    std::vector<VerifyFinding> findings;
+    VerifyBlock(r, "block", 0xFFFFFFFF, findings);
+    std::vector<std::string> found;
+    for (const auto& f : findings) found.push_back(f.rule == "noncharacter" ? f.detail : f.Text());
+    EXPECT_EQ(found, expected[i]) << "block " << i + 1 << ": only the placeholders are left to finish";
+  }
+}
+
 TEST(StoryCut, ARowEndBeyondABlockIsRefused) {
   StoryBuilder s(nullptr);
   FillStory(s, 85000, {14999, 85000});
