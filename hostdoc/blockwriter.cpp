@@ -76,12 +76,13 @@ struct Layout {
   u32 n = 0;  // characters, the closing one included
   u64 objectBytes = 0, fieldBytes = 0, nameBytes = 0;
   u32 sectionCells = 0;
+  u64 cellFormats = 0;  // c7: the cell formats count only with a table to use them
   u64 length = 0;  // L: the bytes after the BlockHeader's length field
 };
 
 void Measure(const StoryBuilder& s, Layout& m) {
   const u64 c1 = s.runs.size(), c2 = s.charFormats.size(), c3 = s.paragraphs.size(), c4 = s.paragraphFormats.size();
-  const u64 c5 = s.objects.size(), c7 = s.tables.cellFormats.size();
+  const u64 c5 = s.objects.size(), c7 = m.cellFormats;
   const u16 f = m.f, g = (f & kSecondFlagWord) ? m.g : 0;
   u64 L = block_header::kSize - 4;
   L += c1 * char_run::kSize + c2 * host_char_format::kSize + c3 * host_paragraph::kSize +
@@ -160,6 +161,7 @@ void WriteStoryBlock(StoryBuilder& s, BlockList& blocks, const BlockWriteContext
   }
   if (!s.tables.tables.empty()) {
     m.sectionCells = s.tables.SectionCellCount();
+    m.cellFormats = s.tables.cellFormats.size();
     m.f |= kCellFormatExt | kTables;
     const CStringTable noTexts;
     if (s.tables.MapCellNames(names.list, ctx.cellTexts ? *ctx.cellTexts : noTexts)) m.g |= kCellExt;
@@ -188,7 +190,7 @@ void WriteStoryBlock(StoryBuilder& s, BlockList& blocks, const BlockWriteContext
   out.U16(s.paragraphFormats.size());
   out.U16(s.objects.size());
   out.U16(0);
-  out.U16(s.tables.cellFormats.size());
+  out.U16(m.cellFormats);
   out.U16(fieldCount);
   out.U16(f);
 
@@ -200,7 +202,7 @@ void WriteStoryBlock(StoryBuilder& s, BlockList& blocks, const BlockWriteContext
     u8* from = out.Take(m.objectBytes);
     CheckWritten(from, m.objectBytes, ctx.objects->WriteObjectRecords(from, s.objects));
   }
-  s.tables.WriteCellFormats(out);
+  if (m.cellFormats) s.tables.WriteCellFormats(out);
   out.Bytes(s.fieldData.Data(), s.fieldData.Bytes());
   out.Bytes(s.fieldDataOther.Data(), s.fieldDataOther.Bytes());
 
@@ -231,7 +233,7 @@ void WriteStoryBlock(StoryBuilder& s, BlockList& blocks, const BlockWriteContext
     u8* from = out.Take(extBytes);
     CheckWritten(from, extBytes, ctx.objects->WriteObjectExtensions(from, s.objects));
   }
-  if (f & kCellFormatExt) s.tables.WriteCellFormatExtensions(out);
+  if ((f & kCellFormatExt) && m.cellFormats) s.tables.WriteCellFormatExtensions(out);
   if (f & kTables) {
     out.U16(s.tables.tables.size());
     WriteTableSection(s.tables, out);

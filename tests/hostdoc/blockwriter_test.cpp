@@ -262,6 +262,71 @@ TEST(BlockWriter, RefusesWhatItCannotWriteWithCode9) {
   }
 }
 
+// Sections switch on only with something to hold: a default bit for a section the
+// import never writes is dropped, and cell formats no table uses are not counted.
+TEST(BlockWriter, SectionsWithoutContentTakeNoBytes) {
+  struct Case {
+    const char* name;
+    std::function<void(StoryBuilder&, BlockWriteContext&)> change;
+    u32 f, g;
+  };
+  const Case cases[] = {
+      {"defaults naming the code page, second legacy tables, frames, second variable records",
+       [](StoryBuilder&, BlockWriteContext& c) {
+         c.sectionFlags |= kCodePage | kSecondLegacyTables | kFrames;
+         c.sectionFlags2 |= kSecondVariable;
+       },
+       0x801D, kTabLeaders},
+      {"cell formats no table uses",
+       [](StoryBuilder& s, BlockWriteContext&) { s.tables.cellFormats.push_back(DefaultCellFormat()); },
+       0x801D, kTabLeaders},
+      {"a default cell-format extension bit with cell formats and no table",
+       [](StoryBuilder& s, BlockWriteContext& c) {
+         c.sectionFlags |= kCellFormatExt;
+         s.tables.cellFormats.push_back(DefaultCellFormat());
+       },
+       0x801Du | kCellFormatExt, kTabLeaders},
+  };
+  for (const Case& c : cases) {
+    StoryBuilder s(nullptr);
+    SmallStory(s);
+    BlockWriteContext ctx;
+    c.change(s, ctx);
+    BlockList blocks;
+    WriteStoryBlock(s, blocks, ctx);
+    ASSERT_EQ(blocks.size(), 1u) << c.name;
+    const CBlockReader r = ReadBack(*blocks[0], c.name);
+    EXPECT_EQ(r.sectionFlags, c.f) << c.name;
+    EXPECT_EQ(r.sectionFlags2, c.g) << c.name;
+    EXPECT_EQ(r.cellFormatCount, 0u) << c.name;
+    EXPECT_EQ(r.length, StatedLength(r, 0, 0, 0)) << c.name;
+    EXPECT_EQ(blocks[0]->bytes.size, u64{r.length} + 2 * 4 + 8) << c.name;
+  }
+}
+
+// One table of 2 x 3 cells: 2 + 12 + 6 x 18 bytes in the table section and, with a
+// named cell, six 20-byte cell extensions.
+TEST(BlockWriter, ATableOfTwoByThreeCells) {
+  StoryBuilder s(nullptr);
+  FillStory(s, 12, Every(2, 12));
+  AddTable(s.tables, 2, 3, {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12}});
+  CStringTable cellTexts;
+  s.tables.cells[4].SetU16(story_cell::kCellName, cellTexts.Intern(u"B2"));
+  BlockWriteContext ctx;
+  ctx.cellTexts = &cellTexts;
+  BlockList blocks;
+  WriteStoryBlock(s, blocks, ctx);
+  const CBlockReader r = ReadBack(*blocks[0]);
+  ASSERT_EQ(r.tableCount, 1u);
+  EXPECT_EQ(r.cellCount, 6u);
+  EXPECT_EQ(2 + (r.sectionEnd[kSecTables] - r.section[kSecTables]), 122);
+  ASSERT_TRUE(r.sectionFlags2 & kCellExt);
+  EXPECT_EQ(r.sectionEnd[kSecCellExt] - r.section[kSecCellExt], 6 * 20);
+  EXPECT_EQ(LoadU16(r.section[kSecCellExt] + 4 * host_table_cell_ext::kSize + host_table_cell_ext::kCellName), 1u);
+  EXPECT_EQ(r.cellFormatCount, 1u);
+  EXPECT_EQ(r.sectionFlags & (kCellFormatExt | kTables), kCellFormatExt | kTables);
+}
+
 TEST(BlockWriter, TheLongestBlockEndsItsClosingParagraphAt65535) {
   StoryBuilder s(nullptr);
   FillStory(s, 65534, {65534});

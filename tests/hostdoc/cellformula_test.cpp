@@ -46,6 +46,28 @@ TEST(CellFormula, NumberSeparatorsOfTheDocumentBecomeTheHostsOwn) {
   EXPECT_EQ(text, u"1.234,5;2") << "without own separators the text is unchanged";
 }
 
+// Each separator maps once: decimal first, so a document whose decimal symbol equals
+// its list separator reads it as a decimal; the import's own placeholders in the text
+// (a place still waiting for an object) are no separators and stay.
+TEST(CellFormula, EachSeparatorIsReplacedOnce) {
+  struct Case {
+    const char* name;
+    NumberSeparators separators;
+    std::u16string text, expected;
+  };
+  const Case cases[] = {
+      {"comma decimal, point thousands", {u',', u'.', u';', true}, u"1.000,5;2", u"1,000.5,2"},
+      {"decimal and list alike", {u',', u' ', u',', true}, u"1 000,5", u"1,000.5"},
+      {"placeholders stay", {u',', u'.', u';', true}, u"1\uFDD0,5\uFDD1;\uFDD2", u"1\uFDD0.5\uFDD1,\uFDD2"},
+      {"the host's own separators", {u'.', u',', u',', false}, u"1,000.5", u"1,000.5"},
+  };
+  for (const Case& c : cases) {
+    std::u16string text = c.text;
+    NormalizeNumberSeparators(c.separators, text);
+    EXPECT_EQ(text, c.expected) << c.name;
+  }
+}
+
 class ContextOwner : public RecordingOwner {
  public:
   const BlockWriteContext* BlockContext() const override { return withContext ? &ctx : nullptr; }
@@ -131,6 +153,34 @@ TEST(CellFormula, ACellIsLeftAsItIsUnlessTheFormulaIsItsWholeText) {
   none.Close({u"=", u"SUM(ABOVE)"});
   EXPECT_EQ(none.cell.flags, kCellRefersAbove) << "the directions need no name table";
   EXPECT_EQ(none.cell.cellType, 0u) << "without one the cell keeps its text";
+}
+
+// A cell's name read from its extension and the formula and picture read from its
+// field share one table of cell texts: the three ids of the cell resolve to the right
+// names in the block.
+TEST(CellFormula, FormulaAndCellNameResolveInTheBlock) {
+  FormulaCell f;
+  f.cell.nameId = f.owner.cellTexts.Intern(u"Total");
+  f.Close({u"=", u"AVERAGE(LEFT)", u"\\# \"0.00\""});
+
+  StoryBuilder s(nullptr);
+  FillStory(s, 3, {3});
+  AddTable(s.tables, 1, 1, {{1, 3}});
+  StoryCellRecord& cell = s.tables.cells[0];
+  cell.SetU16(story_cell::kFormulaName, f.cell.formulaId);
+  cell.SetU16(story_cell::kCellName, f.cell.nameId);
+  cell.SetU16(story_cell::kNumberFormat, f.cell.numberFormatId);
+  cell.SetU8(story_cell::kCellType, f.cell.cellType);
+  BlockList blocks;
+  WriteStoryBlock(s, blocks, f.owner.ctx);
+  const CBlockReader r = ReadBack(*blocks[0]);
+  ASSERT_EQ(r.names, (std::vector<std::u16string>{u"AVERAGE(LEFT)", u"Total", u"0.00"}));
+  EXPECT_EQ(LoadU16(r.section[kSecTables] + host_table::kHeadSize + host_table_cell::kFormulaName), 1u);
+  const u8* ext = r.section[kSecCellExt];
+  ASSERT_NE(ext, nullptr);
+  EXPECT_EQ(LoadU16(ext + host_table_cell_ext::kCellName), 2u);
+  EXPECT_EQ(LoadU16(ext + host_table_cell_ext::kNumberFormat), 3u);
+  EXPECT_EQ(ext[host_table_cell_ext::kCellType], kCellTypeNumber);
 }
 
 }  // namespace

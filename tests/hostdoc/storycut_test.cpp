@@ -117,6 +117,21 @@ TEST(StoryCut, TablesAreCutBeforeTheTableAndThenAtARowEnd) {
   EXPECT_EQ(LoadU16(r[1].section[kSecTables] + host_table::kRows), 3u);
 }
 
+// A table with merged rows nested in a row of an outer table ends inside that row: it
+// gives no cut point, so the cut cannot fall inside the outer row.
+TEST(StoryCut, ANestedTableGivesNoCutPoint) {
+  StoryBuilder s(nullptr);
+  FillStory(s, 30000, Every(1000, 30000));
+  AddTable(s.tables, 1, 1, {{1, 5000}});
+  AddTable(s.tables, 1, 1, {{5001, 15000}});
+  AddTable(s.tables, 2, 1, {{6001, 9000}, {9001, 12000}}, story_table::kVerticallyMerged);
+  BlockList blocks;
+  const auto r = Convert(s, blocks);
+  ASSERT_EQ(Lengths(r), (std::vector<u32>{15000, 15000})) << "cut at the outer row's end";
+  EXPECT_EQ(r[0].tableCount, 3u);
+  EXPECT_EQ(r[1].tableCount, 0u);
+}
+
 TEST(StoryCut, TheRestOfTheTextGetsARunAndKeepsItsSection) {
   StoryBuilder s(nullptr);
   FillStory(s, 30000, Every(100, 30000));
@@ -172,6 +187,30 @@ TEST(StoryCut, EachPieceTakesWhatIsAnchoredInItsText) {
   ASSERT_EQ(r[1].noteCount, 1u);
   EXPECT_EQ(LoadU32(r[1].section[kSecNoteEntries] + block_note::kStart), 100u);
   EXPECT_EQ(blocks[0]->noteEntryCount, 1u);
+}
+
+// The placeholders still waiting for an object or a deletion are counted per block, so
+// that each block that holds one is edited when the blocks are finished.
+TEST(StoryCut, EachPieceCountsItsOwnPlaceholders) {
+  StoryBuilder s(nullptr);
+  FillStory(s, 30000, Every(100, 30000));
+  for (u32 p : {100u, 25000u, 25002u}) s.text[p - 2] = host_char::kNonCharFirst;
+  s.specialCount = 3;
+  BlockList blocks;
+  ConvertStoryToBlocks(s, blocks, BlockWriteContext{});
+  ASSERT_EQ(blocks.size(), 2u);
+  const std::vector<std::vector<std::string>> expected = {{"U+FDD0 at 99"}, {"U+FDD0 at 4999", "U+FDD0 at 5001"}};
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    EXPECT_EQ(blocks[i]->specialCount, expected[i].size()) << "block " << i + 1;
+    CBlockReader r;
+    r.SetLimit(blocks[i]->bytes.data + blocks[i]->bytes.size, kResultGeneralError);
+    r.Parse(blocks[i]->bytes.data, kParseNames);
+    std::vector<VerifyFinding> findings;
+    VerifyBlock(r, "block", 0xFFFFFFFF, findings);
+    std::vector<std::string> found;
+    for (const auto& f : findings) found.push_back(f.rule == "noncharacter" ? f.detail : f.Text());
+    EXPECT_EQ(found, expected[i]) << "block " << i + 1 << ": only the placeholders are left to finish";
+  }
 }
 
 TEST(StoryCut, ARowEndBeyondABlockIsRefused) {
