@@ -347,7 +347,11 @@ void CExport::LoadDocumentData() {
   ParseUri(basePath, baseUri, kParseBase | kParseBaseIsDirectory);
 
   hostSectionCount = 0;
-  if (sectionList && documentEnd - sectionList >= 2) hostSectionCount = LoadU16(sectionList);
+  if (sectionList) {
+    // The count right after the record is read like any other byte of the document.
+    if (documentEnd - sectionList < 2) ThrowBadInput();
+    hostSectionCount = LoadU16(sectionList);
+  }
   if (hostSectionCount != 0) ReadHostSectionList(hostSections, sectionList + 2, hostSectionCount, documentEnd);
   else flags |= kExportNoSectionList;
 
