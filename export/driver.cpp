@@ -161,7 +161,7 @@ void CExport::OpenHostDocument() {
   if (settings) {
     const u8* s = SettingsBytes(settings);
     HWND window = reinterpret_cast<HWND>(SettingsPointer(settings, filter_settings::kHostWindow));
-    if (window && GetDpiForWindow(window) != 0) hostWindow = window;  // a window the host answers for
+    if (IsWindow(window)) hostWindow = window;  // only a window the host registered
     deviceContext = reinterpret_cast<void*>(SettingsPointer(settings, filter_settings::kDeviceContext));
     settingsFlags = LoadU32(s + filter_settings::kFlags);
     protectionFlags = LoadU32(s + filter_settings::kProtectionFlags);
@@ -347,7 +347,11 @@ void CExport::LoadDocumentData() {
   ParseUri(basePath, baseUri, kParseBase | kParseBaseIsDirectory);
 
   hostSectionCount = 0;
-  if (sectionList && documentEnd - sectionList >= 2) hostSectionCount = LoadU16(sectionList);
+  if (sectionList) {
+    // The count right after the record is read like any other byte of the document.
+    if (documentEnd - sectionList < 2) ThrowBadInput();
+    hostSectionCount = LoadU16(sectionList);
+  }
   if (hostSectionCount != 0) ReadHostSectionList(hostSections, sectionList + 2, hostSectionCount, documentEnd);
   else flags |= kExportNoSectionList;
 

@@ -48,9 +48,10 @@ constexpr i32 kDefaultMarginLeft = 1800;
 constexpr i32 kDefaultMarginTop = 1440;
 constexpr i32 kDefaultMarginRight = 1800;
 constexpr i32 kDefaultMarginBottom = 1440;
-constexpr u32 kStoryMain = 0;
-constexpr u32 kStoryFootnotes = 1;
-constexpr u32 kStoryHeaderFooter = 2;
+// Story kinds of the export (storyKind); named apart from the host story builder's.
+constexpr u32 kExportStoryMain = 0;
+constexpr u32 kExportStoryFootnotes = 1;
+constexpr u32 kExportStoryHeaderFooter = 2;
 
 // The document fields of a text frame's record that a nested exporter reads; the rest
 // of the frame record comes with the objects.
@@ -197,7 +198,7 @@ class CExport {
   u32 currentSectionNumber = 0;
 
   // Group 4: story and run state.
-  u32 storyKind = kStoryMain;
+  u32 storyKind = kExportStoryMain;
   std::unique_ptr<CBlockList> storyBlocks;
   CBlockReader* blockReader = nullptr;
   u32 storyPosition = 0;

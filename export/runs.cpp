@@ -118,8 +118,10 @@ void CExport::BuildRunList() {
   for (ExportRun& x : runs) {
     const Revision* top = nullptr;
     const Revision* below = nullptr;
+    const Revision* deletion = nullptr;  // the most recently started active deletion
     for (const Revision& v : revisions) {
       if (x.start < v.start || x.start >= v.end) continue;
+      if (!(v.flags & kRevisionInsertion) && (!deletion || v.start >= deletion->start)) deletion = &v;
       if (!top || v.start >= top->start) {
         below = top;
         top = &v;
@@ -132,6 +134,13 @@ void CExport::BuildRunList() {
       x.revisionKind = kRunInserted;
       x.insertAuthor = top->author;
       x.insertTime = top->time;
+      // An insertion that started inside a deletion does not bring the deleted text
+      // back: it stays deleted text of that insertion.
+      if (deletion) {
+        x.revisionKind |= kRunDeleted;
+        x.deleteAuthor = deletion->author;
+        x.deleteTime = deletion->time;
+      }
     } else {
       x.revisionKind = kRunDeleted;
       x.deleteAuthor = top->author;

@@ -57,7 +57,7 @@ void CExport::BeginStory(const u8* firstBlock, u32 count, const u8*, const std::
   // List counters, stored content controls and range markers come with their writers.
   storyBlocks = std::make_unique<CBlockList>();
   storyBlocks->Build(firstBlock, count, kParseNames | kParseRepairText, documentEnd, kResultBadInput);
-  if (storyKind == kStoryMain && firstBlock == header + firstBlockOffset) ApplyNoteAnchors(*storyBlocks);
+  if (storyKind == kExportStoryMain && firstBlock == header + firstBlockOffset) ApplyNoteAnchors(*storyBlocks);
   blockReader = storyBlocks->First();
   storyPosition = 0;
 }
@@ -108,7 +108,7 @@ void CExport::WriteStoryBlock(DomNode* parent, u32, bool lastBlock) {
   u32 lastParagraphEnd = 1;
   if (entry && paragraphs)
     lastParagraphEnd = LoadU16(entry + (paragraphs - 1) * host_paragraph::kSize + host_paragraph::kEnd);
-  if (storyKind == kStoryMain) {
+  if (storyKind == kExportStoryMain) {
     sectionEntries.clear();
     const u8* e = (flags & kExportNoSectionList) ? nullptr : r.Section(kSecSectionRanges);
     for (u32 i = 0; e && i < r.sectionRangeCount; ++i, e += block_section_range::kSize)
@@ -130,7 +130,7 @@ void CExport::WriteStoryBlock(DomNode* parent, u32, bool lastBlock) {
     WriteParagraph(parent, lastBlock, i);
   }
 
-  if (storyKind == kStoryMain && lastBlock && !sectionEntries.empty())
+  if (storyKind == kExportStoryMain && lastBlock && !sectionEntries.empty())
     WriteSectionProperties(currentParent, sectionCount);
   blockFontIndexes.clear();
 }
@@ -162,7 +162,7 @@ void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
   const u32 textEnd = r.charCount + 1;  // the block's closing character is the last position
   position = paragraphStart;
 
-  if (storyKind == kStoryMain && nextSectionStart != 0 && position == nextSectionStart &&
+  if (storyKind == kExportStoryMain && nextSectionStart != 0 && position == nextSectionStart &&
       sectionEntryIndex < sectionEntries.size()) {
     const auto& e = sectionEntries[sectionEntryIndex++];
     sectionEnd = e[2];
@@ -276,7 +276,7 @@ void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
   WriteRunProperties(rPr, currentCharFormat.data());
   DiscardIfEmpty(rPr);
 
-  if (storyKind == kStoryMain && sectionEnd != 0 && paragraphEnd == sectionEnd && sectionCursor < sectionCount) {
+  if (storyKind == kExportStoryMain && sectionEnd != 0 && paragraphEnd == sectionEnd && sectionCursor < sectionCount) {
     DomNode* breakParagraph = AppendElement(parent, ElementRow(u"p"), u"w", kW);
     DomNode* breakPr = AppendElement(breakParagraph, ElementRow(u"pPr"), u"w", kW);
     if (currentParent == parent) {
