@@ -1,7 +1,38 @@
-// The assembly context's note lookup and object-entry operations.
+// The assembly context's note lookup, object-entry operations and the records of the
+// block writer and the sections made from it.
 #include "hostdoc/assembly.h"
 
+#include "hostdoc/finishblocks.h"
+#include "hostdoc/outcursor.h"
+
 namespace qo {
+
+BlockWriteContext MakeBlockWriteContext(AssemblyContext& context) {
+  BlockWriteContext w;
+  w.sectionFlags = context.blockFlags;
+  w.sectionFlags2 = context.blockFlags2;
+  w.sharedNames = &context.names;
+  w.editorNames = &context.editorNames;
+  w.userNames = &context.userNames;
+  w.commentTexts = &context.commentTexts;
+  w.cellTexts = &context.cellTexts;
+  w.separators = context.separators;
+  w.objects = context.objectWriter;
+  return w;
+}
+
+SectionContext MakeSectionContext(AssemblyContext& context) {
+  SectionContext s;
+  s.hostWindow = context.hostWindow;
+  s.interfaceVersion = context.interfaceVersion;
+  s.textWidth = context.textWidth;
+  s.docData = &context.docData;
+  s.evenAndOddHeaders = context.evenAndOddHeaders;
+  s.finishBlocks = [&context](std::vector<std::shared_ptr<TBlock>>& blocks) {
+    return Narrow32(FinishBlocks(context, blocks, false));
+  };
+  return s;
+}
 
 NoteRecord* AssemblyContext::FindNote(u32 id) {
   for (auto& note : notes) {

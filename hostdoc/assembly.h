@@ -9,18 +9,16 @@
 
 #include "foundation/buffers.h"
 #include "foundation/stringtable.h"
+#include "hostdoc/blockwriter.h"
 #include "hostdoc/docdata.h"
 #include "hostdoc/numbersep.h"
 #include "hostdoc/objectentries.h"
 #include "hostdoc/records.h"
+#include "hostdoc/sections.h"
 #include "hostdoc/story.h"
 #include "platform/winapi.h"
 
 namespace qo {
-
-// One section of the document with its page data and header and footer stories;
-// defined with the section records.
-struct SectionRecord;
 
 // An OLE object that no shape took; the assembly only releases these.
 class COleObject {};
@@ -51,7 +49,7 @@ struct AssemblyContext {
   CGlobalMem result;  // the finished host document
   u16 interfaceVersion = kHostDocVersion;
   std::vector<std::shared_ptr<TBlock>> mainBlocks;
-  std::vector<std::shared_ptr<SectionRecord>> sections;
+  std::vector<SectionRecord> sections;
   u32 currentSection = 0;  // 0-based into sections
   std::vector<NoteRecord> notes;
   u32 liveNoteCount = 0;
@@ -59,18 +57,31 @@ struct AssemblyContext {
   ObjectEntryList objectEntries;
   CDocData docData;
   HWND hostWindow = nullptr;  // the handle FilterSettings names; null without one
-  i32 textWidth = 0;          // twips
+  u32 textWidth = 0;          // twips
   bool evenAndOddHeaders = false;
   u32 producerFlags = 0;
   u16 blockFlags = kImportSectionFlags;    // F that every block carries
   u16 blockFlags2 = kImportSectionFlags2;  // G likewise
   CStringTable names;         // the shared name table
+  CStringTable editorNames;   // editors of permissions
   CStringTable userNames;
   CStringTable commentTexts;
+  // Formula, name and number-format texts of cells, the formulas included: a cell's
+  // ids are resolved through this one table.
   CStringTable cellTexts;
-  CStringTable cellFormulas;
   NumberSeparators separators;
+  // The import's object code; null while it has none (a story with objects is then an
+  // internal failure, code 9).
+  IBlockObjectWriter* objectWriter = nullptr;
 };
+
+// What the block writer reads of the context: the block flags, the tables, the number
+// separators and the object code. Valid while the context lives.
+BlockWriteContext MakeBlockWriteContext(AssemblyContext& context);
+// What settling the sections reads of it. A kind's blocks are finished as a story
+// other than the main one; floating objects of headers and footers are placed by the
+// drawing import, so a section that holds some is an internal failure until then.
+SectionContext MakeSectionContext(AssemblyContext& context);
 
 // The import's object-entry operations at assembly and while the main story is edited.
 // The caller says whether the deletion is in the main story; the editable ranges of

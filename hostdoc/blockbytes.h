@@ -1,5 +1,6 @@
 // Byte-level edits of one block held in a qo::TBlock, shared by the in-place editors:
 // bounded parses, insertions and removals of byte ranges, and checked field updates.
+// New bytes are written through OutCursor (hostdoc/outcursor.h).
 // A block the library edits is its own: every inconsistency is an internal failure.
 #pragma once
 
@@ -78,28 +79,5 @@ inline u8* Header(TBlock& b, const CBlockReader& r, size_t field) { return At(b,
 inline void AddLength(TBlock& b, const CBlockReader& r, i64 delta) {
   AddU32Checked(Header(b, r, block_header::kLength), delta);
 }
-
-// A write cursor over bytes measured beforehand; it must end exactly at its end.
-class WriteCursor {
- public:
-  WriteCursor(u8* begin, u8* end) : pos_(begin), end_(end) {}
-  u8* Take(size_t n) {
-    if (n > static_cast<size_t>(end_ - pos_)) Fail();
-    u8* p = pos_;
-    pos_ += n;
-    return p;
-  }
-  void Bytes(const void* src, size_t n) {
-    if (n) std::memcpy(Take(n), src, n);
-  }
-  void U16(u32 v) { StoreU16(Take(2), v); }
-  void Finish() const {
-    if (pos_ != end_) Fail();
-  }
-
- private:
-  u8* pos_;
-  u8* end_;
-};
 
 }  // namespace qo::blockbytes

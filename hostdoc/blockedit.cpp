@@ -8,6 +8,8 @@
 
 #include "foundation/stringtable.h"
 #include "hostdoc/blockbytes.h"
+#include "hostdoc/outcursor.h"
+#include "hostdoc/packers.h"
 #include "platform/muldiv.h"
 
 namespace qo {
@@ -254,10 +256,14 @@ void WriteRuns(TBlock& b, CBlockReader& r) {
     Reparse(b, r, kParseInsertPoints);
   }
   u8* runs = At(b, r.section[kSecRuns]);
-  u8* exts = ext ? At(b, r.section[kSecRunExt]) : nullptr;
-  for (size_t k = 0; k < m; ++k) {
-    std::memcpy(runs + k * char_run::kSize, b.runs[k].data(), char_run::kSize);
-    if (exts) std::memcpy(exts + k * char_run_ext::kSize, b.runs[k].data() + char_run::kSize, char_run_ext::kSize);
+  OutCursor runsOut(runs, runs + m * char_run::kSize);
+  PackBlockRuns(b.runs, runsOut);
+  runsOut.Finish();
+  if (ext) {
+    u8* exts = At(b, r.section[kSecRunExt]);
+    OutCursor extsOut(exts, exts + m * char_run_ext::kSize);
+    PackBlockRunExtensions(b.runs, extsOut);
+    extsOut.Finish();
   }
 }
 
@@ -716,7 +722,7 @@ void WriteBlockNames(TBlock& b, const std::vector<std::u16string>& names) {
     Insert(b, at, bytes + 2);
     at += 2;
   }
-  blockbytes::WriteCursor w(b.bytes.data + at - 2, b.bytes.data + at + bytes);
+  OutCursor w(b.bytes.data + at - 2, b.bytes.data + at + bytes);
   w.U16(static_cast<u32>(names.size()));
   for (const auto& s : names) {
     for (char16_t c : s) w.U16(c);

@@ -1,11 +1,10 @@
 // Building, serialising and shifting the document data record; docdataview.cpp checks it.
 #include "hostdoc/docdata.h"
 
-#include <cstring>
-
 #include "platform/bytes.h"
 #include "foundation/errors.h"
 #include "foundation/stringtable.h"
+#include "hostdoc/outcursor.h"
 #include "hostdoc/records.h"
 
 namespace qo {
@@ -137,50 +136,28 @@ void CDocData::ShiftEditableRangesOnDelete(u32 p) {
 
 namespace {
 
-class WriteCursor {
- public:
-  WriteCursor(u8* p, const u8* end) : p_(p), end_(end) {}
-  u8* Take(size_t n) {
-    if (n > static_cast<size_t>(end_ - p_)) ThrowFilterError(kResultGeneralError);
-    u8* at = p_;
-    p_ += n;
-    return at;
-  }
-  void Bytes(const void* src, size_t n) {
-    u8* at = Take(n);
-    if (n) std::memcpy(at, src, n);
-  }
-  void Text(const std::u16string& s) {
-    u8* at = Take(2 * s.size() + 2);
-    for (char16_t c : s) {
-      StoreU16(at, c);
-      at += 2;
-    }
-    StoreU16(at, 0);
-  }
-  u8* Pos() const { return p_; }
-
- private:
-  u8* p_;
-  const u8* end_;
-};
+// A NUL-terminated UTF-16 string.
+void PutText(OutCursor& w, const std::u16string& s) {
+  for (char16_t c : s) w.U16(c);
+  w.U16(0);
+}
 
 }  // namespace
 
 u8* CDocData::Serialize(u8* out, const u8* end) const {
-  WriteCursor w(out, end);
+  OutCursor w(out, end);
   u8* sizeField = w.Take(4);
   StoreU32(sizeField, totalSize);
   if (totalSize == 0) return w.Pos();
   w.Bytes(fixed.data(), fixed.size());
-  if (!title.empty()) w.Text(title);
-  if (!hyperlinkBase.empty()) w.Text(hyperlinkBase);
+  if (!title.empty()) PutText(w, title);
+  if (!hyperlinkBase.empty()) PutText(w, hyperlinkBase);
   w.Bytes(styles.data(), styles.size());
-  for (const auto& s : strings) w.Text(s);
+  for (const auto& s : strings) PutText(w, s);
   for (const auto& r : ranges) w.Bytes(r.data(), r.size());
   if (Fixed16(kFlags) & kFlagTail) {
     w.Bytes(tail.data(), tail.size());
-    StoreU16(w.Take(2), tailWord);
+    w.U16(tailWord);
   }
   if (w.Pos() != sizeField + 4 + totalSize) ThrowFilterError(kResultGeneralError);
   return w.Pos();

@@ -1,10 +1,10 @@
 // The height of one block as the host lays it out: a temporary host document holding
 // just that block goes to the host window with message 1300.
 #include <algorithm>
-#include <cstring>
 
 #include "foundation/buffers.h"
 #include "foundation/errors.h"
+#include "hostdoc/assemble.h"
 #include "hostdoc/docdata.h"
 #include "hostdoc/sections.h"
 #include "platform/hostwindow.h"
@@ -15,21 +15,6 @@ namespace {
 
 constexpr u32 kMeasureMessage = ZV_MSG_MEASURE_TEXT;
 
-// Header, the block, u32 0, the document data, section count 0.
-void WriteMeasureDocument(u8* p, const u8* end, u16 version, const CByteBuffer& block, const CDocData& docData) {
-  if (static_cast<size_t>(end - p) < hostdoc_header::kSize + block.size + 4) ThrowFilterError(kResultGeneralError);
-  StoreU16(p + hostdoc_header::kVersion, version);
-  StoreU16(p + hostdoc_header::kBlockCount, 1);
-  StoreU32(p + hostdoc_header::kFirstBlockOffset, hostdoc_header::kSize);
-  p += hostdoc_header::kSize;
-  std::memcpy(p, block.data, block.size);
-  p += block.size;
-  StoreU32(p, 0);
-  p = docData.Serialize(p + 4, end);
-  if (end - p != 2) ThrowFilterError(kResultGeneralError);
-  StoreU16(p, 0);
-}
-
 }  // namespace
 
 u32 MeasureBlockHeight(const SectionContext& ctx, const CByteBuffer& block) {
@@ -37,11 +22,16 @@ u32 MeasureBlockHeight(const SectionContext& ctx, const CByteBuffer& block) {
   try {
     const CDocData defaults;
     const CDocData& docData = ctx.docData ? *ctx.docData : defaults;
-    const size_t size = hostdoc_header::kSize + block.size + 4 + docData.SerializedSize() + 2;
+    // Header, the block, u32 0, the document data, section count 0.
+    const size_t size = hostdoc_header::kSize + block.size + DocDataPartSize(docData);
     CGlobalMem doc;
     doc.Alloc(size, GMEM_MOVEABLE | GMEM_ZEROINIT);
     u8* p = static_cast<u8*>(doc.Lock(true));
-    WriteMeasureDocument(p, p + size, ctx.interfaceVersion, block, docData);
+    OutCursor out(p, p + size);
+    WriteHostDocHeader(out, ctx.interfaceVersion, 1, 0, 0);
+    out.Bytes(block.data, block.size);
+    WriteDocDataPart(out, docData, 0);
+    out.Finish();
     doc.Unlock();
     RECT rect{0, 0, static_cast<i32>(std::min<u32>(ctx.textWidth, INT32_MAX)), 0};
     const LRESULT result =

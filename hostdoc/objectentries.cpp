@@ -1,7 +1,6 @@
 // The object entries and their anchors.
 #include "hostdoc/objectentries.h"
 
-#include <cstring>
 
 #include "foundation/errors.h"
 #include "foundation/stringtable.h"
@@ -91,20 +90,22 @@ void ObjectEntryList::ShiftOnRangeDelete(u32 from, u32 to) {
   entries.resize(kept);
 }
 
-u64 ObjectEntryList::TotalBytes() const {
+u64 SumChunkSizes(const std::vector<CByteBuffer>& chunks) {
   u64 total = 0;
-  for (const auto& e : entries) total += e.size;
+  for (const auto& c : chunks) total += c.size;
   return total;
 }
 
+void CopyChunks(OutCursor& out, const std::vector<CByteBuffer>& chunks) {
+  for (const auto& c : chunks) out.Bytes(c.data, c.size);
+}
+
+u64 ObjectEntryList::TotalBytes() const { return SumChunkSizes(entries); }
+
 u8* ObjectEntryList::CopyTo(u8* out, const u8* end) const {
-  for (const auto& e : entries) {
-    if (e.size == 0) continue;
-    if (e.size > static_cast<size_t>(end - out)) ThrowFilterError(kResultGeneralError);
-    std::memcpy(out, e.data, e.size);
-    out += e.size;
-  }
-  return out;
+  OutCursor cursor(out, end);
+  CopyChunks(cursor, entries);
+  return cursor.Pos();
 }
 
 void RemapObjectStrings(const std::shared_ptr<CObject>* first, const std::shared_ptr<CObject>* last,

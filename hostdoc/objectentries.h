@@ -7,12 +7,18 @@
 #include <vector>
 
 #include "foundation/buffers.h"
+#include "hostdoc/outcursor.h"
 #include "platform/winapi.h"
 
 namespace qo {
 
 class CObject;
 class CStringTable;
+
+// The byte count of a list of records, and the records copied one after another
+// (empty ones add nothing).
+u64 SumChunkSizes(const std::vector<CByteBuffer>& chunks);
+void CopyChunks(OutCursor& out, const std::vector<CByteBuffer>& chunks);
 
 // The anchor of a page item: the u32 at 26 of its extension, which starts
 // 36 + (u32 at 22 - u32 at 0) into the record. 0 means not anchored.

@@ -23,7 +23,7 @@ inline u32 Narrow32(u64 v) {
 
 class OutCursor {
  public:
-  OutCursor(u8* begin, u8* end) : pos_(begin), end_(end) {
+  OutCursor(u8* begin, const u8* end) : pos_(begin), end_(end) {
     if (begin > end) ThrowGeneralError();
   }
 
@@ -55,7 +55,7 @@ class OutCursor {
 
  private:
   u8* pos_;
-  u8* end_;
+  const u8* end_;
 };
 
 }  // namespace qo
