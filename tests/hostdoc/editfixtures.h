@@ -89,14 +89,6 @@ inline std::vector<std::pair<u32, u32>> Notes(const CBlockReader& r) {
   return out;
 }
 
-template <class F>
-u32 CodeOf(F&& f) {
-  try {
-    f();
-  } catch (const qo::exception& e) {
-    return e.code;
-  }
-  return 0;
-}
+using fx::CodeOf;
 
 }  // namespace efx

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/errors.h"
 #include "hostdoc/blockreader.h"
 #include "hostdoc/docdata.h"
 #include "hostdoc/records.h"
@@ -227,6 +228,17 @@ inline Bytes Doc(const std::vector<Bytes>& blocks) {
   DocLayout s;
   s.blocks = blocks;
   return MakeDoc(s);
+}
+
+// The result code a call raises; 0 when it returns.
+template <class F>
+u32 CodeOf(F&& f) {
+  try {
+    f();
+  } catch (const qo::exception& e) {
+    return e.code;
+  }
+  return 0;
 }
 
 // A block with every optional section, a nested frame document and a note entry.

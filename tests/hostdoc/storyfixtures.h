@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/errors.h"
+#include "tests/hostdoc/fixtures.h"
 #include "foundation/stringtable.h"
 #include "hostdoc/story.h"
 #include "hostdoc/storyowner.h"
@@ -87,14 +88,6 @@ inline std::vector<std::pair<u32, u32>> ParagraphSpans(const StoryBuilder& s) {
   return out;
 }
 
-template <class F>
-u32 CodeOf(F&& f) {
-  try {
-    f();
-  } catch (const qo::exception& e) {
-    return e.code;
-  }
-  return 0;
-}
+using fx::CodeOf;
 
 }  // namespace sfx
