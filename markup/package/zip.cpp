@@ -110,21 +110,27 @@ u32 Part::GetData(std::vector<u8>& out) const {
   if (method == kMethodDeflated && uncompressedSize > kMaxInflateRatio * compressedSize + kInflateSlack) {
     return kEntryStreamFailed;
   }
-
-  try {
-    out.resize(uncompressedSize);
-  } catch (const std::bad_alloc&) {
-    return kEntryNoMemory;
-  } catch (const std::length_error&) {
-    return kEntryNoMemory;
-  }
+  u64 standalone = kMaxBytesReadPerPackage;
+  u64& left = budget ? budget->left : standalone;
+  if (uncompressedSize > left) return kEntryReadLimit;
 
   u32 code = kEntryOk;
-  if (method == kMethodDeflated) {
-    code = Inflate(out.data(), uncompressedSize);
-  } else if (uncompressedSize != 0) {
-    std::memcpy(out.data(), Data(), uncompressedSize);
+  u64 produced = 0;
+  try {
+    if (method == kMethodDeflated) {
+      code = Inflate(out, uncompressedSize, produced);
+    } else {
+      // Stored bytes are in the source, so their size is no lie.
+      out.resize(uncompressedSize);
+      if (uncompressedSize != 0) std::memcpy(out.data(), Data(), uncompressedSize);
+      produced = uncompressedSize;
+    }
+  } catch (const std::bad_alloc&) {
+    code = kEntryNoMemory;
+  } catch (const std::length_error&) {
+    code = kEntryNoMemory;
   }
+  left -= produced <= left ? produced : left;
   // The local values are the ones checked; a local size that disagrees with the
   // bytes produced cannot match their CRC.
   if (code == kEntryOk && (LoadU32(localHeader + kLocalUncompressedSize) != uncompressedSize ||
@@ -138,29 +144,45 @@ u32 Part::GetData(std::vector<u8>& out) const {
   return code;
 }
 
-u32 Part::Inflate(u8* out, u32 outSize) const {
+u32 Part::Inflate(std::vector<u8>& out, u32 outSize, u64& produced) const {
   z_stream stream{};
   if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return kEntryInitFailed;
   const u32 compressedSize = LoadU32(centralHeader + kCentralCompressedSize);
   u32 code = kEntryStreamFailed;
-  if (compressedSize != 0) {
-    // zlib refuses a null output even when no byte is wanted.
-    u8 none = 0;
-    stream.next_in = const_cast<Bytef*>(Data());
-    stream.avail_in = compressedSize;
-    stream.next_out = out != nullptr ? out : &none;
-    stream.avail_out = outSize;
-    for (;;) {
-      const uLong inBefore = stream.total_in;
-      const uLong outBefore = stream.total_out;
-      const int result = inflate(&stream, Z_NO_FLUSH);
-      if (result == Z_STREAM_END) {
-        if (stream.total_out == outSize) code = kEntryOk;
-        break;
+  try {
+    if (compressedSize != 0) {
+      // zlib refuses a null output even when no byte is wanted.
+      u8 none = 0;
+      stream.next_in = const_cast<Bytef*>(Data());
+      stream.avail_in = compressedSize;
+      stream.next_out = &none;
+      stream.avail_out = 0;
+      for (;;) {
+        const u64 have = stream.total_out;
+        if (stream.avail_out == 0 && have < outSize) {
+          // Grow by doubling, at least one step, never past the declared size.
+          u64 next = out.size() < kInflateStep ? kInflateStep : 2 * static_cast<u64>(out.size());
+          if (next > outSize) next = outSize;
+          out.resize(static_cast<size_t>(next));
+          stream.next_out = out.data() + have;
+          stream.avail_out = static_cast<uInt>(next - have);
+        }
+        const uLong inBefore = stream.total_in;
+        const uLong outBefore = stream.total_out;
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        if (result == Z_STREAM_END) {
+          if (stream.total_out == outSize) code = kEntryOk;
+          break;
+        }
+        if (result != Z_OK || (stream.total_in == inBefore && stream.total_out == outBefore)) break;
       }
-      if (result != Z_OK || (stream.total_in == inBefore && stream.total_out == outBefore)) break;
     }
+  } catch (...) {
+    produced = stream.total_out;
+    inflateEnd(&stream);
+    throw;
   }
+  produced = stream.total_out;
   inflateEnd(&stream);
   return code;
 }
@@ -238,16 +260,18 @@ bool ZipNameOrder::operator()(const std::string& a, const std::string& b) const 
   return c < 0 || (c == 0 && a.size() < b.size());
 }
 
-ZipPackage::ZipPackage() {
+ZipPackage::ZipPackage() : budget(std::make_shared<ReadBudget>()) {
   std::memset(endRecord, 0, sizeof endRecord);
   StoreU32(endRecord, kEndSignature);
 }
 
-bool ZipPackage::Open(const u8* sourceBytes, u32 length) {
+bool ZipPackage::Open(const u8* sourceBytes, u64 length) {
   source = sourceBytes;
-  sourceLength = length;
+  sourceLength = 0;
   entries.clear();
-  if (source == nullptr || length <= kEndRecordSize) return false;
+  // A cut to 32 bits would open some other archive inside the bytes.
+  if (source == nullptr || length <= kEndRecordSize || length > kMaxArchiveSize) return false;
+  sourceLength = static_cast<u32>(length);
 
   u64 recordsWalked = 0;
   for (u64 position = length - kEndRecordSize; position >= 1; --position) {
@@ -313,6 +337,7 @@ bool ZipPackage::ReadCentralDirectory() {
     if (!Within(at, recordLength, sourceLength)) return false;
     const u64 localOffset = LoadU32(record + kCentralLocalOffset);
     Part part;
+    part.budget = budget;
     const u8* local = localOffset < sourceLength ? source + localOffset : nullptr;
     if (part.ReadHeaders(record, local, sourceEnd) == kEntryOk) {
       std::string key = part.Name();

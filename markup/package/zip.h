@@ -78,6 +78,14 @@ constexpr u64 kMaxArchiveSize = 0xFFFFFFFFu;
 constexpr u64 kMaxInflateRatio = 1032;
 constexpr u64 kInflateSlack = 1024;
 
+// What one opened package may hand out, all entry reads together (stored bytes copied
+// and deflated bytes inflated, a failed read counting what it produced): 1 GiB. A read
+// that would pass it fails, so a hostile package cannot exhaust the host's memory.
+constexpr u64 kMaxBytesReadPerPackage = u64{1} << 30;
+// Inflated bytes are taken as the stream produces them, in steps of at least this
+// size and never past the declared size, so a lying size commits no memory.
+constexpr u32 kInflateStep = 64 * 1024;
+
 // Backward search for the end record: directory records walked over all candidates.
 constexpr u64 kMaxRecordsWalked = 4 * 65535;
 
@@ -92,6 +100,13 @@ enum EntryCode : u32 {
   kEntryUnsupported = 6,
   kEntryBadCrc = 7,
   kEntryInitFailed = 8,
+  kEntryReadLimit = 9,  // the package's read limit would be passed
+};
+
+// The bytes an opened package may still hand out; shared by the package and every
+// copy of its entries.
+struct ReadBudget {
+  u64 left = kMaxBytesReadPerPackage;
 };
 
 }  // namespace qo::zip
@@ -113,7 +128,8 @@ class Part {
   u32 ReadHeaders(const u8* central, const u8* local, const u8* sourceEnd);
 
   // The uncompressed bytes, checked against the recorded size and CRC-32; out is
-  // emptied on failure.
+  // emptied on failure. An entry of an opened package draws on the package's read
+  // budget; any other entry may give at most kMaxBytesReadPerPackage bytes.
   u32 GetData(std::vector<u8>& out) const;
   // Deflates the bytes into the entry (an empty entry stays stored).
   u32 SetData(const u8* bytes, u32 length);
@@ -132,8 +148,10 @@ class Part {
   u32 descriptorUncompressedSize = 0;
 
  private:
-  u32 Inflate(u8* out, u32 outSize) const;
+  u32 Inflate(std::vector<u8>& out, u32 outSize, u64& produced) const;
 
+  friend class ZipPackage;
+  std::shared_ptr<qo::zip::ReadBudget> budget;  // null outside an opened package
   std::string name;
   std::vector<u8> ownedData;
   const u8* borrowedData = nullptr;
@@ -157,8 +175,13 @@ class ZipPackage {
   ZipPackage(const ZipPackage&) = delete;
   ZipPackage& operator=(const ZipPackage&) = delete;
 
-  // The source stays the caller's and must outlive the package and its entries.
-  bool Open(const u8* source, u32 length);
+  // The source stays the caller's and must outlive the package and its entries. A
+  // source of 4 GiB or more is refused: the format cannot address it.
+  bool Open(const u8* source, u64 length);
+  // One read budget, kMaxBytesReadPerPackage unless set, serves every entry the
+  // package has opened or opens later.
+  void SetReadLimit(u64 bytes) { budget->left = bytes; }
+  u64 ReadBudgetLeft() const { return budget->left; }
   bool FindPart(const std::string& name, Part& out) const;
   bool FindPartW(const std::u16string& name, Part& out) const;
   bool AddPart(Part part);
@@ -181,6 +204,7 @@ class ZipPackage {
   bool WriteArchive(u8* out, u64 size);
 
   std::map<std::string, Part, ZipNameOrder> entries;
+  std::shared_ptr<qo::zip::ReadBudget> budget;
   const u8* source = nullptr;
   u32 sourceLength = 0;
 };

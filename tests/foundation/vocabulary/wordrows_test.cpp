@@ -20,6 +20,35 @@ TEST(WordRows, NumberFormatRowsAreTheStoredValues) {
   EXPECT_EQ(kNumberFormatRows, 63u);
 }
 
+TEST(WordRows, NumberFormatsBecomeHostCodesAndPageNumberStyles) {
+  struct Case {
+    i64 row;  // a row of the table, or one outside it
+    u8 code;
+    u8 style;  // of page numbers and note numbers
+  };
+  const Case cases[] = {
+      {NumberFormatRow(u"decimal"), 0, 3},      {NumberFormatRow(u"upperRoman"), 1, 6},
+      {NumberFormatRow(u"lowerRoman"), 2, 7},   {NumberFormatRow(u"upperLetter"), 3, 5},
+      {NumberFormatRow(u"lowerLetter"), 4, 4},  {NumberFormatRow(u"none"), 255, 3},
+      {NumberFormatRow(u"bullet"), 23, 3},      {NumberFormatRow(u"aiueo"), 12, 3},
+      {NumberFormatRow(u"custom"), 0, 3},       {NumberFormatRow(u"hebrew2"), 47, 3},
+      {NumberFormatRow(u"vietnameseCounting"), 56, 3},
+      {63, 0, 3},  // past the table: decimal
+      {0xFFFFFFFF, 0, 3},
+  };
+  for (const Case& c : cases) {
+    const u8 code = HostNumberFormatCode(static_cast<u32>(c.row));
+    EXPECT_EQ(code, c.code) << "row " << c.row;
+    EXPECT_EQ(PageNumberStyle(code), c.style) << "row " << c.row;
+  }
+  // Every host code of a roman or letter style comes from exactly one word.
+  for (u8 code = 1; code <= 4; ++code) {
+    int words = 0;
+    for (const NumberFormatHostCode& row : NumberFormatHostCodes) words += row.code == code;
+    EXPECT_EQ(words, 1) << "code " << int(code);
+  }
+}
+
 TEST(WordRows, ThemeColorRowsAreTheStoredValues) {
   struct Case {
     const char16_t* word;
