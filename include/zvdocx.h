@@ -42,8 +42,60 @@ typedef intptr_t ZV_HANDLE;
 #define ZV_INVALID_HANDLE ((ZV_HANDLE)-1)
 
 /* The caller's settings record shared by ZV_Import (read and written) and ZV_Export
-   (read); its layout belongs to the import, which is not built yet. Pass NULL. */
+   (read): at least ZV_FILTER_SETTINGS_SIZE bytes, every field little-endian and
+   unaligned, at the byte offsets below; bytes the filter does not name are the host's
+   and are neither read nor written. Pointers are 8 bytes; texts are zero-ended. */
 typedef struct FilterSettings FilterSettings;
+
+#define ZV_FILTER_SETTINGS_SIZE 374u
+/* In: u16 interface version, used when the one in ZV_Import's cell is below 1800. */
+#define ZV_FS_VERSION_OFFSET 0u
+/* In: pointers to texts, or NULL: the first base location (a directory) and the
+   hyperlink base location. */
+#define ZV_FS_FIRST_BASE_OFFSET 4u
+#define ZV_FS_HYPERLINK_BASE_OFFSET 12u
+/* Out: u32 page width and height, 4 x u16 margins (left, top, right, bottom), twips. */
+#define ZV_FS_PAGE_WIDTH_OFFSET 20u
+#define ZV_FS_PAGE_HEIGHT_OFFSET 24u
+#define ZV_FS_MARGINS_OFFSET 28u
+/* Out with ZV_FS_WANT_TITLE: the block of the document title, 0 when there is none. */
+#define ZV_FS_TITLE_OFFSET 36u
+/* Out: u32 page colour 0x00BBGGRR, 0x80000000 none; then a u32 written 0. */
+#define ZV_FS_PAGE_COLOR_OFFSET 44u
+#define ZV_FS_ZERO_OFFSET 48u
+/* In: u32 option flags (ZV_FS_WANT_... and the others below). */
+#define ZV_FS_OPTIONS_OFFSET 194u
+/* In: pointer to the document's own location text, or NULL. */
+#define ZV_FS_DOCUMENT_LOCATION_OFFSET 210u
+/* In: u32 size of a package passed by pointer to ZV_Import; 0 = unknown, when the
+   filter reads to the end of the memory mapping that holds it: pass the size. */
+#define ZV_FS_INPUT_SIZE_OFFSET 234u
+/* In: u64 reference device context; u64 host window (ZV_RegisterHostWindow). */
+#define ZV_FS_REFERENCE_DC_OFFSET 238u
+#define ZV_FS_HOST_WINDOW_OFFSET 260u
+/* Out with ZV_FS_WANT_PROTECTION: u32 protection flags; export in: pointer to the
+   permission string. */
+#define ZV_FS_PROTECTION_FLAGS_OFFSET 268u
+#define ZV_FS_PERMISSION_OFFSET 272u
+/* In: pointer to the field names to keep (each zero-ended, an empty name ends the
+   list), or NULL for the default list. */
+#define ZV_FS_KEPT_FIELDS_OFFSET 314u
+/* Out, each 0 or the handle of a new block that belongs to the caller: the six
+   property strings, the custom property list, the permission string. */
+#define ZV_FS_PROPERTIES_OFFSET 350u
+#define ZV_FS_CUSTOM_PROPERTIES_OFFSET 358u
+#define ZV_FS_PERMISSION_RESULT_OFFSET 366u
+
+/* Option flags. */
+#define ZV_FS_WANT_TITLE 0x80u
+#define ZV_FS_HYPERLINKS_AS_LINKS 0x400u
+#define ZV_FS_KEEP_FIELDS 0x80000u
+#define ZV_FS_WANT_PROPERTIES 0x2000000u
+#define ZV_FS_BOOKMARK_RANGES 0x4000000u
+#define ZV_FS_WANT_CUSTOM_PROPERTIES 0x8000000u
+#define ZV_FS_WANT_PROTECTION 0x10000000u
+#define ZV_FS_FORM_FIELDS_AS_TEXT 0x20000000u
+#define ZV_FS_SVG_PICTURES 0x40000000u
 
 /* Result codes of ZV_Import and ZV_Export; no other code is ever returned. */
 enum {
@@ -74,10 +126,10 @@ enum {
                      belongs to the caller (free it with ZV_GlobalFree).
    settings          the caller's FilterSettings, or NULL.
    reserved          not used; pass NULL.
-   Returns one of the ZV_ result codes above; a failing call hands nothing out.
-
-   Not built yet: every call returns ZV_GENERAL_ERROR (9), leaves versionAndResult
-   and settings as they are, and hands nothing out. */
+   Returns one of the ZV_ result codes above; a failing call hands nothing out and
+   leaves the cell 0 once its version was taken. With settings, a successful call
+   writes the page data (ZV_FS_PAGE_WIDTH_OFFSET to ZV_FS_ZERO_OFFSET) and, as the
+   options ask, the result blocks. */
 ZV_API uint16_t ZV_Import(ZV_HGLOBAL package, ZV_HANDLE file, const void* bytes,
                           uint64_t* versionAndResult, FilterSettings* settings,
                           void* reserved);

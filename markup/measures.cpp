@@ -416,7 +416,7 @@ bool ParseHexColor(const std::u16string& text, u32* out) {
 
 bool ReadHexColorOrAuto(const std::u16string& text, u32* out) {
   if (text == u"auto") {
-    *out = kColorAuto;
+    *out = kColorValueAuto;
     return true;
   }
   return ParseHexColor(text, out);

@@ -9,7 +9,8 @@
 
 namespace qo {
 
-constexpr u32 kColorAuto = 0xFF000000;
+// What "auto" reads as: no colour of its own (the host format has its own marker).
+constexpr u32 kColorValueAuto = 0xFF000000;
 
 struct UniversalUnit {
   const char16_t* name;

@@ -17,7 +17,9 @@
 
 #include "platform/bytes.h"
 #include "foundation/errors.h"
+#include "hostdoc/blockreader.h"
 #include "hostdoc/examine/dump.h"
+#include "hostdoc/hostdoc.h"
 #include "zvdocx.h"
 
 namespace {
@@ -33,16 +35,26 @@ static_assert(kMaxInput == 268435456, "the usage text and the README state the c
 
 constexpr char kUsage[] =
     "usage: zvdocx info\n"
-    "       zvdocx dump [--hex] FILE\n"
+    "       zvdocx dump [--hex | --text] FILE\n"
+    "       zvdocx import IN.docx OUT\n"
     "       zvdocx --help\n"
     "\n"
     "  info         print the filter information record of libzvdocx.so\n"
-    "  dump FILE    print a host document as text, then the verifier's findings;\n"
+    "  dump FILE    print a host document as text, then the verifier's findings; a DOCX\n"
+    "               package (ZIP or OLE compound file) is imported in memory first;\n"
     "               FILE may be a pipe or a device; at most 268435456 bytes (256 MiB)\n"
     "    --hex      add each record's raw bytes\n"
+    "    --text     print only the main story's text, one line per paragraph:\n"
+    "               U+0009, U+000B, U+000C and U+000E print as a space, U+002D as \"-\";\n"
+    "               U+001F, U+202A to U+202E and the host's special characters\n"
+    "               (U+0001, U+0002, U+FDD0 to U+FDEF, U+FFFE, U+FFFF) are dropped\n"
+    "  import       import IN.docx into a host document written to OUT; prints one\n"
+    "               line naming the result\n"
     "\n"
     "exit status: 0 done; 1 FILE cannot be read or is too large; 2 usage error;\n"
     "N the document was refused with result code N (1 malformed, 10 another version);\n"
+    "import and a dump of a DOCX: N the import's result code (1 to 10), 1 also when\n"
+    "OUT cannot be written;\n"
     "16 the verifier reported findings (the dump is printed).\n";
 
 const char* Meaning(unsigned code) {
@@ -160,9 +172,141 @@ std::string ReadInput(const char* path, std::vector<u8>& bytes) {
   return "";
 }
 
-int Dump(const char* path, bool hex) {
+// ---- import
+
+// A DOCX package: a ZIP or an OLE compound file.
+bool IsPackage(const std::vector<u8>& bytes) {
+  static constexpr u8 kZip[] = {'P', 'K'};
+  static constexpr u8 kCompound[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  return (bytes.size() >= 2 && std::memcmp(bytes.data(), kZip, 2) == 0) ||
+         (bytes.size() >= 8 && std::memcmp(bytes.data(), kCompound, 8) == 0);
+}
+
+// Imports the package through ZV_Import, as a host does, without a host window.
+unsigned ImportPackage(const std::vector<u8>& package, std::vector<u8>& document) {
+  ZV_HGLOBAL block = ZV_GlobalAlloc(ZV_GMEM_MOVEABLE, package.size());
+  if (block == nullptr) throw std::bad_alloc();
+  std::memcpy(ZV_GlobalLock(block), package.data(), package.size());
+  ZV_GlobalUnlock(block);
+  std::vector<u8> settings(ZV_FILTER_SETTINGS_SIZE, 0);
+  qo::StoreU16(settings.data() + ZV_FS_VERSION_OFFSET, ZV_HOST_FORMAT_VERSION);
+  uint64_t cell = ZV_HOST_FORMAT_VERSION;
+  const unsigned code =
+      ZV_Import(block, ZV_INVALID_HANDLE, nullptr, &cell, reinterpret_cast<FilterSettings*>(settings.data()), nullptr);
+  ZV_GlobalFree(block);
+  if (code != ZV_OK) return code;
+  auto result = reinterpret_cast<ZV_HGLOBAL>(static_cast<uintptr_t>(cell));
+  const auto* p = static_cast<const u8*>(ZV_GlobalLock(result));
+  document.assign(p, p + ZV_GlobalSize(result));
+  ZV_GlobalUnlock(result);
+  ZV_GlobalFree(result);
+  return code;
+}
+
+std::string ImportFailure(unsigned code) {
+  return std::string("import failed: ") + Meaning(code) + " (result " + std::to_string(code) + ")";
+}
+
+int Import(const char* in, const char* out) {
+  std::vector<u8> package;
+  if (const std::string reason = ReadInput(in, package); !reason.empty()) return Fail(in, reason, kExitUnreadable);
+  std::vector<u8> document;
+  const unsigned code = ImportPackage(package, document);
+  if (code != ZV_OK) return Fail(in, ImportFailure(code), static_cast<int>(code));
+  struct File {
+    int fd;
+    ~File() {
+      if (fd >= 0) close(fd);
+    }
+  } file{open(out, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+  if (file.fd < 0) return Fail(out, std::strerror(errno), kExitUnreadable);
+  for (size_t at = 0; at < document.size();) {
+    const ssize_t put = write(file.fd, document.data() + at, document.size() - at);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return Fail(out, std::strerror(errno), kExitUnreadable);
+    at += static_cast<size_t>(put);
+  }
+  std::printf("%s: %zu bytes: %s (result 0)\n", out, document.size(), Meaning(ZV_OK));
+  return 0;
+}
+
+// ---- the main story's text
+
+void AppendUtf8(std::string& out, u32 c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | c >> 6));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | c >> 12));
+    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | c >> 18));
+    out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// The rendering rule of --text (stated in the usage text), one line per paragraph.
+std::string RenderText(const std::u16string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == 0x000A || c == 0x0000) {
+      out.push_back('\n');
+    } else if (c == 0x0009 || c == 0x000B || c == 0x000C || c == 0x000E) {
+      out.push_back(' ');
+    } else if (c == 0x001F || (c >= 0x202A && c <= 0x202E) || c < 0x0020 || (c >= 0xFDD0 && c <= 0xFDEF) ||
+               c == 0xFFFE || c == 0xFFFF) {
+      continue;
+    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      AppendUtf8(out, 0x10000 + ((static_cast<u32>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      AppendUtf8(out, 0xFFFD);
+    } else {
+      AppendUtf8(out, c);
+    }
+  }
+  return out;
+}
+
+// The text of every block of the main story, closing characters included.
+std::u16string MainStoryText(const std::vector<u8>& doc) {
+  qo::HostDocView view;
+  qo::ReadHostDocument(doc.data(), doc.size(), view);
+  std::u16string text;
+  for (size_t at : view.blocks) {
+    qo::CBlockReader r;
+    r.Parse(doc.data() + at, doc.data() + doc.size(), 1);
+    text.append(r.text, r.TextLength() + 1);
+  }
+  return text;
+}
+
+int Dump(const char* path, bool hex, bool textOnly) {
   std::vector<u8> bytes;
   if (const std::string reason = ReadInput(path, bytes); !reason.empty()) return Fail(path, reason, kExitUnreadable);
+  if (IsPackage(bytes)) {
+    std::vector<u8> document;
+    const unsigned code = ImportPackage(bytes, document);
+    if (code != ZV_OK) return Fail(path, ImportFailure(code), static_cast<int>(code));
+    bytes = std::move(document);
+  }
+  if (textOnly) {
+    const u32 refusal = qo::CheckHostDocHeader(bytes.data(), bytes.size());
+    if (refusal) {
+      return Fail(path, std::string("not a host document: ") + Meaning(refusal) + " (result " +
+                            std::to_string(refusal) + ")",
+                  static_cast<int>(refusal));
+    }
+    const std::string text = RenderText(MainStoryText(bytes));
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+  }
   qo::DumpOptions options;
   options.hex = hex;
   qo::DumpSummary summary;
@@ -190,10 +334,13 @@ int Run(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (command != "info" && command != "dump") return UsageError("unknown command '" + std::string(command) + "'");
+  if (command != "info" && command != "dump" && command != "import") {
+    return UsageError("unknown command '" + std::string(command) + "'");
+  }
   // Options first, then the operands; "--" ends the options.
   std::vector<const char*> operands;
   bool hex = false;
+  bool textOnly = false;
   bool options = true;
   for (int i = 2; i < argc; ++i) {
     const std::string_view a = argv[i];
@@ -202,8 +349,10 @@ int Run(int argc, char** argv) {
     } else if (options && IsHelp(a)) {
       std::fputs(kUsage, stdout);
       return 0;
-    } else if (options && command == "dump" && a == "--hex") {
+    } else if (options && command == "dump" && a == "--hex" && !textOnly) {
       hex = true;
+    } else if (options && command == "dump" && a == "--text" && !hex) {
+      textOnly = true;
     } else if (options && a.size() > 1 && a[0] == '-') {
       return UsageError(std::string(command) + ": unknown option '" + argv[i] + "'");
     } else {
@@ -215,9 +364,14 @@ int Run(int argc, char** argv) {
     if (!operands.empty()) return UsageError(std::string("info: unexpected argument '") + operands[0] + "'");
     return Info();
   }
+  if (command == "import") {
+    if (operands.size() < 2) return UsageError(operands.empty() ? "import: missing IN.docx" : "import: missing OUT");
+    if (operands.size() > 2) return UsageError(std::string("import: unexpected argument '") + operands[2] + "'");
+    return Import(operands[0], operands[1]);
+  }
   if (operands.empty()) return UsageError("dump: missing FILE");
   if (operands.size() > 1) return UsageError(std::string("dump: unexpected argument '") + operands[1] + "'");
-  return Dump(operands[0], hex);
+  return Dump(operands[0], hex, textOnly);
 }
 
 }  // namespace

@@ -230,7 +230,7 @@ TEST(Measures, Colours) {
   }
   u32 v = 0;
   EXPECT_TRUE(ReadHexColorOrAuto(u"auto", &v));
-  EXPECT_EQ(v, kColorAuto);
+  EXPECT_EQ(v, kColorValueAuto);
   EXPECT_TRUE(ReadHexColorOrAuto(u"00FF00", &v));
   EXPECT_EQ(v, 0x00FF00u);
 

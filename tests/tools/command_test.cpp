@@ -16,6 +16,7 @@
 
 #include "hostdoc/examine/verify.h"
 #include "tests/hostdoc/fixtures.h"
+#include "tests/import/packages.h"
 
 // The sanitizers reserve more address space than any ulimit -v worth setting.
 #if defined(__SANITIZE_ADDRESS__)
@@ -44,7 +45,7 @@ struct Case {
 
 const Case kCases[] = {
     {"no arguments", "$ZVDOCX", 2, {}, {"missing command", "usage: zvdocx"}},
-    {"--help", "$ZVDOCX --help", 0, {"usage: zvdocx", "dump [--hex] FILE", "268435456", "16 the verifier"}, {}},
+    {"--help", "$ZVDOCX --help", 0, {"usage: zvdocx", "dump [--hex | --text] FILE", "import IN.docx OUT", "268435456", "16 the verifier"}, {}},
     {"-h", "$ZVDOCX -h", 0, {"usage: zvdocx", "zvdocx info"}, {}},
     {"unknown command", "$ZVDOCX frobnicate", 2, {}, {"unknown command 'frobnicate'", "usage: zvdocx"}},
     {"dump without a file", "$ZVDOCX dump", 2, {}, {"dump: missing FILE", "usage: zvdocx"}},
@@ -66,6 +67,13 @@ const Case kCases[] = {
     {"through a pipe", "cat \"$DIR/sound.bin\" | $ZVDOCX dump /dev/stdin", 0, {"1: \"Hello\"", "findings: none"}, {}},
     {"verifier finding", "$ZVDOCX dump \"$DIR/finding.bin\"", 16, {"findings: 1", "zero-word"},
      {"finding.bin: the verifier reports 1 finding"}},
+    {"import", "$ZVDOCX import \"$DIR/hello.docx\" \"$DIR/out.bin\" && $ZVDOCX dump \"$DIR/out.bin\"", 0,
+     {"out.bin: ", "success (result 0)", "1: \"Hello<TAB>world<P>\"", "findings: none"}, {}},
+    {"dump of a DOCX", "$ZVDOCX dump \"$DIR/hello.docx\"", 0, {"1: \"Hello<TAB>world<P>\"", "findings: none"}, {}},
+    {"the main story's text", "$ZVDOCX dump --text \"$DIR/hello.docx\"", 0, {"Hello world\nnext\n"}, {}},
+    {"import of what is no package", "$ZVDOCX import \"$DIR/random.bin\" \"$DIR/x.bin\"", 1, {},
+     {"random.bin: import failed: bad input (result 1)"}},
+    {"import without OUT", "$ZVDOCX import \"$DIR/hello.docx\"", 2, {}, {"import: missing OUT"}},
     {"info", "$ZVDOCX info", 0,
      {"record size: 56", "host format version: 1800", "second version: 1800", "flags: 0x002000FF",
       "first host-defined word: 1", "second host-defined word: 4", "host-defined short: 300", "all zero"},
@@ -122,6 +130,10 @@ class Command : public ::testing::Test {
     fx::Bytes noise(4096);
     for (u8& b : noise) b = static_cast<u8>(engine());
     Write(dir + "/random.bin", noise);
+
+    const std::string docx = zvtest::Package(
+        zvtest::Document("<w:p><w:r><w:t>Hello</w:t><w:tab/><w:t>world</w:t></w:r></w:p><w:p><w:r><w:t>next</w:t></w:r></w:p>"));
+    Write(dir + "/hello.docx", fx::Bytes(docx.begin(), docx.end()));
 
     Write(dir + "/unreadable.bin", sound);
     ASSERT_EQ(chmod((dir + "/unreadable.bin").c_str(), 0), 0);

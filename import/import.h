@@ -1,0 +1,456 @@
+// The import object qo::CImport: the whole state of one ZV_Import call (arguments,
+// settings, package, reading state, stories, sections and results) and the members
+// that drive the passes and handle the elements. One file per capability in import/.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/buffers.h"
+#include "foundation/stringtable.h"
+#include "hostdoc/assembly.h"
+#include "hostdoc/blockwriter.h"
+#include "hostdoc/borders.h"
+#include "hostdoc/formats.h"
+#include "hostdoc/noteprops.h"
+#include "hostdoc/sections.h"
+#include "hostdoc/story.h"
+#include "hostdoc/storyowner.h"
+#include "import/formatrecords.h"
+#include "markup/corenames.h"
+#include "markup/package/zip.h"
+#include "markup/readingcore.h"
+#include "platform/winapi.h"
+
+namespace qo {
+
+// Pass numbers (the `pass` member while a part is parsed).
+namespace import_pass {
+constexpr u32 kContentTypes = 1;
+constexpr u32 kPackageRelationships = 2;
+constexpr u32 kPartRelationships = 3;
+constexpr u32 kPrescan = kPrescanPass;
+constexpr u32 kStory = kImportPass;
+}  // namespace import_pass
+
+// The driver's steps, in their order; a test hook sees each one at its entry.
+enum class ImportStep : u32 {
+  kOpenSource = 1,
+  kReadContentTypes,
+  kReadPackageRelationships,
+  kLocateParts,
+  kLoadDocumentProperties,
+  kResolveBasePath,
+  kImportFontTable,
+  kImportThemePart,
+  kImportSettingsPart,
+  kReadNotesParts,
+  kPrescanMainDocument,
+  kLoadNumberingPart,
+  kImportStylesPart,
+  kImportComments,
+  kImportMainDocument,
+  kImportNotes,
+  kImportHeadersFooters,
+  kBuildHostDocument,
+  kWriteImportResults,
+  kHandOver,
+};
+constexpr u32 kImportStepCount = 20;
+
+// Story kinds of the import beyond those of the story builder.
+constexpr u32 kStoryTextBoxMain = 6;
+constexpr u32 kStoryTextBoxHeaderFooter = 7;
+
+// Bits of the import flag word (the reading core owns 0x1000, 0x2000, 0x10000).
+namespace import_flag {
+constexpr u32 kReadingStyles = 0x1;
+constexpr u32 kNoStyles = 0x4;
+constexpr u32 kClosingMarkWritten = 0x10;
+constexpr u32 kParagraphBits = 0xE0;  // bits 5-7, cleared at every paragraph mark
+constexpr u32 kNumberedParagraph = 0x20;
+constexpr u32 kSectionBreak = 0x800;  // bit 11: the paragraph ends a section
+constexpr u32 kCompatibilityA = 0x20000;
+constexpr u32 kCompatibilityB = 0x40000;
+constexpr u32 kTocRange = 0x2000000;
+constexpr u32 kUnequalColumns = 0x4000000;
+constexpr u32 kCommentMode = 0x8000000;
+constexpr u32 kAtConstruction = kCompatibilityA | kCompatibilityB;
+}  // namespace import_flag
+
+// Bits of the paragraph state word.
+namespace para_state {
+constexpr u32 kPropertiesClosed = 0x1;
+constexpr u32 kNumPr = 0x2;
+constexpr u32 kNumberingApplied = 0x4;
+constexpr u32 kMarkRunProps = 0x8;
+constexpr u32 kMarkInserted = 0x10;
+constexpr u32 kMarkDeleted = 0x20;
+constexpr u32 kStyleApplied = 0x40;
+constexpr u32 kRunBegun = 0x80;
+constexpr u32 kKeepMark = 0x200;
+}  // namespace para_state
+
+// Entries of the part table.
+namespace part_entry {
+constexpr u32 kMainDocument = 0;
+constexpr u32 kCoreProperties = 1;
+constexpr u32 kExtendedProperties = 2;
+constexpr u32 kCustomProperties = 3;
+constexpr u32 kStyles = 4;
+constexpr u32 kTheme = 5;
+constexpr u32 kSettings = 6;
+constexpr u32 kFontTable = 7;
+constexpr u32 kNumbering = 8;
+constexpr u32 kComments = 9;
+constexpr u32 kCommentsExtended = 10;
+constexpr u32 kCommentIds = 11;
+constexpr u32 kCommentsExtensible = 12;
+constexpr u32 kFootnotes = 13;
+constexpr u32 kCount = 14;
+}  // namespace part_entry
+
+// Which part's relationships are loaded.
+constexpr i32 kRelsNone = -1;
+constexpr i32 kRelsMainDocument = 0;
+constexpr i32 kRelsHeaderFooter = 2;
+
+// The content type of a part that no Override names, and of one nothing names.
+constexpr i32 kNoOverride = 85;
+constexpr i32 kNoContentType = -1;
+
+constexpr u32 kTargetModeExternal = 0;
+constexpr u32 kTargetModeInternal = 1;
+constexpr u32 kTargetModeOther = 0xFFFFFFFF;
+
+struct RelationshipRecord {
+  std::u16string id;
+  std::u16string target;
+  i32 type = -1;
+  u32 targetMode = kTargetModeInternal;
+};
+using RelationshipList = std::vector<RelationshipRecord>;
+
+struct ContentTypeEntry {
+  std::u16string name;
+  i32 contentType = -1;
+};
+
+struct PartEntry {
+  std::u16string name;
+  i32 contentType = -1;
+};
+
+// One default tab stop {u8 0, u8 kind, u16 position}.
+struct DefaultTabStop {
+  u8 leader = 0;
+  u8 kind = 1;
+  u16 position = 0x7FFF;
+};
+constexpr u32 kDefaultTabCount = 14;
+using DefaultTabTable = std::array<DefaultTabStop, kDefaultTabCount>;
+
+// Blocks handed to the caller by a successful run, so that the entry can take them
+// back when the destruction of the object fails afterwards.
+struct ImportHandover {
+  HGLOBAL document = nullptr;
+  // The result blocks written into FilterSettings, by offset; 0 offset: none.
+  struct Result {
+    size_t offset = 0;
+    HGLOBAL block = nullptr;
+  };
+  std::array<Result, 4> results{};
+  u32 resultCount = 0;
+};
+
+// What tests may attach to an import: a record of the driver's steps and parses, and
+// a failure injected into the destruction that follows a successful run.
+struct ImportHooks {
+  void (*step)(void* context, ImportStep step) = nullptr;
+  void (*parse)(void* context, u32 pass) = nullptr;
+  void* context = nullptr;
+  u32 failOnDestroy = 0;  // a result code the destruction raises, 0 none
+};
+
+// A table pre-scan record.
+struct TablePrescan {
+  struct RowGroup {
+    u32 firstRow = 0;
+    u32 lastRow = 0;
+    u32 cellCount = 0;
+  };
+  std::vector<RowGroup> rowGroups;
+  std::vector<u32> cellEnds;
+  u32 ordinal = 0;
+  u32 depth = 0;
+  u32 rowCount = 0;
+  u32 cellCount = 0;
+  u32 parentOrdinal = 0;
+};
+
+// A main-story paragraph's positions (for the table-of-contents import).
+struct ParagraphPosition {
+  u32 start = 0;
+  u32 end = 0;
+  u32 style = 0xFFFFFFFF;
+  u32 entry = 0;
+};
+
+class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOwner {
+ public:
+  CImport(HGLOBAL package, HANDLE file, const void* bytes, u64* versionAndResult, u8* settings, void* reserved);
+  ~CImport() override;
+  CImport(const CImport&) = delete;
+  CImport& operator=(const CImport&) = delete;
+
+  // ---- object (import.cpp)
+  void SetDefaultTabStops(u32 width);
+  u32 InternUserName(const std::u16string& name);
+
+  // ---- driver (driver.cpp)
+  void Import();
+  void OpenSource();
+  void ReadSourceFromMemory();
+  void OpenPackageBytes(const u8* bytes, size_t size);
+  void OpenEmbeddedPackage(const u8* bytes, size_t size);
+  bool OpenPart(const std::u16string& name, Part& out) const;
+  // The part's bytes (code 3 when memory runs out, else 4 when they cannot be read).
+  void ReadPartBytes(const Part& part, std::vector<u8>& out) const;
+  // One parse of bytes under pass with root as the depth-0 handler.
+  void ParsePart(const std::vector<u8>& bytes, u32 passNumber, ChildHandler root);
+  void ImportMainDocument(u32 passNumber);
+  void OnDocumentRoot();
+  void ImportHeadersFooters();
+  void ImportHeaderFooterPart(u32 sectionIndex, u32 kind);
+  void OnHeaderFooterRoot();
+  // Steps whose parts are read as absent until their readers exist.
+  void LoadDocumentProperties();
+  void ImportFontTable();
+  void ImportThemePart();
+  void ImportSettingsPart();
+  void ReadNotesParts();
+  void LoadNumberingPart();
+  void ImportStylesPart();
+  void ImportComments();
+  void ImportNotes();
+  void ApplyNoteNumbering();
+  void CheckNoParse() const;
+  void Step(ImportStep step);
+
+  // ---- assembly (assemble.cpp)
+  void BuildHostDocument();
+
+  // ---- content types (contenttypes.cpp)
+  void ReadContentTypes();
+  void OnTypesRoot();
+  void OnTypesChild();
+  i32 FindOverrideContentType(const std::u16string& partName) const;
+  const ContentTypeEntry* FindDefaultContentType(const std::u16string& partName) const;
+  i32 GetPartContentType(const std::u16string& partName) const;
+  const ContentTypeEntry* FindDefaultByContentType(i32 row) const;
+  const ContentTypeEntry* FindOverrideByContentType(i32 row) const;
+  const ContentTypeEntry* FindOverrideByName(const std::u16string& partName) const;
+
+  // ---- relationships and parts (relationships.cpp)
+  void ReadPackageRelationships();
+  void ReadPartRelationships(const std::u16string& partName, i32 partNumber);
+  void OnRelationshipsRoot();
+  void OnRelationship();
+  bool FindRelationship(const std::u16string& id, const RelationshipRecord*& out) const;
+  void ResolveTargetName(std::u16string& target) const;
+  void LocateParts();
+
+  // ---- settings and results (settings.cpp)
+  void ReadImportSettings();
+  void ResolveBasePath();
+  void WriteImportResults();
+  void ReturnResultHandles();
+
+  // ---- stories (stories.cpp)
+  void NewStory();
+  bool CloseStory();
+  void FlushStory();
+  void ResetStoryFormatting();
+  void AppendStoryChar(char16_t ch, u32 flushKind);
+  void AppendObjectAnchor();
+  void AppendControlChar(char16_t ch);
+  bool CanOutputText();
+  void AddParagraphToStory();
+  void WriteParagraphMark(bool closing);
+  void EndSection(bool last);
+  void OnStoryEnd(u32 depth);
+  void ImportTextBoxStories(u32 kind, const BlockList& blocks);
+  void ResetFieldState();
+  void ClearContentControls();
+  u32 CurrentParagraphStyle() const;
+  void FinishParagraph();
+  void FlushCharFormat(u32 kind);
+  u32 ResolveShadingColor(const ShadingSpec& spec, u32 defaultColour) const;
+  bool ResolveThemeColor(u32 theme, u32 shade, u32 tint, u32& colour) const;
+  void ApplyParagraphNumbering();
+  void ReapplyParagraphStyleInTable();
+
+  // ---- body (body.cpp)
+  void OnDocumentChild();
+  void OnBackgroundChild();
+  void OnBackgroundEnd(u32 depth);
+  void OnBodyChild();
+  void OnStoryBlockContent();
+  void OnBlockContent();
+  void PassChildrenOn();
+  void OnSdtChild();
+  bool PassContainerOn(bool blockLevel);
+  void OnTableChild();
+  void OnTableEnd(u32 depth);
+  void OnRowChild();
+  void BeginParagraph();
+  void OnParagraphChild();
+  void OnParaPropChild();
+  void OnParaPropEnd(u32 depth);
+  void CloseParagraphProperties();
+  void OnParagraphEnd(u32 depth);
+  void OnInlineContainer();
+  void OnRunContainerChild();
+  void OnDirectionEnd(u32 depth);
+  void OnRevisionMarker();
+  void OnRangeMarker();
+  void OnRunChild();
+  void OnRunPropEnd(u32 depth);
+  void OutputText(const char16_t* text, i32 count);
+  void OutputSymbolChar(char16_t ch);
+  void UpdateTextAreaWidth();
+
+  // ---- pre-scan (prescan.cpp)
+  void PrescanBodyChild();
+  void PrescanBlockContent();
+  void PrescanTableContent();
+  void PrescanRowContent();
+  void PrescanParagraphChild();
+  void PrescanParagraphPropChild();
+  void PrescanSectionRun();
+  void PrescanInlineContainer();
+  void PrescanParagraphContent();
+  void PrescanMarkers();
+  void PrescanStoryEnd(u32 depth);
+  void EndPrescanTable(u32 depth);
+  void EndPrescanRow(u32 depth);
+  void EndPrescanCell(u32 depth);
+  void EndPrescanParagraph(u32 depth);
+  void EndSectionText(u32 depth);
+  void IgnoreRunText(const char16_t* text, i32 count);
+
+  // ---- section properties (sectionprops.cpp)
+  void BeginSectionProperties();
+  void AddSectionRecord();
+  void OnSectionPropChild();
+  void EndSectionProperties(u32 depth);
+  void OnColumn();
+  SectionRecord* CurrentSection();
+
+  // ---- fonts (fontchoice.cpp)
+  char16_t SelectFontForChar(char16_t ch);
+
+  // ---- IStoryOwner
+  u32 CurrentStoryKind() const override { return storyKind; }
+  CStringTable& BookmarkNames() override { return bookmarkNames; }
+  CStringTable& EditorNames() override { return editorNames; }
+  void DropNoteReference(u32) override {}
+  void ShiftFieldPositionsOnDelete(u32, u32) override {}
+  void ShiftObjectsOnRangeDelete(u32 from, u32 to) override;
+  const BlockWriteContext* BlockContext() const override { return &blockContext; }
+
+  // ---- CaptureSink: nothing of the import keeps captured markup yet.
+  void TakeFootnoteXml(std::u16string&&) override {}
+  void StoreCapturedMarkup(std::u16string&&) override {}
+  void TakeTextBoxXml(std::u16string&&) override {}
+  u32 ContentControlNesting() const override { return 0; }
+  void ResetCaptureState() override {}
+
+  // Caller's arguments.
+  CImport* self = this;
+  CGlobalMem source;  // the package block (not owned when the caller's)
+  HANDLE file = INVALID_HANDLE_VALUE;
+  const void* bytes = nullptr;
+  u64* resultCell = nullptr;
+  u8* settings = nullptr;  // FilterSettings, or null
+  void* reserved = nullptr;
+  std::vector<u8> embeddedPackage;  // a package read from a compound file
+  ImportHandover* handover = nullptr;
+  ImportHooks hooks;
+
+  // Settings.
+  u32 interfaceVersion = 0;
+  HWND hostWindow = nullptr;
+  u64 referenceDc = 0;
+  u32 settingsFlags = 0;
+  std::u16string firstBase, hyperlinkBase, documentLocation;
+  u32 screenDpi = 96;
+  i32 twoPixelsTwips = 30;
+
+  // Package and parts.
+  ZipPackage package;
+  std::vector<ContentTypeEntry> overrides, defaults;
+  std::array<PartEntry, part_entry::kCount> parts;
+  std::u16string relsExtension = u".rels";
+  RelationshipList packageRelationships;
+  RelationshipList partRelationships;
+  i32 relsPart = kRelsNone;
+  std::u16string relsPartName;
+  std::u16string baseDirectory = u"/";
+  std::vector<u8> mainDocument;  // kept from pass 4 to the end of pass 5
+  std::vector<u8> partBytes;     // a header or footer while it is read
+
+  // Stories.
+  AssemblyContext assembly;  // result, main blocks, sections, document data, names
+  BlockWriteContext blockContext;
+  std::unique_ptr<StoryBuilder> story;
+  u32 storyKind = kStoryMain;
+  u32 headerFooterKind = 0;
+  u32 currentSectionIndex = 0;
+  CStringTable bookmarkNames, editorNames, styleIds, styleNames, numberingTexts;
+  u32 paragraphState = 0;
+  u32 paragraphStartLength = 0;  // the text length when the paragraph began
+  std::vector<bool> directionMarks;  // by depth: a w:dir or w:bdo wrote its start mark
+  i32 textAreaWidth = 0;
+  ParagraphPosition currentParagraph, previousParagraph;
+  ParagraphFormatRecord pendingParagraphFormat;
+  CharacterFormatRecord currentFontFormat;  // the host format of the chosen font
+  FormatRun pendingRun;
+  CellFormatRecord defaultCellFormat;
+  u32 tableNesting = 0;
+  u32 fieldDepth = 0;
+  u32 fieldCounter = 0;
+  i32 fieldPosition = -1;
+  u32 currentSlotState = 0;
+  u8 currentSlot = 255;
+
+  // Pre-scan.
+  u32 paragraphOrdinal = 0;
+  u32 storyEndOrdinal = 0;      // the last paragraph's ordinal, at the story's end
+  u32 mainStoryEndOrdinal = 0;
+  u32 sectionCount = 0;
+  std::vector<TablePrescan> tablePrescans;
+  i32 currentTablePrescan = -1;
+  u32 prescanTableDepth = 0;
+
+  // Formats.
+  BorderSet workingBorders;
+  u32 windowTextColour = 0, windowTextColour2 = 0;
+  std::array<u32, 3> codePages{};
+  NoteProperties footnoteProperties;
+  ShadingSpec pageBackground;
+  ParaFormat paraFormat, defaultParaFormat;
+  CharFormat charFormat, defaultCharFormat, markCharFormat, markOwnCharFormat, savedCharFormat;
+  u32 defaultTabWidth = 0;
+  DefaultTabTable defaultTabs{}, defaultTabsRtl{};
+
+  // Results.
+  u32 propertyFlags = 0;
+};
+
+// The default tab width without a settings part, twips.
+inline constexpr u32 kDefaultTabWidth = 720;
+
+}  // namespace qo

@@ -1,0 +1,82 @@
+// Running an import the way the host does (ZV_Import over a global block) and reading
+// the result back: the verifier's findings, the main story's text and paragraphs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hostdoc/blockreader.h"
+#include "hostdoc/examine/dump.h"
+#include "hostdoc/examine/verify.h"
+#include "hostdoc/hostdoc.h"
+#include "import/entry.h"
+#include "zvdocx.h"
+
+namespace zvtest {
+
+struct ImportResult {
+  uint16_t code = 0;
+  uint64_t cell = 0;
+  std::vector<uint8_t> doc;  // the host document, empty on failure
+};
+
+// A block of the package's bytes, imported and freed; the host document comes back
+// verified.
+inline ImportResult ImportBlock(const std::string& package, uint8_t* settings = nullptr, uint16_t version = 1800,
+                                const qo::ImportHooks* hooks = nullptr) {
+  ImportResult r;
+  ZV_HGLOBAL block = ZV_GlobalAlloc(ZV_GMEM_MOVEABLE, package.size());
+  std::memcpy(ZV_GlobalLock(block), package.data(), package.size());
+  ZV_GlobalUnlock(block);
+  r.cell = version;
+  r.code = qo::RunImport(block, ZV_INVALID_HANDLE, nullptr, &r.cell, settings, nullptr, hooks);
+  EXPECT_EQ(ZV_GlobalSize(block), package.size()) << "the caller's block is unchanged";
+  EXPECT_EQ(std::memcmp(ZV_GlobalLock(block), package.data(), package.size()), 0);
+  ZV_GlobalUnlock(block);
+  ZV_GlobalFree(block);
+  if (r.code == 0 && r.cell != 0) {
+    auto h = reinterpret_cast<ZV_HGLOBAL>(static_cast<uintptr_t>(r.cell));
+    const auto* p = static_cast<const uint8_t*>(ZV_GlobalLock(h));
+    r.doc.assign(p, p + ZV_GlobalSize(h));
+    ZV_GlobalUnlock(h);
+    ZV_GlobalFree(h);
+    for (const auto& f : qo::VerifyHostDocument(r.doc.data(), r.doc.size())) ADD_FAILURE() << f.Text();
+  }
+  return r;
+}
+
+struct MainStory {
+  std::u16string text;  // every block's characters, the closing one included
+  std::vector<std::pair<uint32_t, uint32_t>> paragraphs;  // story positions
+  uint32_t blocks = 0;
+  uint32_t sections = 0;
+};
+
+inline MainStory ReadMainStory(const std::vector<uint8_t>& doc) {
+  MainStory m;
+  qo::HostDocView view;
+  qo::ReadHostDocument(doc.data(), doc.size(), view);
+  m.blocks = view.blockCount;
+  m.sections = view.sectionCount;
+  for (size_t at : view.blocks) {
+    qo::CBlockReader r;
+    r.Parse(doc.data() + at, doc.data() + doc.size(), 1);
+    const uint32_t base = static_cast<uint32_t>(m.text.size());
+    m.text.append(r.text, r.TextLength() + 1);
+    for (uint32_t i = 0; i < r.paragraphCount; ++i) {
+      const uint8_t* p = r.Section(qo::kSecParagraphs) + i * qo::host_paragraph::kSize;
+      m.paragraphs.push_back({base + qo::LoadU16(p + qo::host_paragraph::kStart),
+                              base + qo::LoadU16(p + qo::host_paragraph::kEnd)});
+    }
+  }
+  return m;
+}
+
+inline std::string Dump(const std::vector<uint8_t>& doc) {
+  return qo::DumpHostDocument(doc.data(), doc.size(), qo::DumpOptions{});
+}
+
+}  // namespace zvtest
