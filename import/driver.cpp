@@ -275,22 +275,22 @@ void CImport::ImportHeadersFooters() {
   auto& sections = assembly.sections;
   for (u32 i = 0; i < sections.size(); ++i) {
     currentSectionIndex = i;
-    SectionRecord& s = *sections[i];
+    SectionRecord& s = sections[i];
     for (u32 k = 0; k < header_footer::kKinds; ++k) {
       headerFooterKind = k;
       if (s.partNames[k].empty()) continue;
       const HeaderFooterBits& bits = kHeaderFooterBits[k];
       const bool firstKind = k == header_footer::kFirstHeader || k == header_footer::kFirstFooter;
       if (firstKind && !(s.sectionFlags & section_props::kTitlePage)) {
-        if (i + 1 < sections.size() && sections[i + 1]->partNames[k].empty()) {
-          sections[i + 1]->partNames[k] = s.partNames[k];
+        if (i + 1 < sections.size() && sections[i + 1].partNames[k].empty()) {
+          sections[i + 1].partNames[k] = s.partNames[k];
         }
         s.partNames[k].clear();
         continue;
       }
       bool matched = false;
       for (u32 p = i; p-- > 0;) {
-        SectionRecord& prev = *sections[p];
+        SectionRecord& prev = sections[p];
         if (prev.partNames[k] != s.partNames[k]) continue;
         const bool adjacent = p + 1 == i;
         if (SharedFrom(prev, k) != 0) {
@@ -319,7 +319,7 @@ void CImport::ImportHeadersFooters() {
 }
 
 void CImport::ImportHeaderFooterPart(u32 sectionIndex, u32 kind) {
-  SectionRecord& s = *assembly.sections[sectionIndex];
+  SectionRecord& s = assembly.sections[sectionIndex];
   const std::u16string name = s.partNames[kind];
   ResetStoryFormatting();
   ReadPartRelationships(name, kRelsHeaderFooter);

@@ -180,13 +180,13 @@ void CImport::PrescanStoryEnd(u32) {
   auto& sections = assembly.sections;
   sectionCount = static_cast<u32>(sections.size());
   if (!sections.empty()) {
-    if (sections.back()->elementOrdinal != paragraphOrdinal) sections.back()->elementOrdinal = paragraphOrdinal;
+    if (sections.back().elementOrdinal != paragraphOrdinal) sections.back().elementOrdinal = paragraphOrdinal;
   } else {
     AddSectionRecord();
-    ClampSectionMargins(*sections.back(), 0);
+    ClampSectionMargins(sections.back(), 0);
     sectionCount = 1;
   }
-  const SectionRecord& first = *sections.front();
+  const SectionRecord& first = sections.front();
   CDocData& d = assembly.docData;
   d.SetFixed32(doc_data::kPageWidth, first.pageWidth);
   d.SetFixed32(doc_data::kPageHeight, first.pageHeight);

@@ -54,18 +54,18 @@ void SetFlag(SectionRecord& s, u64 flag, bool on) {
 }  // namespace
 
 SectionRecord* CImport::CurrentSection() {
-  return currentSectionIndex < assembly.sections.size() ? assembly.sections[currentSectionIndex].get() : nullptr;
+  return currentSectionIndex < assembly.sections.size() ? &assembly.sections[currentSectionIndex] : nullptr;
 }
 
 void CImport::AddSectionRecord() {
   auto& list = assembly.sections;
   currentSectionIndex = static_cast<u32>(list.size());
-  list.push_back(std::make_shared<SectionRecord>());
-  SectionRecord& s = *list.back();
+  list.emplace_back();
+  SectionRecord& s = list.back();
   s.number = currentSectionIndex + 1;
   s.elementOrdinal = elementStartCount;
   importFlags |= import_flag::kSectionBreak;
-  if (currentSectionIndex > 0) s.pageNumberStart = list[currentSectionIndex - 1]->pageNumberStart;
+  if (currentSectionIndex > 0) s.pageNumberStart = list[currentSectionIndex - 1].pageNumberStart;
   s.noteProperties = footnoteProperties;
 }
 
