@@ -45,9 +45,10 @@ u8* InsertTableCellChar(u8* tables, const u8* end, u32 n, u32 p);
 u8* InsertObjectIntoBlock(TBlock& block, u32 dataLength, u32 p, u8 reuseMark, u8** extension);
 
 // InsertObjectIntoBlock with an extension, then: the block's end position and the
-// items anchored after p follow an inserted character; the record takes the width and
-// height (clamped to 0..32767), the extension the names, the transparency from alpha
-// (16.16) and the full width and height.
+// items anchored after p follow an inserted character (an item anchored at p stays;
+// telling the inline items there that must follow takes the drawing import's item
+// fields); the record takes the width and height (clamped to 0..32767), the extension
+// the names, the transparency from alpha (16.16) and the full width and height.
 u8* InsertBlockObject(TBlock& block, u32 dataLength, u32 p, u16 nameIndex, u16 nameIndex2, u32 alpha, i32 width,
                       i32 height, u8 reuseMark);
 

@@ -119,6 +119,9 @@ TEST(DeleteBlockChar, ShiftsEveryPositionSection) {
        {{3, 4}}, 2, {{0, 5}}, {{0, 2}}, {{4, 5}}},
       {5, u"A\x01" u"B\nD", {{1, 3}, {4, 2}}, {{1, 4}, {5, 6}}, 2, {{1, 6}}, {{5, 4}, {5, 5}}, {{0, 3}}, {{0, 1}},
        {}, 2, {{0, 5}}, {{0, 2}}, {{4, 5}}},
+      // The note's own character: its entry stays, empty; the cell it ends is left without text.
+      {6, u"A\x01" u"B\nC", {{1, 3}, {4, 2}}, {{1, 4}, {5, 6}}, 2, {{1, 6}}, {{5, 5}, {6, 5}}, {{0, 3}}, {{0, 1}},
+       {{4, 5}}, 2, {{0, 5}}, {{0, 2}}, {{5, 5}}},
   };
   for (const auto& c : cases) {
     auto b = Held(fx::RichBlock());
@@ -182,6 +185,74 @@ TEST(DeleteBlockChar, TheLastCommentRangeTakesItsBitAndAnEmptySecondWord) {
     EXPECT_EQ(r.sectionFlags2, c.secondAfter) << c.name;
     EXPECT_EQ(b->bytes.size, before - c.shrink) << c.name;
     EXPECT_EQ(efx::Findings(*b), kClean) << c.name;
+  }
+}
+
+TEST(DeleteBlockChar, ASectionRangeThatLosesItsLastCharacterEndsEarlier) {
+  struct Case {
+    const char* name;
+    u16 p;
+    Pairs ranges;
+  } cases[] = {
+      {"the first range's last character: the ranges stay apart", 2, {{1, 1}, {2, 4}}},
+      {"the second range's first character", 3, {{1, 2}, {3, 4}}},
+      {"inside the second range", 4, {{1, 2}, {3, 4}}},
+  };
+  for (const auto& c : cases) {
+    fx::BlockLayout s = fx::SimpleBlock(u"abcd");
+    s.F |= kSectionRanges;
+    s.sections[kSecSectionRanges] = W().U16(2).U16(1).U16(1).U16(2).Zeros(16).U16(2).U16(3).U16(5).Zeros(16).b;
+    auto b = Held(s);
+    ASSERT_EQ(DeleteBlockChar(*b, c.p), 1u) << c.name;
+    const auto r = efx::View(*b);
+    EXPECT_EQ(efx::Pairs16(r.Section(kSecSectionRanges), r.sectionRangeCount, block_section_range::kSize,
+                           block_section_range::kStart, block_section_range::kEnd),
+              c.ranges)
+        << c.name;
+    EXPECT_EQ(efx::Findings(*b, 2), kClean) << c.name;
+  }
+}
+
+TEST(DeleteBlockChar, AnEmptiedNamedRangeStaysAnEmptiedCommentGoes) {
+  fx::BlockLayout s = fx::SimpleBlock(u"ab");
+  s.F |= kSecondFlagWord;
+  s.G = kNamedRanges | kCommentRanges | kTabLeaders;
+  s.sections[kSecTabLeaders] = fx::Leaders();
+  s.sections[kSecNamedRanges] = W().U16(1).U32(0).U32(1).Zeros(41).b;
+  s.sections[kSecCommentRanges] = W().U16(1).Add(Comment(0, 1)).b;
+  auto b = Held(s);
+  const size_t before = b->bytes.size;
+  ASSERT_EQ(DeleteBlockChar(*b, 1), 1u);
+  const auto r = efx::View(*b);
+  EXPECT_EQ(efx::Pairs32(r.Section(kSecNamedRanges), r.namedRangeCount, block_named_range::kSize), (Pairs{{0, 0}}))
+      << "a bookmark on a deleted character becomes a point";
+  EXPECT_EQ(r.sectionFlags2, kNamedRanges | kTabLeaders);
+  EXPECT_EQ(b->bytes.size, before - 2 - (2 + block_comment::kSize));
+  EXPECT_EQ(efx::Findings(*b), kClean);
+}
+
+// The editors write two bytes per character; an 8-bit block is refused untouched.
+TEST(BlockEditors, RefuseEightBitBlocks) {
+  fx::BlockLayout s = fx::SimpleBlock(u"xyz");
+  s.eightBit = true;
+  s.text8 = {'a', 'b', 'c'};
+  s.F |= kCodePage | kRunExt | kParagraphExt;
+  s.sections[kSecCodePage] = W().Zeros(16).U32(1252).b;
+  s.sections[kSecRunExt] = fx::RunExt();
+  s.sections[kSecParagraphExt] = fx::ParagraphExt(0);
+  struct Case {
+    const char* name;
+    void (*edit)(TBlock&);
+  } cases[] = {
+      {"deleting a character", [](TBlock& b) { DeleteBlockChar(b, 2); }},
+      {"inserting an object", [](TBlock& b) { InsertObjectIntoBlock(b, 0, 2, 0, nullptr); }},
+      {"the footnote mark", [](TBlock& b) { InsertNoteReferenceMark(b, 1); }},
+  };
+  for (const auto& c : cases) {
+    auto b = Held(s);
+    const auto bytes = efx::BytesOf(*b);
+    EXPECT_EQ(efx::CodeOf([&] { c.edit(*b); }), kResultGeneralError) << c.name;
+    EXPECT_EQ(efx::BytesOf(*b), bytes) << c.name;
   }
 }
 
@@ -326,6 +397,13 @@ TEST(InsertObjectIntoBlock, ShiftsEveryPositionSection) {
   EXPECT_EQ(efx::Notes(rc), (Pairs{{6, 7}}));
   EXPECT_EQ(efx::Pairs32(rc.Section(kSecRangeRecords), 1, 45), (Pairs{{4, 6}}));
   EXPECT_EQ(efx::Findings(*c), kClean);
+
+  // At the frame's own anchor: the new character joins the anchor's paragraph before it.
+  auto d = Held(fx::RichBlock());
+  InsertObjectIntoBlock(*d, 0, 2, 0, nullptr);
+  const auto rd = efx::View(*d);
+  EXPECT_EQ(LoadU16(rd.Section(kSecFrames) + block_frame::kAnchor), 2u) << "a frame at p stays";
+  EXPECT_EQ(efx::Findings(*d), kClean);
 }
 
 TEST(InsertObjectIntoBlock, AnAppendedRunIsPaidFor) {
@@ -342,6 +420,7 @@ TEST(InsertObjectIntoBlock, AnAppendedRunIsPaidFor) {
   for (const auto& c : cases) {
     fx::BlockLayout s = fx::SimpleBlock(u"ab");
     s.sections[kSecRuns] = fx::Run(1, 1, 2, c.field, c.field ? 3 : 0);
+    s.sections[kSecRuns][char_run::kFieldFlags] = c.field ? 0x21 : 0;
     if (c.field) {
       s.counts[7] = 1;
       s.sections[kSecFieldData] = fx::FieldData(c.field, 3, {});
@@ -359,6 +438,7 @@ TEST(InsertObjectIntoBlock, AnAppendedRunIsPaidFor) {
       const u8* run = r.Section(kSecRuns) + char_run::kSize;
       EXPECT_EQ(LoadU16(run + char_run::kFieldId), 0u) << c.name;
       EXPECT_EQ(run[char_run::kFieldKind], 0u) << c.name;
+      EXPECT_EQ(run[char_run::kFieldFlags], 0u) << c.name << ": no field, so no field flags";
       EXPECT_EQ(LoadU32(run + char_run::kTextColor), kColorAuto) << c.name << ": the rest is the last run's";
       if (c.runExt) {
         const u8* ext = r.Section(kSecRunExt) + char_run_ext::kSize;
@@ -528,6 +608,24 @@ TEST(AddBlockName, KnownNamesKeepTheirNumber) {
     EXPECT_EQ(r.nameCount, c.added ? 3u : 2u) << "index " << c.index;
     EXPECT_EQ(efx::Findings(*b), kClean) << "index " << c.index;
   }
+}
+
+// Numbers are places in the block's own list, which may hold an empty or a repeated
+// name: the list is extended, never renumbered.
+TEST(AddBlockName, NumbersFollowTheBlocksOwnList) {
+  fx::BlockLayout s = fx::SimpleBlock(u"ab");
+  s.F |= kNames;
+  s.sections[kSecNames] = W().U16(4).Wide(u"pic").Wide(u"").Wide(u"bm").Wide(u"pic").b;
+  const std::vector<std::u16string> names = {u"bm", u"new"};
+  auto b = Held(s);
+  u32 index = 1;
+  EXPECT_FALSE(AddBlockName(*b, names, index));
+  EXPECT_EQ(index, 3u);
+  index = 2;
+  EXPECT_TRUE(AddBlockName(*b, names, index));
+  EXPECT_EQ(index, 5u);
+  EXPECT_EQ(efx::View(*b).names, (std::vector<std::u16string>{u"pic", u"", u"bm", u"pic", u"new"}));
+  EXPECT_EQ(efx::Findings(*b), kClean);
 }
 
 // --- the footnote reference mark --------------------------------------------------------

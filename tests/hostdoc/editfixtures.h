@@ -26,18 +26,20 @@ inline std::shared_ptr<TBlock> Held(const fx::BlockLayout& layout, u32 specialCo
 
 inline fx::Bytes BytesOf(const TBlock& b) { return fx::Bytes(b.bytes.data, b.bytes.data + b.bytes.size); }
 
-// The verifier's findings on a document of these blocks and one section record, which
-// also walks nested frame documents and note payloads.
-inline std::vector<std::string> Findings(const std::vector<const TBlock*>& blocks) {
+// The verifier's findings on a document of these blocks and its section records (one
+// unless told), which also walks nested frame documents and note payloads.
+inline std::vector<std::string> Findings(const std::vector<const TBlock*>& blocks, size_t sections = 1) {
   fx::DocLayout d;
   for (const TBlock* b : blocks) d.blocks.push_back(BytesOf(*b));
-  d.sections = {fx::SectionRecord()};
+  d.sections.assign(sections, fx::SectionRecord());
   const fx::Bytes doc = fx::MakeDoc(d);
   std::vector<std::string> out;
   for (const auto& f : VerifyHostDocument(doc.data(), doc.size())) out.push_back(f.Text());
   return out;
 }
-inline std::vector<std::string> Findings(const TBlock& b) { return Findings(std::vector<const TBlock*>{&b}); }
+inline std::vector<std::string> Findings(const TBlock& b, size_t sections = 1) {
+  return Findings(std::vector<const TBlock*>{&b}, sections);
+}
 
 // A view of the block with its names; valid while the block is unchanged.
 inline CBlockReader View(const TBlock& b) {

@@ -93,6 +93,23 @@ TEST(AppendBlockFieldData, RefusesWhatIsNotOneBlock) {
     const std::vector<std::shared_ptr<TBlock>> blocks = {b};
     EXPECT_EQ(efx::CodeOf([&] { AppendBlockFieldData(context, blocks); }), kResultGeneralError) << c.name;
   }
+  {
+    // An entry that already holds its footnote's block is not filled twice.
+    const fx::Bytes payload = fx::TemplateBlock();
+    fx::BlockLayout s = fx::SimpleBlock(u"a1");
+    s.F |= section_flag::kSecondFlagWord;
+    s.G = section_flag2::kNoteEntries;
+    s.sections[kSecNoteEntries] = W().U16(1).U32(1).U32(2).U32(0x04000000).U32(255).U8(60).U32(7).U16(0)
+        .U32(static_cast<u32>(payload.size())).Zeros(16).Add(payload).b;
+    auto filled = efx::Held(s);
+    filled->noteEntryCount = 1;
+    AssemblyContext context;
+    context.notes = {Note(payload, 7)};
+    const auto bytes = efx::BytesOf(*filled);
+    const std::vector<std::shared_ptr<TBlock>> blocks = {filled};
+    EXPECT_EQ(efx::CodeOf([&] { AppendBlockFieldData(context, blocks); }), kResultGeneralError) << "filled already";
+    EXPECT_EQ(efx::BytesOf(*filled), bytes);
+  }
   AssemblyContext context;
   auto b = TwoReferences();
   context.notes = {NoteRecord{b, b->bytes.size, 7, 0}};
