@@ -160,7 +160,9 @@ void CExport::ChangeRun() {
 void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
   CBlockReader& r = *blockReader;
   const u32 textEnd = r.charCount + 1;  // the block's closing character is the last position
-  position = paragraphStart;
+  // Positions are 1-based: an entry that claims to start before the text starts at its
+  // first character, so that nothing before the text is read.
+  position = std::max<u32>(paragraphStart, 1);
 
   if (storyKind == kExportStoryMain && nextSectionStart != 0 && position == nextSectionStart &&
       sectionEntryIndex < sectionEntries.size()) {

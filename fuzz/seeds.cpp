@@ -1,6 +1,7 @@
 // Writes small valid inputs for the fuzz targets whose formats the library writes
-// itself: host documents and blocks, document data, property lists, permission
-// strings, compound files and a font name table. Usage: zv_fuzz_seeds DIR
+// itself: host documents and blocks (also as whole documents for the export), document
+// data, property lists, permission strings, compound files and a font name table.
+// Usage: zv_fuzz_seeds DIR
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -83,6 +84,78 @@ Bytes FontNameTable() {
   return w.b;
 }
 
+// A block of paragraphs, one ended at each LF and one at the closing character.
+fx::BlockLayout Paragraphs(const std::u16string& text) {
+  fx::BlockLayout b = fx::SimpleBlock(text);
+  fx::W paragraphs;
+  u32 start = 1;
+  u32 count = 0;
+  for (u32 i = 0; i < text.size(); ++i) {
+    if (text[i] != u'\n') continue;
+    paragraphs.Add(fx::Paragraph(1, start, i + 1));
+    start = i + 2;
+    ++count;
+  }
+  paragraphs.Add(fx::Paragraph(1, start, static_cast<u32>(text.size()) + 1));
+  b.counts[2] = count + 1;
+  b.sections[qo::kSecParagraphs] = paragraphs.b;
+  return b;
+}
+
+// Host documents for the export: the shapes its tests write, from the fixtures.
+void ExportSeeds(const fs::path& dir) {
+  fx::DocLayout skeleton;
+  skeleton.blocks = {fx::MakeBlock(fx::SimpleBlock(u"Hello world"))};
+  skeleton.docData = fx::W().U32(0).b;  // a record that fails its check
+  Put(dir, "skeleton", fx::MakeDoc(skeleton));
+  Put(dir, "rich", fx::RichDocument());
+  // The rich block alone: its one section entry covers the whole story.
+  fx::DocLayout rich;
+  rich.blocks = {fx::MakeBlock(fx::RichBlock())};
+  rich.objects = {fx::PageItem(0x8000, {1, 2, 3, 4}, u"shape")};
+  rich.sections = {fx::SectionRecord({{0x0001, fx::TemplateBlock()}})};
+  Put(dir, "rich-block", fx::MakeDoc(rich));
+  const std::u16string characters = u"a\tb\u000Bc\u000Cd\u000Ee\u001Ff\u00ADg\U0001F600";
+  Put(dir, "characters", fx::Doc({fx::MakeBlock(fx::SimpleBlock(characters))}));
+
+  // Three sections over two blocks, the first with a header story.
+  fx::BlockLayout first = Paragraphs(u"One\nTwo");
+  first.F |= qo::section_flag::kSectionRanges;
+  first.sections[qo::kSecSectionRanges] =
+      fx::W().U16(2).U16(1).U16(1).U16(4).Zeros(16).U16(2).U16(5).U16(8).Zeros(16).b;
+  fx::BlockLayout second = Paragraphs(u"Three");
+  second.F |= qo::section_flag::kSectionRanges;
+  second.sections[qo::kSecSectionRanges] = fx::W().U16(1).U16(3).U16(1).U16(6).Zeros(16).b;
+  fx::DocLayout sections;
+  sections.blocks = {fx::MakeBlock(first), fx::MakeBlock(second)};
+  sections.sections = {fx::SectionRecord({{0x0001, fx::TemplateBlock()}}), fx::SectionRecord(),
+                       fx::SectionRecord({{0x0002, fx::TemplateBlock()}, {0x0004, fx::TemplateBlock()}})};
+  Put(dir, "sections", fx::MakeDoc(sections));
+
+  // Tracked changes with their authors.
+  fx::BlockLayout revisions = Paragraphs(u"keep new gone\nend");
+  revisions.F |= qo::section_flag::kRangeRecords | qo::section_flag::kNames;
+  fx::W ranges;
+  ranges.U16(2);
+  ranges.U32(5).U32(8).U16(0).U16(10).U32(0xFF00).U8(60).U16(1).U64(132539328000000000ull).U16(0x1000).Zeros(16);
+  ranges.U32(9).U32(14).U16(0).U16(10).U32(0xFF00).U8(60).U16(2).U64(0).U16(0x2000).Zeros(16);
+  revisions.sections[qo::kSecRangeRecords] = ranges.b;
+  revisions.sections[qo::kSecNames] = fx::W().U16(2).Wide(u"Ann").Wide(u"Bo").b;
+  Put(dir, "revisions", fx::Doc({fx::MakeBlock(revisions)}));
+
+  // A full document record: page, title and hyperlink base.
+  qo::CDocData record;
+  record.SetHyperlinkBase(u"file:///C:/Docs/a%20b/");
+  record.SetApplicationName(u"Fuzz");
+  record.SetFixed32(qo::doc_data::kPageWidth, 11906);
+  record.SetFixed32(qo::doc_data::kPageHeight, 16838);
+  fx::DocLayout withRecord;
+  withRecord.blocks = {fx::MakeBlock(Paragraphs(u"A\nB"))};
+  withRecord.docData = record.Serialize();
+  withRecord.sections = {fx::SectionRecord()};
+  Put(dir, "record", fx::MakeDoc(withRecord));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +169,7 @@ int main(int argc, char** argv) {
   Put(root / "hostdoc", "template", fx::Doc({fx::TemplateBlock()}));
   Put(root / "hostdoc", "simple", fx::Doc({fx::MakeBlock(fx::SimpleBlock(u"Hello\nworld"))}));
   Put(root / "hostdoc", "two", fx::Doc({fx::MakeBlock(fx::SimpleBlock(u"A")), fx::MakeBlock(fx::SimpleBlock(u"B"))}));
+  ExportSeeds(root / "export");
 
   const Bytes rich = fx::MakeBlock(fx::RichBlock());
   for (u8 options = 0; options < 8; ++options) {

@@ -22,6 +22,17 @@
 #include "hostdoc/hostdoc.h"
 #include "zvdocx.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The export asks fontconfig for fonts; fontconfig keeps a few blocks of its first
+// initialisation for the life of the process, which are not ours to free.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
+#endif
+
 namespace {
 
 // Exit statuses besides 0 and the result codes (1 to 10) of a refused document.
@@ -37,6 +48,7 @@ constexpr char kUsage[] =
     "usage: zvdocx info\n"
     "       zvdocx dump [--hex | --text] FILE\n"
     "       zvdocx import IN.docx OUT\n"
+    "       zvdocx export IN OUT\n"
     "       zvdocx --help\n"
     "\n"
     "  info         print the filter information record of libzvdocx.so\n"
@@ -50,12 +62,16 @@ constexpr char kUsage[] =
     "               (U+0001, U+0002, U+FDD0 to U+FDEF, U+FFFE, U+FFFF) are dropped\n"
     "  import       import IN.docx into a host document written to OUT; prints one\n"
     "               line naming the result\n"
+    "  export IN OUT  write the host document IN as a DOCX package to OUT; a DOCX\n"
+    "               package as IN is imported first (a round trip); IN at most\n"
+    "               268435456 bytes\n"
     "\n"
-    "exit status: 0 done; 1 FILE cannot be read or is too large; 2 usage error;\n"
+    "exit status: 0 done; 1 FILE (or IN) cannot be read or is too large; 2 usage error;\n"
     "N the document was refused with result code N (1 malformed, 10 another version);\n"
     "import and a dump of a DOCX: N the import's result code (1 to 10), 1 also when\n"
     "OUT cannot be written;\n"
-    "16 the verifier reported findings (the dump is printed).\n";
+    "16 the verifier reported findings (the dump is printed); for export, N the\n"
+    "import or the export failed with result code N (5 OUT cannot be written).\n";
 
 const char* Meaning(unsigned code) {
   switch (code) {
@@ -327,6 +343,108 @@ int Dump(const char* path, bool hex, bool textOnly) {
 
 bool IsHelp(std::string_view a) { return a == "--help" || a == "-h"; }
 
+// A DOCX package: a ZIP archive (its first local header, or the end record of an empty
+// one) or a compound file, which holds the ZIP in a stream. A host document starts
+// with its version, 1800, so neither signature is one.
+bool IsPackage(const std::vector<u8>& b) {
+  static constexpr u8 kZip[] = {'P', 'K', 3, 4};
+  static constexpr u8 kEmptyZip[] = {'P', 'K', 5, 6};
+  static constexpr u8 kCompound[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  auto startsWith = [&b](const u8* s, size_t n) { return b.size() >= n && std::memcmp(b.data(), s, n) == 0; };
+  return startsWith(kZip, sizeof kZip) || startsWith(kEmptyZip, sizeof kEmptyZip) ||
+         startsWith(kCompound, sizeof kCompound);
+}
+
+// A block of the library, freed when it goes out of scope.
+struct Block {
+  ZV_HGLOBAL handle = nullptr;
+  Block() = default;
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+  ~Block() {
+    if (handle) ZV_GlobalFree(handle);
+  }
+};
+
+// The whole of [p, p + n) into a new file at path, or into what path names (a device,
+// a pipe). Empty reason on success; a regular file left incomplete is removed.
+std::string WriteOutput(const char* path, const u8* p, size_t n) {
+  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return std::strerror(errno);
+  std::string reason;
+  for (size_t at = 0; at < n && reason.empty();) {
+    const ssize_t put = write(fd, p + at, n - at);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) reason = std::strerror(put < 0 ? errno : EIO);
+    else at += static_cast<size_t>(put);
+  }
+  struct stat st;
+  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
+  if (!reason.empty() && regular) unlink(path);
+  return reason;
+}
+
+std::string Result(const char* what, unsigned code) {
+  return std::string(what) + " failed: " + Meaning(code) + " (result " + std::to_string(code) + ")";
+}
+
+// export IN OUT: the host's two calls in a row when IN is a package, the export alone
+// otherwise; OUT is written only when the conversion succeeded.
+int Export(const char* in, const char* out) {
+  Block source;
+  bool package = false;
+  {
+    std::vector<u8> bytes;
+    if (const std::string reason = ReadInput(in, bytes); !reason.empty()) return Fail(in, reason, kExitUnreadable);
+    package = IsPackage(bytes);
+    source.handle = ZV_GlobalAlloc(ZV_GMEM_MOVEABLE, bytes.size());
+    if (!source.handle) return Fail(in, "out of memory", ZV_OUT_OF_MEMORY);
+    if (!bytes.empty()) std::memcpy(ZV_GlobalLock(source.handle), bytes.data(), bytes.size());
+    ZV_GlobalUnlock(source.handle);
+  }
+  Block imported;
+  if (package) {
+    uint64_t cell = ZV_HOST_FORMAT_VERSION;
+    const unsigned code = ZV_Import(source.handle, ZV_INVALID_HANDLE, nullptr, &cell, nullptr, nullptr);
+    if (code != ZV_OK) return Fail(in, Result("the import", code), static_cast<int>(code));
+    imported.handle = reinterpret_cast<ZV_HGLOBAL>(static_cast<uintptr_t>(cell));
+  }
+  Block written;
+  uint32_t size = 0;
+  const unsigned code =
+      ZV_Export(package ? imported.handle : source.handle, ZV_INVALID_HANDLE, &written.handle, nullptr, &size);
+  if (code != ZV_OK) return Fail(in, Result("the export", code), static_cast<int>(code));
+  const auto* bytes = static_cast<const u8*>(ZV_GlobalLock(written.handle));
+  const std::string reason = WriteOutput(out, bytes, size);
+  ZV_GlobalUnlock(written.handle);
+  if (!reason.empty()) return Fail(out, reason, ZV_WRITE_ERROR);
+  std::printf("zvdocx: wrote %s (%u bytes)\n", out, size);
+  return 0;
+}
+
+int ExportCommand(int argc, char** argv) {
+  std::vector<const char*> operands;
+  bool options = true;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (options && a == "--") {
+      options = false;
+    } else if (options && IsHelp(a)) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (options && a.size() > 1 && a[0] == '-') {
+      return UsageError(std::string("export: unknown option '") + argv[i] + "'");
+    } else {
+      operands.push_back(argv[i]);
+    }
+  }
+  if (operands.empty()) return UsageError("export: missing IN and OUT");
+  if (operands.size() == 1) return UsageError("export: missing OUT");
+  if (operands.size() > 2) return UsageError(std::string("export: unexpected argument '") + operands[2] + "'");
+  return Export(operands[0], operands[1]);
+}
+
 int Run(int argc, char** argv) {
   if (argc < 2) return UsageError("missing command");
   const std::string_view command = argv[1];
@@ -334,6 +452,7 @@ int Run(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  if (command == "export") return ExportCommand(argc, argv);
   if (command != "info" && command != "dump" && command != "import") {
     return UsageError("unknown command '" + std::string(command) + "'");
   }

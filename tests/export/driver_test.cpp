@@ -159,11 +159,13 @@ TEST(ExportOutput, SizeIsTheBlockSizeAndAnUnwritableSizePointerIsSkipped) {
   u32 size = 0;
   ASSERT_EQ(ZV_Export(h, ZV_INVALID_HANDLE, &result, nullptr, &size), 0);
   EXPECT_EQ(size, ZV_GlobalSize(result));
+  ExpectSoundPackage(FromGlobal(result));
   ZV_GlobalFree(result);
   ReadOnlyPage page;
   result = nullptr;
   EXPECT_EQ(ZV_Export(h, ZV_INVALID_HANDLE, &result, nullptr, static_cast<uint32_t*>(page.p)), 0);
-  EXPECT_NE(result, nullptr);
+  ASSERT_NE(result, nullptr);
+  ExpectSoundPackage(FromGlobal(result));
   ZV_GlobalFree(result);
   ZV_GlobalFree(h);
 }
@@ -191,7 +193,9 @@ TEST(ExportOutput, ADescriptorMidFileKeepsItsPrefixAndEndsWithThePackage) {
   close(fd);
   unlink(path);
   EXPECT_EQ(file.substr(0, prefix.size()), prefix);
-  Package p(Bytes(file.begin() + static_cast<long>(prefix.size()), file.end()));
+  const Bytes written(file.begin() + static_cast<long>(prefix.size()), file.end());
+  ExpectSoundPackage(written);
+  Package p(written);
   ASSERT_TRUE(p.ok);
   EXPECT_EQ(ParagraphTexts(*p.Dom("word/document.xml"))[0], "Hello world");
 }

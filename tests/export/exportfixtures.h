@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -62,6 +65,33 @@ struct Settings {
   void Ptr(size_t at, const void* p) { qo::StoreU64(bytes.data() + at, reinterpret_cast<u64>(p)); }
 };
 
+// The system's python3 when there is one: it starts faster than a wrapper on the PATH.
+inline std::string PythonCommand() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
+
+// The structural checker (tests/export/check_package.py) over a written package; every
+// package an export test writes goes through it. Its findings fail the test.
+inline void ExpectSoundPackage(const Bytes& package) {
+  char path[] = "/tmp/zv_export_check_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const bool written = write(fd, package.data(), package.size()) == static_cast<ssize_t>(package.size());
+  close(fd);
+  std::string out;
+  int status = -1;
+  if (written) {
+    const std::string command = PythonCommand() + " " ZV_SOURCE_DIR "/tests/export/check_package.py " + path + " 2>&1";
+    if (FILE* p = popen(command.c_str(), "r")) {
+      char buffer[4096];
+      size_t n;
+      while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+      status = pclose(p);
+    }
+  }
+  unlink(path);
+  ASSERT_TRUE(written) << "the package could not be written for the checker";
+  EXPECT_EQ(status, 0) << "the structural checker rejects the package:\n" << out;
+}
+
 struct Exported {
   u16 code = 0xFFFF;
   Bytes package;
@@ -76,6 +106,7 @@ inline Exported ExportToMemory(const Bytes& doc, FilterSettings* settings = null
   if (out.code == ZV_OK && result) {
     out.package = FromGlobal(result);
     ZV_GlobalFree(result);
+    ExpectSoundPackage(out.package);
   }
   EXPECT_EQ(FromGlobal(h), doc) << "the caller's host document changed";
   ZV_GlobalFree(h);

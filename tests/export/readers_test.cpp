@@ -62,6 +62,7 @@ std::vector<Bytes> HelloPackages() {
   EXPECT_EQ(pread(fd, file.data(), size, 0), static_cast<ssize_t>(size));
   close(fd);
   unlink(path);
+  ExpectSoundPackage(file);
   out.push_back(file);
   return out;
 }

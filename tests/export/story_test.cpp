@@ -99,6 +99,34 @@ TEST(StoryCharacters, ASurrogateBeforeTheParagraphMarkKeepsTheMark) {
   EXPECT_EQ(texts[1], "b");
 }
 
+// Positions are 1-based: a paragraph entry that starts at 0 claims a character before
+// the text. Nothing before the text is read; the paragraph starts at the first one.
+TEST(StoryCharacters, AParagraphEntryStartingAt0StartsAtTheText) {
+  struct Case {
+    const char* name;
+    std::vector<std::array<u32, 2>> paragraphs;  // start, end
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"the only paragraph", {{0, 6}}, {"Hello"}},
+      {"the first of two", {{0, 3}, {4, 6}}, {"Hel", "lo"}},
+  };
+  for (const Case& c : cases) {
+    fx::BlockLayout b = fx::SimpleBlock(u"Hello");
+    W paragraphs;
+    for (const auto& p : c.paragraphs) paragraphs.Add(fx::Paragraph(1, p[0], p[1]));
+    b.counts[2] = static_cast<u32>(c.paragraphs.size());
+    b.sections[qo::kSecParagraphs] = paragraphs.b;
+    const Bytes doc = fx::Doc({fx::MakeBlock(b)});
+    const auto findings = qo::VerifyHostDocument(doc.data(), doc.size());
+    ASSERT_EQ(findings.size(), 1u) << c.name;
+    EXPECT_EQ(findings[0].rule, "paragraphs") << c.name;
+    const Exported e = ExportToMemory(doc);
+    ASSERT_EQ(e.code, 0) << c.name;
+    EXPECT_EQ(ParagraphTexts(*Package(e.package).Dom("word/document.xml")), c.expected) << c.name;
+  }
+}
+
 // Each section break adds an empty paragraph holding the section's w:sectPr.
 TEST(StorySections, BreaksAndTheLastSectPr) {
   fx::BlockLayout b = ParagraphBlock(u"One\nTwo\nThree");

@@ -35,8 +35,9 @@ namespace {
 
 struct Case {
   const char* name;
-  // A shell line: $ZVDOCX is the command, $DIR the folder of the test files, and
-  // $UNPRIVILEGED runs what follows as a user without root's right to read anything.
+  // A shell line: $ZVDOCX is the command, $DIR the folder of the test files, $SRC the
+  // source tree (for the package checker), and $UNPRIVILEGED runs what follows as a
+  // user without root's right to read anything.
   const char* line;
   int status;
   std::vector<std::string> out;  // words standard output must contain; none: it stays empty
@@ -45,7 +46,10 @@ struct Case {
 
 const Case kCases[] = {
     {"no arguments", "$ZVDOCX", 2, {}, {"missing command", "usage: zvdocx"}},
-    {"--help", "$ZVDOCX --help", 0, {"usage: zvdocx", "dump [--hex | --text] FILE", "import IN.docx OUT", "268435456", "16 the verifier"}, {}},
+    {"--help", "$ZVDOCX --help", 0,
+     {"usage: zvdocx", "dump [--hex | --text] FILE", "import IN.docx OUT", "export IN OUT", "268435456",
+      "16 the verifier"},
+     {}},
     {"-h", "$ZVDOCX -h", 0, {"usage: zvdocx", "zvdocx info"}, {}},
     {"unknown command", "$ZVDOCX frobnicate", 2, {}, {"unknown command 'frobnicate'", "usage: zvdocx"}},
     {"dump without a file", "$ZVDOCX dump", 2, {}, {"dump: missing FILE", "usage: zvdocx"}},
@@ -74,6 +78,30 @@ const Case kCases[] = {
     {"import of what is no package", "$ZVDOCX import \"$DIR/random.bin\" \"$DIR/x.bin\"", 1, {},
      {"random.bin: import failed: bad input (result 1)"}},
     {"import without OUT", "$ZVDOCX import \"$DIR/hello.docx\"", 2, {}, {"import: missing OUT"}},
+    {"export without operands", "$ZVDOCX export", 2, {}, {"export: missing IN and OUT", "usage: zvdocx"}},
+    {"export without OUT", "$ZVDOCX export \"$DIR/sound.bin\"", 2, {}, {"export: missing OUT"}},
+    {"export with a third operand", "$ZVDOCX export \"$DIR/sound.bin\" \"$DIR/a.docx\" extra", 2, {},
+     {"export: unexpected argument 'extra'"}},
+    {"export of a host document",
+     "$ZVDOCX export \"$DIR/sound.bin\" \"$DIR/out.docx\" && python3 \"$SRC/tests/export/check_package.py\" "
+     "\"$DIR/out.docx\" && echo accepted",
+     0, {"zvdocx: wrote ", "/out.docx (", " bytes)", "accepted"}, {}},
+    {"export of a missing file",
+     "$ZVDOCX export \"$DIR/missing.bin\" \"$DIR/m.docx\"; s=$?; test -e \"$DIR/m.docx\" && echo written; exit $s", 1,
+     {}, {"missing.bin: No such file or directory"}},
+    {"export of a file that is no host document",
+     "$ZVDOCX export \"$DIR/random.bin\" \"$DIR/r.docx\"; s=$?; test -e \"$DIR/r.docx\" && echo written; exit $s", 10,
+     {}, {"random.bin: the export failed: unsupported version (result 10)"}},
+    {"export of a cut document", "$ZVDOCX export \"$DIR/cut.bin\" \"$DIR/c.docx\"", 1, {},
+     {"cut.bin: the export failed: bad input (result 1)"}},
+    {"export into a missing folder", "$ZVDOCX export \"$DIR/sound.bin\" \"$DIR/none/out.docx\"", 5, {},
+     {"none/out.docx: No such file or directory"}},
+    {"export to a full device", "$ZVDOCX export \"$DIR/sound.bin\" /dev/full", 5, {},
+     {"/dev/full: No space left on device"}},
+    {"export of a DOCX, imported first",
+     "$ZVDOCX export \"$DIR/hello.docx\" \"$DIR/rt.docx\" && python3 \"$SRC/tests/export/check_package.py\" "
+     "\"$DIR/rt.docx\" && $ZVDOCX dump --text \"$DIR/rt.docx\"",
+     0, {"zvdocx: wrote ", "/rt.docx (", "Hello world\nnext\n"}, {}},
     {"info", "$ZVDOCX info", 0,
      {"record size: 56", "host format version: 1800", "second version: 1800", "flags: 0x002000FF",
       "first host-defined word: 1", "second host-defined word: 4", "host-defined short: 300", "all zero"},
@@ -147,6 +175,7 @@ class Command : public ::testing::Test {
     const std::string script = dir + "/run.sh";
     std::ofstream(script) << "ZVDOCX='" << ZV_TOOL_PATH << "'\n"
                           << "DIR='" << dir << "'\n"
+                          << "SRC='" << ZV_SOURCE_DIR << "'\n"
                           << "UNPRIVILEGED='" << (geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "")
                           << "'\n"
 #ifdef ZV_TEST_ASAN
