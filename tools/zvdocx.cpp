@@ -190,12 +190,16 @@ std::string ReadInput(const char* path, std::vector<u8>& bytes) {
 
 // ---- import
 
-// A DOCX package: a ZIP or an OLE compound file.
-bool IsPackage(const std::vector<u8>& bytes) {
-  static constexpr u8 kZip[] = {'P', 'K'};
+// A DOCX package: a ZIP archive (its first local header, or the end record of an empty
+// one) or a compound file, which holds the ZIP in a stream. A host document starts
+// with its version, 1800, so neither signature is one.
+bool IsPackage(const std::vector<u8>& b) {
+  static constexpr u8 kZip[] = {'P', 'K', 3, 4};
+  static constexpr u8 kEmptyZip[] = {'P', 'K', 5, 6};
   static constexpr u8 kCompound[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-  return (bytes.size() >= 2 && std::memcmp(bytes.data(), kZip, 2) == 0) ||
-         (bytes.size() >= 8 && std::memcmp(bytes.data(), kCompound, 8) == 0);
+  auto startsWith = [&b](const u8* s, size_t n) { return b.size() >= n && std::memcmp(b.data(), s, n) == 0; };
+  return startsWith(kZip, sizeof kZip) || startsWith(kEmptyZip, sizeof kEmptyZip) ||
+         startsWith(kCompound, sizeof kCompound);
 }
 
 // Imports the package through ZV_Import, as a host does, without a host window.
@@ -342,18 +346,6 @@ int Dump(const char* path, bool hex, bool textOnly) {
 }
 
 bool IsHelp(std::string_view a) { return a == "--help" || a == "-h"; }
-
-// A DOCX package: a ZIP archive (its first local header, or the end record of an empty
-// one) or a compound file, which holds the ZIP in a stream. A host document starts
-// with its version, 1800, so neither signature is one.
-bool IsPackage(const std::vector<u8>& b) {
-  static constexpr u8 kZip[] = {'P', 'K', 3, 4};
-  static constexpr u8 kEmptyZip[] = {'P', 'K', 5, 6};
-  static constexpr u8 kCompound[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-  auto startsWith = [&b](const u8* s, size_t n) { return b.size() >= n && std::memcmp(b.data(), s, n) == 0; };
-  return startsWith(kZip, sizeof kZip) || startsWith(kEmptyZip, sizeof kEmptyZip) ||
-         startsWith(kCompound, sizeof kCompound);
-}
 
 // A block of the library, freed when it goes out of scope.
 struct Block {
