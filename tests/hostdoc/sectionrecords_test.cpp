@@ -177,6 +177,10 @@ TEST(SectionRecords, FinishMakesValuesSound) {
        [](const SectionRecord& s) { EXPECT_EQ(s.Fixed16(kMargins + 2), 0u); EXPECT_EQ(s.Fixed16(kMargins), 1800u); }},
       {"no columns", [](SectionRecord& s) { s.columnCount = 0; s.sectionFlags = 0; }, 0,
        [](const SectionRecord& s) { EXPECT_EQ(s.columnCount, 1u); EXPECT_TRUE(s.sectionFlags & section_props::kEqualWidth); EXPECT_EQ(s.RecordSize(), 122u); }},
+      {"more columns than a section holds", [](SectionRecord& s) { s.columnCount = 60; s.sectionFlags = 0; }, 0,
+       [](const SectionRecord& s) {
+         EXPECT_EQ(LoadU32(s.columnPart.data() + kColumnCount), kMaxColumns);
+         EXPECT_EQ(s.RecordSize(), 122u + 8 * kMaxColumns - 4); }},
       {"landscape, continuous, numbering restarts", [](SectionRecord& s) {
          s.orientation = kOrientationLandscape; s.breakType = kBreakContinuous; s.sectionFlags |= section_props::kPageNumberStartGiven; }, 0,
        [](const SectionRecord& s) {
