@@ -179,26 +179,35 @@ void InheritLatest(SectionRecord& s, u32 number, u32 kind, u32& latest) {
   }
 }
 
-// Step 7, for a section with a title page.
-void InheritFirstPage(std::vector<SectionRecord>& sections, size_t i, u32 kind, u32& remembered) {
+// What step 7 remembers of one first-page kind: the latest section that shows it as
+// its own or by inheritance, and the section whose block that one shows.
+struct FirstPageMemory {
+  u32 remembered = 0;
+  u32 holder = 0;
+};
+
+// Step 7, for a section with a title page. Across a gap the section names the one that
+// holds the block, as the import names a shared story's section: an empty story in
+// its place, or the name of a section without the block, would lose the story.
+void InheritFirstPage(std::vector<SectionRecord>& sections, size_t i, u32 kind, FirstPageMemory& m) {
   SectionRecord& s = sections[i];
   const HeaderFooterBits& bits = kHeaderFooterBits[kind];
   const u32 number = static_cast<u32>(i + 1);
   if (s.PartFlags() & bits.block) {
-    remembered = number;
+    m.remembered = m.holder = number;
     return;
   }
-  if (remembered == 0 || (s.shownKinds & bits.block)) return;
-  if (remembered + 1 == number) {
+  if (m.remembered == 0 || (s.shownKinds & bits.block)) return;
+  if (m.remembered + 1 == number) {
     s.SetLayoutFlags(s.LayoutFlags() | bits.inherit);
     s.shownKinds |= bits.block;
-    remembered = number;
-  } else if (!sections[remembered - 1].blocks[kind].empty()) {
-    AddEmptyBlock(s, kind);
-  } else {
+    m.remembered = number;
+  } else if (m.holder != 0 && !sections[m.holder - 1].blocks[kind].empty()) {
     const size_t at = kind == kFirstHeader ? kFirstHeaderSource : kFirstFooterSource;
-    s.SetFixed16(at, remembered);
+    s.SetFixed16(at, m.holder);
     s.shownKinds |= bits.block;
+  } else {
+    AddEmptyBlock(s, kind);
   }
 }
 
@@ -208,7 +217,7 @@ u32 PrepareSections(std::vector<SectionRecord>& sections, const SectionContext& 
   if (sections.size() > 0xFFFF) ThrowFilterError(kResultGeneralError);
   const bool evenOdd = ctx.evenAndOddHeaders;
   u32 latest[kKinds] = {};
-  u32 rememberedHeader = 0, rememberedFooter = 0;
+  FirstPageMemory firstHeader, firstFooter;
   u64 total = 0;
   for (size_t i = 0; i < sections.size(); ++i) {
     SectionRecord& s = sections[i];
@@ -241,8 +250,8 @@ u32 PrepareSections(std::vector<SectionRecord>& sections, const SectionContext& 
     }
     // 7.
     if (s.sectionFlags & section_props::kTitlePage) {
-      InheritFirstPage(sections, i, kFirstHeader, rememberedHeader);
-      InheritFirstPage(sections, i, kFirstFooter, rememberedFooter);
+      InheritFirstPage(sections, i, kFirstHeader, firstHeader);
+      InheritFirstPage(sections, i, kFirstFooter, firstFooter);
       const bool someHeader = Shows(s, kDefaultHeader) || (evenOdd && Shows(s, kEvenHeader));
       const bool someFooter = Shows(s, kDefaultFooter) || (evenOdd && Shows(s, kEvenFooter));
       if (someHeader && !Shows(s, kFirstHeader)) AddEmptyBlock(s, kFirstHeader);

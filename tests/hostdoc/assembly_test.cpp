@@ -141,6 +141,26 @@ TEST(BuildHostDocument, LaysOutBlocksObjectRecordsAndDocumentData) {
   }
 }
 
+// A block that holds no bytes is neither written nor counted: a header that counted it
+// would send the reader's walk into the object records.
+TEST(BuildHostDocument, CountsOnlyBlocksWithBytes) {
+  AssemblyContext context;
+  context.mainBlocks = {SimpleOfSize(300), MakeTBlock(0, 0, 0), SimpleOfSize(250)};
+  AddObjectEntry(context, PageItem(120));
+  BuildHostDocument(context);
+  const fx::Bytes doc = Result(context);
+  ASSERT_FALSE(doc.empty());
+  EXPECT_EQ(LoadU16(doc.data() + hostdoc_header::kBlockCount), 2u);
+  EXPECT_EQ(LoadU32(doc.data() + hostdoc_header::kObjectRecordOffset), 564u);
+  const auto findings = VerifyHostDocument(doc.data(), doc.size());
+  EXPECT_TRUE(findings.empty()) << Text(findings);
+  HostDocView view;
+  ReadHostDocument(doc.data(), doc.size(), view);
+  EXPECT_EQ(view.blocks, (std::vector<size_t>{14, 314}));
+  EXPECT_EQ(view.objects.size(), 1u);
+  EXPECT_EQ(view.end, doc.size());
+}
+
 // A document of two sections with a default header in the first; the main story
 // holds a footnote reference, an inline object written with a 20-byte head, and a
 // pending mark that finishing deletes, after which the page item anchored behind it

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "hostdoc/examine/verify.h"
+#include "editfixtures.h"
 #include "fixtures.h"
 #include "foundation/errors.h"
 #include "hostdoc/hostdoc.h"
@@ -134,6 +135,20 @@ TEST(SectionRecords, InitialWordsWaitForTheFinish) {
   EXPECT_EQ(s.sectionFlags, section_props::kEqualWidth);
   EXPECT_EQ(s.noteProperties, NoteProperties());
   EXPECT_EQ(s.pageBorders[kBorderBar].style, kBorderStyleNone);
+  EXPECT_EQ(s.pageHeight, 15840u);
+  EXPECT_EQ(s.pageWidth, 12240u);
+  EXPECT_EQ(s.orientation, kOrientationPortrait);
+  EXPECT_EQ(s.pageNumberFormat, 13u);
+  EXPECT_EQ(s.pageNumberStart, 1u);
+  EXPECT_EQ(s.columnCount, 1u);
+  EXPECT_EQ(s.columnGaps[0], 720u);
+  EXPECT_EQ(s.columnGaps[1], 0u);
+  EXPECT_EQ(s.headerDistance, 720u);
+  EXPECT_EQ(s.footerDistance, 720u);
+  EXPECT_EQ(s.borderDisplay, kBorderDisplayAll);
+  EXPECT_EQ(s.borderOffsetFrom, kBorderFromTextEdge);
+  EXPECT_EQ(s.borderZOrder, 1u);
+  for (size_t k = 0; k < 4; ++k) EXPECT_EQ(LoadU32(s.borderPart.data() + kBorderColors + 4 * k), kColorAuto);
   // Finishing twice counts the parts once.
   ClampSectionMargins(s, 0);
   ClampSectionMargins(s, 0);
@@ -162,6 +177,10 @@ TEST(SectionRecords, FinishMakesValuesSound) {
        [](const SectionRecord& s) { EXPECT_EQ(s.Fixed16(kMargins + 2), 0u); EXPECT_EQ(s.Fixed16(kMargins), 1800u); }},
       {"no columns", [](SectionRecord& s) { s.columnCount = 0; s.sectionFlags = 0; }, 0,
        [](const SectionRecord& s) { EXPECT_EQ(s.columnCount, 1u); EXPECT_TRUE(s.sectionFlags & section_props::kEqualWidth); EXPECT_EQ(s.RecordSize(), 122u); }},
+      {"more columns than a section holds", [](SectionRecord& s) { s.columnCount = 60; s.sectionFlags = 0; }, 0,
+       [](const SectionRecord& s) {
+         EXPECT_EQ(LoadU32(s.columnPart.data() + kColumnCount), kMaxColumns);
+         EXPECT_EQ(s.RecordSize(), 122u + 8 * kMaxColumns - 4); }},
       {"landscape, continuous, numbering restarts", [](SectionRecord& s) {
          s.orientation = kOrientationLandscape; s.breakType = kBreakContinuous; s.sectionFlags |= section_props::kPageNumberStartGiven; }, 0,
        [](const SectionRecord& s) {
@@ -313,6 +332,19 @@ TEST(SectionRecords, EvenSourceWordStandsWithoutABlock) {
   EXPECT_TRUE(word);
 }
 
+// A reader takes a block after a source word of 0, so an even-page part announced
+// without a story of its own gets the empty one.
+TEST(SectionRecords, EvenPartWithoutSourceOrStoryGetsAnEmptyBlock) {
+  std::vector<SectionRecord> sections;
+  sections.push_back(Finished());
+  sections[0].SetPartFlags(sections[0].PartFlags() | kEvenHeaderBlock);
+  const Written w = Write(sections);
+  EXPECT_TRUE(w.findings.empty()) << Findings(w.findings);
+  EXPECT_EQ(sections[0].emptyKinds, kEvenHeaderBlock);
+  EXPECT_EQ(sections[0].RecordSize(), 122u + 2 + kEmptyBlockSize);
+  EXPECT_EQ(BlockBits(w.view.sections[0]), std::vector<u16>{kEvenHeaderBlock});
+}
+
 // Sections with title pages and first-page headers: what each one ends up showing.
 TEST(SectionRecords, FirstPageHeaders) {
   struct Expect {
@@ -320,6 +352,7 @@ TEST(SectionRecords, FirstPageHeaders) {
     u32 inheritBits;      // of layoutFlags
     u16 firstHeaderSource;
     u16 emptyKinds;
+    u16 firstFooterSource = 0;
   };
   struct Case {
     const char* name;
@@ -335,10 +368,17 @@ TEST(SectionRecords, FirstPageHeaders) {
        {{kDefaultHeaderBlock | kFirstHeaderBlock, 0, 0, kFirstHeaderBlock}}},
       {"the next title page inherits from the previous section", {T, T}, {{kFirstHeader}, {}},
        {{kFirstHeaderBlock, 0, 0, 0}, {0, kFirstInherit, 0, 0}}},
-      {"a remembered section that holds the story is not shown across a gap", {T, N, T}, {{kFirstHeader}, {}, {}},
-       {{kFirstHeaderBlock, 0, 0, 0}, {0, 0, 0, 0}, {kFirstHeaderBlock, 0, 0, kFirstHeaderBlock}}},
-      {"one that inherited it is named as the source", {T, T, N, T}, {{kFirstHeader}, {}, {}, {}},
-       {{kFirstHeaderBlock, 0, 0, 0}, {0, kFirstInherit, 0, 0}, {0, 0, 0, 0}, {0, 0, 2, 0}}},
+      // Across a gap the section that holds the story is named; an empty story in its
+      // place would hide it.
+      {"across a gap the section holding the story is named", {T, N, T}, {{kFirstHeader}, {}, {}},
+       {{kFirstHeaderBlock, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 1, 0}}},
+      {"and not one that only inherited it", {T, T, N, T}, {{kFirstHeader}, {}, {}, {}},
+       {{kFirstHeaderBlock, 0, 0, 0}, {0, kFirstInherit, 0, 0}, {0, 0, 0, 0}, {0, 0, 1, 0}}},
+      {"a named story is shown, so no empty one is added", {T, N, T, T}, {{kFirstHeader, kDefaultHeader}, {}, {}, {}},
+       {{kDefaultHeaderBlock | kFirstHeaderBlock, 0, 0, 0}, {0, kDefaultInherit, 0, 0}, {0, kDefaultInherit, 1, 0},
+        {0, kDefaultInherit, 1, 0}}},
+      {"first-page footers likewise", {T, N, T}, {{kFirstFooter}, {}, {}},
+       {{kFirstFooterBlock, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0, 1}}},
       {"a first-page header without a title page moves on", {N, N, T}, {{kFirstHeader}, {}, {}},
        {{0, 0, 0, 0}, {0, 0, 0, 0}, {kFirstHeaderBlock, 0, 0, 0}}},
       {"the move stops at a first-page header of its own", {N, T, T}, {{kFirstHeader, kDefaultHeader}, {kFirstHeader}, {}},
@@ -364,6 +404,7 @@ TEST(SectionRecords, FirstPageHeaders) {
       EXPECT_EQ(inherit, i == 0 ? section_layout::kAllInherited : e.inheritBits);
       EXPECT_EQ(sections[i].Fixed16(kFirstHeaderSource), e.firstHeaderSource);
       EXPECT_EQ(sections[i].emptyKinds, e.emptyKinds);
+      EXPECT_EQ(sections[i].Fixed16(kFirstFooterSource), e.firstFooterSource);
     }
   }
 }
@@ -406,6 +447,43 @@ TEST(SectionRecords, ObjectListsAreWrittenAndReleased) {
   EXPECT_EQ(list.kind, SectionPartKind::kObjectList);
   EXPECT_EQ(list.count, 2u);
   EXPECT_TRUE(sections[1].items[kDefaultFooter].empty());
+}
+
+// A kind's stories that go away take their part bits with them: the record announces
+// no empty object list and no block it cannot write.
+TEST(SectionRecords, ClearedAndReplacedKindsLoseTheirBits) {
+  const fx::Bytes item = fx::PageItem(1, {1, 2, 3}, u"Pic");
+  auto withObjects = [&](SectionRecord& s, u32 kind) {
+    s.items[kind].resize(1);
+    u32 mode = 0;
+    std::memcpy(s.items[kind][0].Resize(item.size(), mode), item.data(), item.size());
+    s.itemBytes[kind] = static_cast<u32>(2 + item.size());
+    s.SetPartFlags(s.PartFlags() | kHeaderFooterBits[kind].objects);
+    s.kindMask |= kHeaderFooterBits[kind].block;
+  };
+
+  // A first-page header with objects in a section without a title page, and no title
+  // page after it: the story goes and its list with it.
+  std::vector<SectionRecord> sections;
+  sections.push_back(Finished());
+  withObjects(sections[0], kFirstHeader);
+  const Written w = Write(sections);
+  EXPECT_TRUE(w.findings.empty()) << Findings(w.findings);
+  EXPECT_EQ(sections[0].PartFlags(), kPageBorders);
+  EXPECT_EQ(sections[0].RecordSize(), 122u);
+  EXPECT_EQ(sections[0].kindMask, 0u);
+
+  // Inheriting a kind that the source lacks replaces what the target had.
+  SectionRecord from = Finished();
+  SectionRecord to = Finished();
+  withObjects(to, kDefaultFooter);
+  to.blocks[kDefaultFooter] = {StoryBlock(u"old")};
+  InheritHeaderFooter(to, from, kDefaultFooter);
+  EXPECT_TRUE(to.blocks[kDefaultFooter].empty());
+  EXPECT_TRUE(to.items[kDefaultFooter].empty());
+  EXPECT_EQ(to.itemBytes[kDefaultFooter], 0u);
+  EXPECT_EQ(to.PartFlags(), kPageBorders);
+  EXPECT_EQ(to.kindMask, 0u);
 }
 
 TEST(SectionRecords, InconsistentStoriesAreInternalFailures) {
@@ -482,6 +560,10 @@ TEST(SectionRecords, NewTBlockIsTheEmptyBlockAtHeightMinus10) {
   StoreI16(expected.data() + 48, -10);
   EXPECT_EQ(fx::Bytes(block->bytes.data, block->bytes.data + block->bytes.size), expected);
   EXPECT_NE(NewTBlock(), block);
+  const CBlockReader r = efx::View(*block);
+  ASSERT_NE(r.section[kSecCharFormats], nullptr);
+  EXPECT_EQ(LoadI16(r.section[kSecCharFormats] + host_char_format::kHeight), -10) << "the one character format";
+  EXPECT_TRUE(efx::Findings(*block).empty());
 }
 
 TEST(SectionRecords, CopiesHoldTheirOwnObjectRecords) {
