@@ -342,12 +342,12 @@ void CImport::OnRunChild() {
     OutputText(&hyphen, 1);
   } else if (row == Row(u"sym")) {
     u32 ch = 0;
-    bool font = false;
+    std::u16string font;
     while (NextAttribute()) {
       if (attributeCursor.attributeRow == Attr(u"char")) ParseHex(attributeCursor.value, &ch, 4);
-      if (attributeCursor.attributeRow == Attr(u"font")) font = !attributeCursor.value.empty();
+      if (attributeCursor.attributeRow == Attr(u"font")) font = attributeCursor.value;
     }
-    if (ch != 0 && font) OutputSymbolChar(static_cast<char16_t>(ch));
+    if (ch != 0 && !font.empty()) OutputSymbolChar(static_cast<char16_t>(ch), fontList.FindOrAddFont(font), 0, false);
   } else if (row == Row(u"footnoteRef")) {
     story->MarkLeadingText();
   }
@@ -383,8 +383,6 @@ void CImport::OutputText(const char16_t* text, i32 count) {
   }
   FlushCharFormat(0);
 }
-
-void CImport::OutputSymbolChar(char16_t ch) { OutputText(&ch, 1); }
 
 void CImport::UpdateTextAreaWidth() {
   importFlags &= ~import_flag::kUnequalColumns;

@@ -80,6 +80,10 @@ CImport::CImport(HGLOBAL packageBlock, HANDLE fileHandle, const void* memory, u6
   blockContext.cellTexts = &assembly.cellTexts;
   ResetFieldState();
   SetDefaultTabStops(kDefaultTabWidth);
+  InitCodePageBits(codePageState);
+  fontSlotContext.fonts = &fontList;
+  fontSlotContext.codePages = &codePageState;
+  fontSlotContext.lastStoryCharset = [this] { return LastStoryCharset(); };
   SelectFontForChar(1);
 }
 

@@ -18,6 +18,8 @@
 #include "hostdoc/sections.h"
 #include "hostdoc/story.h"
 #include "hostdoc/storyowner.h"
+#include "import/fonts.h"
+#include "import/fontslots.h"
 #include "import/formatrecords.h"
 #include "markup/corenames.h"
 #include "markup/package/zip.h"
@@ -165,13 +167,15 @@ struct ImportHandover {
   u32 resultCount = 0;
 };
 
-// What tests may attach to an import: a record of the driver's steps and parses, and
-// a failure injected into the destruction that follows a successful run.
+// What tests may attach to an import: a record of the driver's steps and parses, a
+// failure injected into the destruction that follows a successful run, and the fonts
+// the import finds installed.
 struct ImportHooks {
   void (*step)(void* context, ImportStep step) = nullptr;
   void (*parse)(void* context, u32 pass) = nullptr;
   void* context = nullptr;
   u32 failOnDestroy = 0;  // a result code the destruction raises, 0 none
+  FontService* fontService = nullptr;  // the installed fonts; null: the system's
 };
 
 // A table pre-scan record.
@@ -227,7 +231,6 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void OnHeaderFooterRoot();
   // Steps whose parts are read as absent until their readers exist.
   void LoadDocumentProperties();
-  void ImportFontTable();
   void ImportThemePart();
   void ImportSettingsPart();
   void ReadNotesParts();
@@ -319,7 +322,6 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void OnRunChild();
   void OnRunPropEnd(u32 depth);
   void OutputText(const char16_t* text, i32 count);
-  void OutputSymbolChar(char16_t ch);
   void UpdateTextAreaWidth();
 
   // ---- pre-scan (prescan.cpp)
@@ -349,8 +351,18 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void OnColumn();
   SectionRecord* CurrentSection();
 
-  // ---- fonts (fontchoice.cpp)
+  // ---- font table (fonttable.cpp)
+  void ImportFontTable();
+
+  // ---- font per character (fontchoice.cpp)
   char16_t SelectFontForChar(char16_t ch);
+  u8 LastStoryCharset() const;
+  // The host format of the chosen font with the chosen charset, for the flush.
+  CharacterFormatRecord ChosenFontFormat() const;
+
+  // ---- symbol characters (symbolchar.cpp)
+  // fontIndex 1-based (0: the run's fonts), size in half-points (0: the run's).
+  void OutputSymbolChar(char16_t ch, u32 fontIndex, u32 size, bool checkBox);
 
   // ---- IStoryOwner
   u32 CurrentStoryKind() const override { return storyKind; }
@@ -416,7 +428,6 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   i32 textAreaWidth = 0;
   ParagraphPosition currentParagraph, previousParagraph;
   ParagraphFormatRecord pendingParagraphFormat;
-  CharacterFormatRecord currentFontFormat;  // the host format of the chosen font
   FormatRun pendingRun;
   CellFormatRecord defaultCellFormat;
   u32 tableNesting = 0;
@@ -434,6 +445,13 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   std::vector<TablePrescan> tablePrescans;
   i32 currentTablePrescan = -1;
   u32 prescanTableDepth = 0;
+
+  // Fonts.
+  FontList fontList;
+  FontSelection fontSelection;  // the one in force
+  CodePageState codePageState;
+  FontSlotContext fontSlotContext;
+  bool checkBoxRequested = false;  // for the next character, by the symbol output
 
   // Formats.
   BorderSet workingBorders;

@@ -198,7 +198,7 @@ void CImport::FlushCharFormat(u32 kind) {
   if (importFlags & import_flag::kClosingMarkWritten) return;
   s.flushPosition = s.TextLength();
 
-  CharacterFormatRecord rec = currentFontFormat;
+  CharacterFormatRecord rec = ChosenFontFormat();
   const bool complex = (charFormat.flags & (char_flag::kRtl | char_flag::kComplexScript)) != 0;
   const u32 f = charFormat.flags;
   const bool bold = complex ? (f & char_flag::kBoldCs) : (f & char_flag::kBold);
@@ -226,6 +226,8 @@ void CImport::FlushCharFormat(u32 kind) {
   if (kind == kFlushNoteReference) runFlags |= run_flag::kNoteReference;
   const bool readingStyles = (importFlags & import_flag::kReadingStyles) != 0;
   run.SetFormatIndex(AddUniqueCharFormat(s.charFormats, rec, readingStyles));
+  const u16 language = fontSelection.languageId;
+  if (language != 0 && language != kLanguageNeutral && language < 0xFFFF) run.SetU16(format_run::kLanguage, language);
   const i64 shift = std::clamp<i64>(10 * static_cast<i64>(charFormat.position), -kBaselineLimit, kBaselineLimit);
   run.SetU16(format_run::kBaselineShift, static_cast<u16>(static_cast<i16>(shift)));
 

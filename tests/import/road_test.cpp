@@ -2,6 +2,7 @@
 // road can fail, and what a failure leaves with the caller.
 #include "tests/import/importfixture.h"
 #include "tests/import/packages.h"
+#include "tests/import/scriptedfonts.h"
 
 #include <fstream>
 #include <sstream>
@@ -19,7 +20,10 @@ std::string ReadGolden(const std::string& name) {
 const std::string kHello = Document("<w:p><w:r><w:t>Hello</w:t></w:r></w:p>");
 
 TEST(ImportRoad, OneParagraphGivesHelloLineFeedAndClosingCharacter) {
-  const ImportResult r = ImportBlock(Package(kHello));
+  ScriptedFontService fonts;  // the golden dump must not depend on the machine's fonts
+  qo::ImportHooks hooks;
+  hooks.fontService = &fonts;
+  const ImportResult r = ImportBlock(Package(kHello), nullptr, 1800, &hooks);
   ASSERT_EQ(r.code, 0);
   ASSERT_FALSE(r.doc.empty());
   EXPECT_EQ(qo::LoadU16(r.doc.data()), 1800);

@@ -32,7 +32,7 @@ TEST(StoryText, RunChildren) {
       {"br of an unknown type", "<w:t>a</w:t><w:br w:type=\"xyz\"/>", u"a"},
       {"soft hyphen", "<w:softHyphen/>", u"\x001F"},
       {"non-breaking hyphen", "<w:noBreakHyphen/>", u"-"},
-      {"symbol", "<w:sym w:font=\"Wingdings\" w:char=\"F04A\"/>", u"\xF04A"},
+      {"symbol", "<w:sym w:font=\"Wingdings\" w:char=\"F04A\"/>", u"J"},
       {"symbol without font", "<w:sym w:char=\"F04A\"/>", u""},
       {"tab inside text", "<w:t>a\tb</w:t>", u"a\tb"},
       {"field instruction and deleted text", "<w:instrText>PAGE</w:instrText><w:delText>gone</w:delText>", u""},

@@ -180,6 +180,10 @@ class Command : public ::testing::Test {
                           << "'\n"
 #ifdef ZV_TEST_ASAN
                           << "export ASAN_OPTIONS=\"$ASAN_OPTIONS:hard_rss_limit_mb=1024\"\n"
+                          // An import asks fontconfig about the fonts, and fontconfig keeps a
+                          // few blocks of its first initialisation for the life of the process.
+                          << "printf 'leak:libfontconfig.so\\n' >\"$DIR/lsan.supp\"\n"
+                          << "export LSAN_OPTIONS=\"$LSAN_OPTIONS:suppressions=$DIR/lsan.supp:print_suppressions=0\"\n"
 #elif defined(ZV_TEST_TSAN)
                           << "export TSAN_OPTIONS=\"$TSAN_OPTIONS:hard_rss_limit_mb=1024\"\n"
 #else
