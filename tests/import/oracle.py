@@ -1,0 +1,246 @@
+#!/usr/bin/env python3
+"""The corpus oracle: each document's main-story paragraph texts, read straight from the
+package's XML by rules of its own, compared with what `zvdocx dump --text` prints after
+the import.
+
+usage: oracle.py ZVDOCX FILE_OR_FOLDER...
+
+The oracle's rules (either namespace, Transitional or Strict):
+- The main document is the target of the package relationship of type officeDocument
+  (not External), else the content types' Override of a main document type.
+- Paragraphs are the w:p elements reached from w:body through w:tbl, w:tr, w:tc,
+  w:sdt, w:sdtContent, w:customXml, w:smartTag, w:ins, w:moveTo, w:hyperlink and
+  w:fldSimple; no other element is entered (w:del, w:moveFrom, mc:AlternateContent and
+  the rest are skipped with their subtree).
+- A paragraph's text comes only from w:r children of the paragraph or of those
+  containers inside it; of a run only w:t gives text, w:tab, w:br and w:cr give a space
+  and w:noBreakHyphen gives "-" (so nothing from w:drawing, w:pict, w:object,
+  mc:AlternateContent, w:delText or w:instrText).
+- On both sides whitespace runs fold to one space, ends are trimmed and empty
+  paragraphs are dropped.
+
+A document whose damage calls for a result code (not a ZIP, no content types, no main
+document, a main document that is not well-formed or has no w:document root or w:body)
+expects that code from the import, and 0 otherwise. Each document prints one line:
+  OK NAME
+  MISMATCH NAME line N: expected "..." got "..."
+  FAIL NAME code C (expected E) / crash / sanitizer report / verifier findings
+and the last line is "match M/N (P%)" over the documents that imported.
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import zipfile
+import xml.etree.ElementTree as ET
+
+WORD_NAMESPACES = (
+    "http://schemas.openxmlformats.org/wordprocessingml/2006/main",
+    "http://purl.oclc.org/ooxml/wordprocessingml/main",
+)
+OFFICE_DOCUMENT_TYPES = (
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
+    "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument",
+)
+MAIN_CONTENT_TYPES = (
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml",
+    "application/vnd.ms-word.document.macroEnabled.main+xml",
+    "application/vnd.ms-word.template.macroEnabledTemplate.main+xml",
+)
+PACKAGE_RELS_NS = "http://schemas.openxmlformats.org/package/2006/relationships"
+CONTENT_TYPES_NS = "http://schemas.openxmlformats.org/package/2006/content-types"
+
+# Block-level and run-level containers whose children are read as the container's own.
+CONTAINERS = {"tbl", "tr", "tc", "sdt", "sdtContent", "customXml", "smartTag", "ins", "moveTo",
+              "hyperlink", "fldSimple"}
+RUN_SPACES = {"tab", "br", "cr"}
+
+FOLD = re.compile(r"\s+")
+
+
+class Damage(Exception):
+    def __init__(self, code, why):
+        super().__init__(why)
+        self.code = code
+
+
+def word_name(element):
+    """The local name of a WordprocessingML element of either namespace, else None."""
+    tag = element.tag
+    if not isinstance(tag, str) or not tag.startswith("{"):
+        return None
+    ns, _, local = tag[1:].partition("}")
+    return local if ns in WORD_NAMESPACES else None
+
+
+def fold(text):
+    return FOLD.sub(" ", text).strip()
+
+
+def run_text(run, out):
+    for child in run:
+        name = word_name(child)
+        if name == "t":
+            out.append(child.text or "")
+        elif name in RUN_SPACES:
+            out.append(" ")
+        elif name == "noBreakHyphen":
+            out.append("-")
+
+
+def paragraph_text(element, out):
+    for child in element:
+        name = word_name(child)
+        if name == "r":
+            run_text(child, out)
+        elif name in CONTAINERS:
+            paragraph_text(child, out)
+
+
+def block_paragraphs(element, out):
+    for child in element:
+        name = word_name(child)
+        if name == "p":
+            parts = []
+            paragraph_text(child, parts)
+            out.append(fold("".join(parts)))
+        elif name in CONTAINERS:
+            block_paragraphs(child, out)
+
+
+def part_lookup(archive):
+    # Part names compare without case; "\" separators read as "/".
+    return {info.filename.replace("\\", "/").lstrip("/").lower(): info.filename for info in archive.infolist()}
+
+
+def main_part_name(archive, names):
+    rels = names.get("_rels/.rels")
+    if rels is not None:
+        try:
+            root = ET.fromstring(archive.read(rels))
+            for rel in root.iter("{%s}Relationship" % PACKAGE_RELS_NS):
+                if rel.get("Type") in OFFICE_DOCUMENT_TYPES and rel.get("TargetMode") != "External":
+                    target = (rel.get("Target") or "").replace("\\", "/").lstrip("/").lower()
+                    if target in names:
+                        return names[target]
+                    break
+        except ET.ParseError:
+            pass
+    types = names.get("[content_types].xml")
+    if types is None:
+        raise Damage(1, "no [Content_Types].xml")
+    try:
+        root = ET.fromstring(archive.read(types))
+    except ET.ParseError:
+        raise Damage(2, "malformed [Content_Types].xml")
+    for override in root.iter("{%s}Override" % CONTENT_TYPES_NS):
+        if override.get("ContentType") in MAIN_CONTENT_TYPES:
+            name = (override.get("PartName") or "").lstrip("/").lower()
+            if name in names:
+                return names[name]
+    raise Damage(1, "no main document")
+
+
+def oracle_paragraphs(path):
+    """The expected paragraph texts, or raises Damage with the code the damage calls for."""
+    try:
+        archive = zipfile.ZipFile(path)
+    except zipfile.BadZipFile:
+        raise Damage(1, "not a ZIP")
+    with archive:
+        names = part_lookup(archive)
+        if "[content_types].xml" not in names:
+            raise Damage(1, "no [Content_Types].xml")
+        main = main_part_name(archive, names)
+        try:
+            root = ET.fromstring(archive.read(main))
+        except ET.ParseError:
+            raise Damage(2, "malformed main document")
+    if word_name(root) != "document":
+        raise Damage(1, "the root is not w:document")
+    body = next((c for c in root if word_name(c) == "body"), None)
+    if body is None:
+        raise Damage(1, "no w:body")
+    out = []
+    block_paragraphs(body, out)
+    return [p for p in out if p]
+
+
+def sanitizer_report(stderr):
+    return "Sanitizer" in stderr or "runtime error:" in stderr
+
+
+def check(tool, path, scratch):
+    """One result line for the document, and whether it matched (None: not compared)."""
+    name = os.path.basename(path)
+    try:
+        expected = oracle_paragraphs(path)
+        expected_code = 0
+    except Damage as d:
+        expected, expected_code = None, d.code
+    host = os.path.join(scratch, "doc.host")
+    runs = []
+    for args in (["import", path, host], ["dump", host], ["dump", "--text", host]):
+        proc = subprocess.run([tool] + args, capture_output=True, timeout=120)
+        stderr = proc.stderr.decode("utf-8", "replace")
+        if proc.returncode < 0:
+            return "FAIL %s crash (signal %d) in %s" % (name, -proc.returncode, args[0]), False
+        if sanitizer_report(stderr):
+            return "FAIL %s sanitizer report in %s: %s" % (name, args[0], stderr.strip().splitlines()[0]), False
+        runs.append(proc)
+        if args[0] == "import":
+            if proc.returncode != expected_code:
+                return "FAIL %s code %d (expected %d)" % (name, proc.returncode, expected_code), False
+            if expected_code != 0:
+                return "OK %s code %d" % (name, expected_code), None
+        elif proc.returncode != 0:
+            return "FAIL %s verifier findings (status %d)" % (name, proc.returncode), False
+    text = runs[2].stdout.decode("utf-8", "replace")
+    got = [line for line in (fold(l) for l in text.split("\n")) if line]
+    if got == expected:
+        return "OK %s" % name, True
+    for i in range(max(len(got), len(expected))):
+        want = expected[i] if i < len(expected) else "(no more paragraphs)"
+        have = got[i] if i < len(got) else "(no more paragraphs)"
+        if want != have:
+            return ("MISMATCH %s line %d: expected %r got %r (%d paragraphs expected, %d printed)"
+                    % (name, i + 1, want[:120], have[:120], len(expected), len(got))), False
+    return "MISMATCH %s" % name, False
+
+
+def documents(operands):
+    for operand in operands:
+        if os.path.isdir(operand):
+            for folder, _, files in sorted(os.walk(operand)):
+                for f in sorted(files):
+                    if f.lower().endswith(".docx"):
+                        yield os.path.join(folder, f)
+        else:
+            yield operand
+
+
+def main(argv):
+    if len(argv) < 3:
+        sys.stderr.write(__doc__)
+        return 2
+    tool = argv[1]
+    compared = matched = failures = 0
+    with tempfile.TemporaryDirectory(prefix="zvoracle") as scratch:
+        for path in documents(argv[2:]):
+            line, result = check(tool, path, scratch)
+            print(line, flush=True)
+            if result is not None:
+                compared += 1
+                matched += 1 if result else 0
+            if line.startswith("FAIL"):
+                failures += 1
+    rate = 100.0 * matched / compared if compared else 0.0
+    print("match %d/%d (%.1f%%)" % (matched, compared, rate))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
