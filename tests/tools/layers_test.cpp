@@ -43,8 +43,9 @@ constexpr Layer kLayers[] = {
     {"tools", 10},
 };
 
-// Folders that hold no layer: the public header, tests, fuzz targets, build helpers.
-constexpr std::string_view kOutsideLayers[] = {"include", "tests", "fuzz", "cmake", "scripts"};
+// Folders that hold no layer: the public header, tests, fuzz targets, the benchmark,
+// build helpers.
+constexpr std::string_view kOutsideLayers[] = {"include", "tests", "fuzz", "bench", "cmake", "scripts"};
 
 int RankOf(const std::string& folder) {
   for (const Layer& layer : kLayers) {
