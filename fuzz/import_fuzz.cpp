@@ -7,6 +7,11 @@
 #include "import/entry.h"
 #include "zvdocx.h"
 
+// fontconfig keeps its configuration for the life of the process.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ZV_HGLOBAL block = ZV_GlobalAlloc(ZV_GMEM_MOVEABLE, size);
   if (!block) return 0;
