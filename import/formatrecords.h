@@ -30,7 +30,7 @@ struct ShadingSpec {
   u32 themeFillTint = kThemeShadeUnset;
 };
 
-void InitShadingSpec(ShadingSpec& spec, u32 pattern, u32 colour, u32 fill);
+void InitShadingSpec(ShadingSpec& shading, u32 pattern, u32 colour, u32 fill);
 
 struct FrameProperties {
   u32 dropCap = 2;  // "none"

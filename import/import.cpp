@@ -30,11 +30,11 @@ static_assert(kPresetLeftTabs[kDefaultTabCount - 1].position == 15876);
 
 }  // namespace
 
-void InitShadingSpec(ShadingSpec& spec, u32 pattern, u32 colour, u32 fill) {
-  spec = ShadingSpec{};
-  spec.pattern = pattern;
-  spec.colour = colour;
-  spec.fill = fill;
+void InitShadingSpec(ShadingSpec& shading, u32 pattern, u32 colour, u32 fill) {
+  shading = ShadingSpec{};
+  shading.pattern = pattern;
+  shading.colour = colour;
+  shading.fill = fill;
 }
 
 void InitParaFormat(ParaFormat& format) {

@@ -290,7 +290,7 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   u32 CurrentParagraphStyle() const;
   void FinishParagraph();
   void FlushCharFormat(u32 kind);
-  u32 ResolveShadingColor(const ShadingSpec& spec, u32 defaultColour) const;
+  u32 ResolveShadingColor(const ShadingSpec& shading, u32 defaultColour) const;
   bool ResolveThemeColor(u32 theme, u32 shade, u32 tint, u32& colour) const;
   void ApplyParagraphNumbering();
   void ReapplyParagraphStyleInTable();

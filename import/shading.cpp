@@ -61,17 +61,17 @@ u32 Mix(u32 fill, u32 colour, u32 p) {
 // stands.
 bool CImport::ResolveThemeColor(u32, u32, u32, u32&) const { return false; }
 
-u32 CImport::ResolveShadingColor(const ShadingSpec& spec, u32 defaultColour) const {
+u32 CImport::ResolveShadingColor(const ShadingSpec& shading, u32 defaultColour) const {
   u32 fill = kColorUnset;
-  if (!ResolveThemeColor(spec.themeFill, spec.themeFillShade, spec.themeFillTint, fill)) fill = spec.fill;
+  if (!ResolveThemeColor(shading.themeFill, shading.themeFillShade, shading.themeFillTint, fill)) fill = shading.fill;
   u32 colour = kColorUnset;
-  if (!ResolveThemeColor(spec.themeColor, spec.themeShade, spec.themeTint, colour)) colour = spec.colour;
+  if (!ResolveThemeColor(shading.themeColor, shading.themeShade, shading.themeTint, colour)) colour = shading.colour;
   if (colour == kColorUnset) colour = windowTextColour;
   const bool fillSet = fill != kColorUnset;
-  if (spec.pattern == kShadingUnknown) return defaultColour;
-  if (spec.pattern == kShadingSolid) return colour;
-  if (spec.pattern < kShadingPatternRows && kShadingPatterns[spec.pattern].weight != 0) {
-    return Mix(fillSet ? fill : kWhite, colour, kShadingPatterns[spec.pattern].weight);
+  if (shading.pattern == kShadingUnknown) return defaultColour;
+  if (shading.pattern == kShadingSolid) return colour;
+  if (shading.pattern < kShadingPatternRows && kShadingPatterns[shading.pattern].weight != 0) {
+    return Mix(fillSet ? fill : kWhite, colour, kShadingPatterns[shading.pattern].weight);
   }
   return fillSet ? fill : defaultColour;
 }
