@@ -8,4 +8,4 @@ flags=(-G Ninja -DCMAKE_BUILD_TYPE=Release)
 [ "$variant" = sanitize ] && flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_SANITIZE=ON)
 [ "$variant" = tsan ] && flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_TSAN=ON)
 cmake -S "$root" -B "$dir" "${flags[@]}" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+cmake --build "$dir" -j"${ZV_JOBS:-$(nproc)}"
