@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""The round trip over real documents: each package that imports with result 0 is
+exported again, and the written package is held against the first import.
+
+usage: roundtrip.py ZVDOCX FILE_OR_FOLDER...
+
+For each document that `zvdocx import` takes with 0 (the others are not counted):
+- export:   `zvdocx export HOST OUT.docx` gives 0;
+- checker:  the structural checker (check_package.py) has no finding on OUT.docx;
+- reimport: `zvdocx dump --text OUT.docx` prints exactly what `zvdocx dump --text HOST`
+            printed, and both host documents pass the verifier (`zvdocx dump` exits 0);
+- docx:     python3-docx (when this python3 can import docx) reads the same paragraph
+            texts as the first dump --text, both sides whitespace-folded with empty
+            paragraphs dropped (python3-docx gives w:tab, w:br and w:cr as whitespace);
+            only for outputs without w:sdt, w:ins, w:hyperlink or w:smartTag, whose
+            runs python3-docx 0.8 does not read.
+A column counts the documents that reached it: checker, reimport and docx take the
+exports that gave 0. Each failure prints one line:
+  FAIL NAME COLUMN: what differs (the first differing line for the texts)
+and each column ends with "rate COLUMN P/T (X%)"; "rate docx skipped" without docx.
+A crash or a sanitizer report in any call fails that column.
+"""
+
+import concurrent.futures
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import zipfile
+import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_package  # noqa: E402
+
+try:
+    import docx
+except ImportError:
+    docx = None
+
+COLUMNS = ("export", "checker", "reimport", "docx")
+W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
+UNREAD_BY_DOCX = {W + "sdt", W + "ins", W + "hyperlink", W + "smartTag"}
+FOLD = re.compile(r"\s+")
+
+
+class Failure(Exception):
+    pass
+
+
+def fold_lines(text):
+    return [line for line in (FOLD.sub(" ", l).strip() for l in text.split("\n")) if line]
+
+
+def run(tool, args):
+    """The call's exit status and stdout; a crash or a sanitizer report is a Failure."""
+    proc = subprocess.run([tool] + args, capture_output=True, timeout=300)
+    stderr = proc.stderr.decode("utf-8", "replace")
+    if proc.returncode < 0:
+        raise Failure("crash (signal %d) in %s" % (-proc.returncode, args[0]))
+    if "Sanitizer" in stderr or "runtime error:" in stderr:
+        raise Failure("sanitizer report in %s: %s" % (args[0], stderr.strip().splitlines()[0]))
+    return proc.returncode, proc.stdout.decode("utf-8", "replace")
+
+
+def first_difference(want, have):
+    for i in range(max(len(want), len(have))):
+        w = want[i] if i < len(want) else "(no more paragraphs)"
+        h = have[i] if i < len(have) else "(no more paragraphs)"
+        if w != h:
+            return "line %d: expected %r got %r (%d lines expected, %d read)" % (
+                i + 1, w[:120], h[:120], len(want), len(have))
+    return "same lines"
+
+
+def text_of(tool, path, what):
+    code, text = run(tool, ["dump", "--text", path])
+    if code != 0:
+        raise Failure("dump --text of the %s gives %d" % (what, code))
+    code, _ = run(tool, ["dump", path])
+    if code != 0:
+        raise Failure("the verifier reports findings on the %s (status %d)" % (what, code))
+    return text
+
+
+def unread_by_docx(package):
+    with zipfile.ZipFile(package) as z:
+        root = ET.fromstring(z.read("word/document.xml"))
+    return any(e.tag in UNREAD_BY_DOCX for e in root.iter())
+
+
+def check(tool, path):
+    """(name, {column: None passed | text failed}); no columns when the import refuses."""
+    name = os.path.basename(path)
+    results = {}
+    with tempfile.TemporaryDirectory(prefix="zvroundtrip") as scratch:
+        host = os.path.join(scratch, "doc.host")
+        out = os.path.join(scratch, "out.docx")
+        try:
+            code, _ = run(tool, ["import", path, host])
+            if code != 0:
+                return name, results
+            first = text_of(tool, host, "first import")
+        except Failure as f:
+            results["export"] = "the first import: %s" % f
+            return name, results
+        try:
+            code, _ = run(tool, ["export", host, out])
+            if code != 0:
+                raise Failure("code %d" % code)
+            results["export"] = None
+        except Failure as f:
+            results["export"] = str(f)
+            return name, results
+        findings = check_package.check(out)
+        results["checker"] = "; ".join(findings[:3]) if findings else None
+        try:
+            second = text_of(tool, out, "re-import")
+            results["reimport"] = None if second == first else first_difference(first.split("\n"), second.split("\n"))
+        except Failure as f:
+            results["reimport"] = str(f)
+        if docx is not None and not unread_by_docx(out):
+            try:
+                read = [FOLD.sub(" ", p.text).strip() for p in docx.Document(out).paragraphs]
+                want, have = fold_lines(first), [p for p in read if p]
+                results["docx"] = None if want == have else first_difference(want, have)
+            except Exception as e:  # python3-docx refusing the package is a failure of its own
+                results["docx"] = "python3-docx: %s: %s" % (type(e).__name__, e)
+    return name, results
+
+
+def documents(operands):
+    for operand in operands:
+        if os.path.isdir(operand):
+            for folder, _, files in sorted(os.walk(operand)):
+                for f in sorted(files):
+                    if f.lower().endswith(".docx"):
+                        yield os.path.join(folder, f)
+        else:
+            yield operand
+
+
+def main(argv):
+    if len(argv) < 3:
+        sys.stderr.write(__doc__)
+        return 2
+    tool = argv[1]
+    paths = list(documents(argv[2:]))
+    jobs = max(1, min(8, os.cpu_count() or 1))
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        outcomes = list(pool.map(lambda p: check(tool, p), paths))
+    passed = dict.fromkeys(COLUMNS, 0)
+    total = dict.fromkeys(COLUMNS, 0)
+    for name, results in outcomes:
+        for column in COLUMNS:
+            if column not in results:
+                continue
+            total[column] += 1
+            if results[column] is None:
+                passed[column] += 1
+            else:
+                print("FAIL %s %s: %s" % (name, column, results[column]))
+    for column in COLUMNS:
+        if column == "docx" and docx is None:
+            print("rate docx skipped (python3-docx is not installed)")
+            continue
+        rate = 100.0 * passed[column] / total[column] if total[column] else 0.0
+        print("rate %s %d/%d (%.1f%%)" % (column, passed[column], total[column], rate))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
