@@ -20,76 +20,21 @@
 #include <string>
 #include <vector>
 
+#include "benchzip.h"
 #include "zvdocx.h"
 
-namespace {
-
-uint16_t Load16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Load32(const uint8_t* p) { return Load16(p) | static_cast<uint32_t>(Load16(p + 2)) << 16; }
-
-// Central directory record and local header, the fields the floor reads.
-constexpr size_t kEndSize = 22, kEndEntries = 10, kEndDirectoryOffset = 16;
-constexpr size_t kCentralSize = 46, kCentralMethod = 10, kCentralCompressed = 20, kCentralUncompressed = 24,
-                 kCentralNameLength = 28, kCentralExtraLength = 30, kCentralCommentLength = 32,
-                 kCentralLocalOffset = 42;
-constexpr size_t kLocalSize = 30, kLocalNameLength = 26, kLocalExtraLength = 28;
-
-struct Entry {
-  std::string name;
-  uint16_t method = 0;
-  const uint8_t* data = nullptr;
-  uint32_t compressed = 0, uncompressed = 0;
-};
+namespace zvbench {
 
 [[noreturn]] void Die(const std::string& why) {
   std::fprintf(stderr, "zv_bench: %s\n", why.c_str());
   std::exit(1);
 }
 
-// The entries of a plain ZIP (no ZIP64, no comment), every length checked against the end.
-std::vector<Entry> ListEntries(const std::vector<uint8_t>& zip) {
-  if (zip.size() < kEndSize || Load32(zip.data() + zip.size() - kEndSize) != 0x06054b50) Die("not a plain ZIP");
-  const uint8_t* end = zip.data() + zip.size() - kEndSize;
-  const uint16_t count = Load16(end + kEndEntries);
-  uint64_t at = Load32(end + kEndDirectoryOffset);
-  std::vector<Entry> entries;
-  for (uint16_t i = 0; i < count; ++i) {
-    if (at + kCentralSize > zip.size() || Load32(zip.data() + at) != 0x02014b50) Die("bad central record");
-    const uint8_t* c = zip.data() + at;
-    Entry e;
-    e.method = Load16(c + kCentralMethod);
-    e.compressed = Load32(c + kCentralCompressed);
-    e.uncompressed = Load32(c + kCentralUncompressed);
-    const uint64_t nameLength = Load16(c + kCentralNameLength);
-    if (at + kCentralSize + nameLength > zip.size()) Die("bad central record");
-    e.name.assign(reinterpret_cast<const char*>(c + kCentralSize), nameLength);
-    const uint64_t local = Load32(c + kCentralLocalOffset);
-    if (local + kLocalSize > zip.size()) Die("bad local header");
-    const uint8_t* l = zip.data() + local;
-    const uint64_t data = local + kLocalSize + Load16(l + kLocalNameLength) + Load16(l + kLocalExtraLength);
-    if (data + e.compressed > zip.size()) Die("entry past the end");
-    e.data = zip.data() + data;
-    entries.push_back(e);
-    at += kCentralSize + nameLength + Load16(c + kCentralExtraLength) + Load16(c + kCentralCommentLength);
-  }
-  return entries;
-}
+}  // namespace zvbench
 
-std::vector<uint8_t> Inflate(const Entry& e) {
-  if (e.method == 0) return std::vector<uint8_t>(e.data, e.data + e.compressed);
-  if (e.method != 8) Die("entry " + e.name + ": unknown method");
-  std::vector<uint8_t> out(e.uncompressed);
-  z_stream s{};
-  inflateInit2(&s, -MAX_WBITS);
-  s.next_in = const_cast<Bytef*>(e.data);
-  s.avail_in = e.compressed;
-  s.next_out = out.data();
-  s.avail_out = static_cast<uInt>(out.size());
-  const int r = inflate(&s, Z_FINISH);
-  inflateEnd(&s);
-  if (r != Z_STREAM_END || s.total_out != out.size()) Die("entry " + e.name + ": inflate failed");
-  return out;
-}
+namespace {
+
+using namespace zvbench;
 
 void XMLCALL OnStart(void*, const XML_Char*, const XML_Char**) {}
 void XMLCALL OnEnd(void*, const XML_Char*) {}
@@ -104,14 +49,6 @@ void ParseEmpty(const std::vector<uint8_t>& xml, const std::string& name) {
                   XML_STATUS_OK;
   XML_ParserFree(p);
   if (!ok) Die("part " + name + " is not well-formed");
-}
-
-bool IsXml(const std::string& name) {
-  const auto ends = [&](const char* s) {
-    const size_t n = std::strlen(s);
-    return name.size() >= n && name.compare(name.size() - n, n, s) == 0;
-  };
-  return ends(".xml") || ends(".rels");
 }
 
 // The floor: every entry inflated once, every XML part parsed once and the main

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "benchzip.h"
 #include "zvdocx.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -36,73 +37,30 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_opt
 }
 #endif
 
-namespace {
-
-uint16_t Load16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Load32(const uint8_t* p) { return Load16(p) | static_cast<uint32_t>(Load16(p + 2)) << 16; }
-
-// Central directory record and local header, the fields the floor reads.
-constexpr size_t kEndSize = 22, kEndEntries = 10, kEndDirectoryOffset = 16;
-constexpr size_t kCentralSize = 46, kCentralMethod = 10, kCentralCompressed = 20, kCentralUncompressed = 24,
-                 kCentralNameLength = 28, kCentralExtraLength = 30, kCentralCommentLength = 32,
-                 kCentralLocalOffset = 42;
-constexpr size_t kLocalSize = 30, kLocalNameLength = 26, kLocalExtraLength = 28;
+namespace zvbench {
 
 [[noreturn]] void Die(const std::string& why) {
   std::fprintf(stderr, "zv_bench_export: %s\n", why.c_str());
   std::exit(1);
 }
 
+}  // namespace zvbench
+
+namespace {
+
+using namespace zvbench;
+
+
 struct Part {
   std::string name;
   std::vector<uint8_t> bytes;
 };
 
-std::vector<uint8_t> Inflate(uint16_t method, const uint8_t* data, uint32_t compressed, uint32_t size,
-                             const std::string& name) {
-  if (method == 0) return std::vector<uint8_t>(data, data + compressed);
-  if (method != 8) Die("entry " + name + ": unknown method");
-  std::vector<uint8_t> out(size);
-  z_stream s{};
-  inflateInit2(&s, -MAX_WBITS);
-  s.next_in = const_cast<Bytef*>(data);
-  s.avail_in = compressed;
-  s.next_out = out.data();
-  s.avail_out = static_cast<uInt>(out.size());
-  const int r = inflate(&s, Z_FINISH);
-  inflateEnd(&s);
-  if (r != Z_STREAM_END || s.total_out != out.size()) Die("entry " + name + ": inflate failed");
-  return out;
-}
-
-// The XML parts of a plain ZIP (no ZIP64, no comment), every length checked against the end.
+// The XML parts of the written package, inflated.
 std::vector<Part> XmlParts(const std::vector<uint8_t>& zip) {
-  if (zip.size() < kEndSize || Load32(zip.data() + zip.size() - kEndSize) != 0x06054b50) Die("not a plain ZIP");
-  const uint8_t* end = zip.data() + zip.size() - kEndSize;
-  const uint16_t count = Load16(end + kEndEntries);
-  uint64_t at = Load32(end + kEndDirectoryOffset);
   std::vector<Part> parts;
-  for (uint16_t i = 0; i < count; ++i) {
-    if (at + kCentralSize > zip.size() || Load32(zip.data() + at) != 0x02014b50) Die("bad central record");
-    const uint8_t* c = zip.data() + at;
-    const uint64_t nameLength = Load16(c + kCentralNameLength);
-    if (at + kCentralSize + nameLength > zip.size()) Die("bad central record");
-    Part part;
-    part.name.assign(reinterpret_cast<const char*>(c + kCentralSize), nameLength);
-    const uint64_t local = Load32(c + kCentralLocalOffset);
-    if (local + kLocalSize > zip.size()) Die("bad local header");
-    const uint8_t* l = zip.data() + local;
-    const uint64_t data = local + kLocalSize + Load16(l + kLocalNameLength) + Load16(l + kLocalExtraLength);
-    const uint32_t compressed = Load32(c + kCentralCompressed);
-    if (data + compressed > zip.size()) Die("entry past the end");
-    const bool xml = part.name.ends_with(".xml") || part.name.ends_with(".rels");
-    if (xml) {
-      part.bytes = Inflate(Load16(c + kCentralMethod), zip.data() + data, compressed, Load32(c + kCentralUncompressed),
-                           part.name);
-      parts.push_back(std::move(part));
-    }
-    at += kCentralSize + nameLength + Load16(c + kCentralExtraLength) + Load16(c + kCentralCommentLength);
-  }
+  for (const Entry& e : ListEntries(zip))
+    if (IsXml(e.name)) parts.push_back({e.name, Inflate(e)});
   return parts;
 }
 
