@@ -2,6 +2,7 @@
 // records back to back in one global-memory block, and whole documents assembled from
 // stories, read back with the reader, the verifier and the dump command.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +54,7 @@ std::string Text(const std::vector<VerifyFinding>& findings) {
 
 // The exit status of `zvdocx dump` on the document.
 int DumpStatus(const fx::Bytes& doc, const std::string& name) {
-  const std::string file = ::testing::TempDir() + "zvassembly-" + name + ".bin";
+  const std::string file = ::testing::TempDir() + "zvassembly-" + std::to_string(getpid()) + "-" + name + ".bin";
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(doc.data()),
                                               static_cast<std::streamsize>(doc.size()));
   const int status = std::system((std::string(ZV_TOOL_PATH) + " dump " + file + " >/dev/null 2>&1").c_str());
