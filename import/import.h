@@ -364,6 +364,18 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   // fontIndex 1-based (0: the run's fonts), size in half-points (0: the run's).
   void OutputSymbolChar(char16_t ch, u32 fontIndex, u32 size, bool checkBox);
 
+  // ---- run properties (runprops.cpp; the applier in runapply.cpp)
+  void OnRunPropChild();
+  void OnRunStyle();
+  void ReadRunFonts();
+  void ReadRunColour();
+  void ReadRunLanguages();
+  // Styles as runs see them (runstyles.cpp): 1-based style indexes, 0 none.
+  u32 FindStyleById(const std::u16string& id) const;
+  const std::vector<u32>* StyleRunProperties(u32 style) const;  // null: none
+  u32 StyleHostNumber(u32 style) const;
+  u32 DefaultCharacterStyle() const;
+
   // ---- IStoryOwner
   u32 CurrentStoryKind() const override { return storyKind; }
   CStringTable& BookmarkNames() override { return bookmarkNames; }
@@ -467,6 +479,20 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   // Results.
   u32 propertyFlags = 0;
 };
+
+// ---- run formats (runprops.cpp, runapply.cpp)
+namespace flush_kind {
+constexpr u32 kText = 0;
+constexpr u32 kNone = 1;          // the character is stored without a flush
+constexpr u32 kAlways = 2;        // written even when empty: marks, field runs, style records
+constexpr u32 kPlaceholder = 3;   // a form-field placeholder
+constexpr u32 kNoteReference = 4;
+}  // namespace flush_kind
+void InitRunFonts(RunFonts& fonts);
+void CopyCharFormat(CharFormat& to, const CharFormat& from);
+// Applies a run property token list; with toggle, the toggling on/off properties flip.
+// A key the list cannot hold ends the walk, the tokens before it staying applied.
+void ApplyRunProps(CharFormat& to, const std::vector<u32>& list, bool toggle);
 
 // The default tab width without a settings part, twips.
 inline constexpr u32 kDefaultTabWidth = 720;
