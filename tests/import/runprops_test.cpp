@@ -217,6 +217,8 @@ TEST(RunProperties, EachPropertyReachesTheHostFormatOrRun) {
       {"language", "<w:lang w:val=\"de-DE\"/>", With([](Expect& e) { e.language = 0x0407; })},
       {"a named font", "<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\"/>",
        With([](Expect& e) { e.face = "Arial"; e.pitchAndFamily = 0; })},
+      {"the properties a change replaced are not read",
+       "<w:rPrChange w:id=\"1\" w:author=\"A\"><w:rPr><w:b/></w:rPr></w:rPrChange>", Expect{}},
       {"a foreign child is skipped",
        "<w14:glow xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\"><w:b/></w14:glow>", Expect{}},
   };
