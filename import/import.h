@@ -21,6 +21,7 @@
 #include "import/fonts.h"
 #include "import/fontslots.h"
 #include "import/formatrecords.h"
+#include "import/propertylists.h"
 #include "markup/corenames.h"
 #include "markup/package/zip.h"
 #include "markup/readingcore.h"
@@ -363,6 +364,17 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   // ---- symbol characters (symbolchar.cpp)
   // fontIndex 1-based (0: the run's fonts), size in half-points (0: the run's).
   void OutputSymbolChar(char16_t ch, u32 fontIndex, u32 size, bool checkBox);
+
+  // ---- borders, shading, shared operations, property token lists (borders.cpp, shading.cpp, sharedops.cpp, propertylists.cpp)
+  void ReadBorder(BorderSpec& out);
+  // Child handler of w:pBdr, w:tblBorders, w:tcBorders and w:pgBorders: fills workingBorders.
+  void OnBorderSetChild();
+  void ReadShading(ShadingSpec& out);
+  // Root handler of a parse whose root is one property element, for the readers that
+  // take an element on its own: a border set (w:pBdr, w:tblBorders, w:tcBorders,
+  // w:pgBorders) into workingBorders reset to not given, w:shd into fragmentShading.
+  void OnPropertyFragmentRoot();
+  ShadingSpec fragmentShading;
 
   // ---- IStoryOwner
   u32 CurrentStoryKind() const override { return storyKind; }
