@@ -12,8 +12,6 @@ using namespace run_props;
 
 namespace {
 
-constexpr u32 kEndToken = 0xFFFFFFFF;
-
 // The row of a key in either WordprocessingML namespace, or -1 for any other key.
 i32 WordRow(u32 key) {
   const u32 ns = IdNamespace(key);
@@ -28,7 +26,7 @@ class GroupReader {
   // False at the end of the group; a pair whose value is missing ends it too.
   bool Next(i32& attr, u32& value) {
     if (at == end) return false;
-    if (*at == kEndToken) {
+    if (*at == kTokenEnd) {
       ++at;
       return false;
     }
@@ -128,13 +126,19 @@ bool ApplyUnderlineGroup(CharFormat& c, GroupReader& g) {
 
 }  // namespace
 
-void ApplyRunProps(CharFormat& to, const std::vector<u32>& list, bool toggle) {
+void ApplyRunProps(CharFormat& to, const TokenList& list, bool toggle) {
   const u32* at = list.data();
   const u32* const end = at + list.size();
   while (at < end) {
     const i32 key = WordRow(*at++);
     if (key < 0) return;
     const u32 row = static_cast<u32>(key);
+    if (row == Row(u"shd")) {
+      ShadingSpec shading;
+      if (!ReadShadingTokens(shading, at, end)) return;
+      to.shading = shading;
+      continue;
+    }
     const bool group = row == Row(u"color") || row == Row(u"rFonts") || row == Row(u"lang") || row == Row(u"u");
     if (group) {
       GroupReader g(at, end);

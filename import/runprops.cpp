@@ -126,6 +126,9 @@ void CImport::OnRunPropChild() {
     case Row(u"lang"):
       ReadRunLanguages();
       break;
+    case Row(u"shd"):
+      ReadShading(c.shading);
+      break;
     default:
       break;  // w:kern, w:bdr, w:effect, w:rPrChange, revisions ... are not read
   }
@@ -136,7 +139,7 @@ void CImport::OnRunStyle() {
   if (!HasWordValAttribute()) return;
   const u32 style = FindStyleById(attributeCursor.value);
   if (style == 0) return;
-  if (const std::vector<u32>* list = StyleRunProperties(style)) ApplyRunProps(charFormat, *list, true);
+  if (const TokenList* list = StyleRunProperties(style)) ApplyRunProps(charFormat, *list, true);
   charFormat.style = style;
 }
 

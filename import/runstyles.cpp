@@ -6,7 +6,7 @@ namespace qo {
 
 u32 CImport::FindStyleById(const std::u16string&) const { return 0; }
 
-const std::vector<u32>* CImport::StyleRunProperties(u32) const { return nullptr; }
+const TokenList* CImport::StyleRunProperties(u32) const { return nullptr; }
 
 u32 CImport::StyleHostNumber(u32) const { return 0; }
 

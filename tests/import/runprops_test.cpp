@@ -198,6 +198,16 @@ TEST(RunProperties, EachPropertyReachesTheHostFormatOrRun) {
       {"a dark highlight leaves automatic text as it is", "<w:highlight w:val=\"darkBlue\"/>",
        With([](Expect& e) { e.background = 0x800000; })},
       {"an unknown highlight is none", "<w:highlight w:val=\"xyz\"/>", Expect{}},
+      {"automatic text on a dark shading is white", "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"000080\"/>",
+       With([](Expect& e) { e.background = 0x800000; e.text = 0xFFFFFF; })},
+      {"on a light fill it stays automatic", "<w:shd w:val=\"clear\" w:fill=\"FFFF00\"/>",
+       With([](Expect& e) { e.background = 0x00FFFF; })},
+      {"a colour of its own stays on a dark fill", "<w:color w:val=\"FF0000\"/><w:shd w:val=\"clear\" w:fill=\"000080\"/>",
+       With([](Expect& e) { e.background = 0x800000; e.text = 0x0000FF; })},
+      {"a percentage pattern mixes colour and fill", "<w:shd w:val=\"pct25\" w:color=\"000000\" w:fill=\"FFFFFF\"/>",
+       With([](Expect& e) { e.background = 0xBFBFBF; })},
+      {"a highlight wins over the shading", "<w:highlight w:val=\"yellow\"/><w:shd w:val=\"clear\" w:fill=\"000080\"/>",
+       With([](Expect& e) { e.background = 0x00FFFF; })},
       {"spacing clamped up", "<w:spacing w:val=\"40000\"/>", With([](Expect& e) { e.spacing = 31680; })},
       {"spacing clamped down", "<w:spacing w:val=\"-40000\"/>", With([](Expect& e) { e.spacing = -31680; })},
       {"spacing as a measure", "<w:spacing w:val=\"2pt\"/>", With([](Expect& e) { e.spacing = 40; })},
@@ -279,7 +289,8 @@ std::string TwinFixture(bool strict) {
          RunXml("<w:highlight w:val=\"cyan\"/><w:position w:val=\"-3\"/><w:spacing w:val=\"20\"/>"
              "<w:vertAlign w:val=\"subscript\"/><w:lang w:val=\"fr-FR\"/>",
              "c") +
-         RunXml("<w:caps/><w:strike/><w:rtl/><w:bCs/><w:szCs w:val=\"18\"/>", "d") +
+         RunXml("<w:caps/><w:strike/><w:rtl/><w:bCs/><w:szCs w:val=\"18\"/><w:shd w:val=\"pct50\" w:fill=\"000080\"/>",
+                "d") +
          RunXml("<w:vanish/>", "e") + "</w:p>";
 }
 
@@ -497,6 +508,10 @@ TEST(RunPropertyTokens, ValuesAndGroupsLandAsTheHandlersPutThem) {
        [](const CharFormat& c) { return c.fonts.csTheme == -1 && c.fonts.hint == 1; }},
       {"languages not named become neutral", {E(u"lang"), A(u"eastAsia"), 0x411, kEnd}, Initial(),
        [](const CharFormat& c) { return c.lang == 1024 && c.langEastAsia == 0x411 && c.langBidi == 1024; }},
+      {"shading", {E(u"shd"), A(u"val"), 0, A(u"fill"), 0x800000, kEnd, E(u"b"), 1}, Initial(),
+       [](const CharFormat& c) {
+         return c.shading.pattern == 0 && c.shading.fill == 0x800000 && c.flags == qo::char_flag::kBold;
+       }},
       {"a group at the end of the list needs no end token", {E(u"b"), 1, E(u"color"), A(u"val"), 0xFF}, Initial(),
        [](const CharFormat& c) { return c.colour == 0xFF && c.flags == qo::char_flag::kBold; }},
   };
@@ -512,11 +527,13 @@ TEST(RunPropertyTokens, AKeyTheListCannotHoldEndsTheWalk) {
       {"an element the list never holds", {E(u"b"), 1, E(u"kern"), 5, E(u"i"), 1}},
       {"a key of another namespace", {E(u"b"), 1, qo::ElementIdOf(qo::kNsMc, u"Choice"), 1, E(u"i"), 1}},
       {"an attribute its group does not have", {E(u"b"), 1, E(u"color"), A(u"fill"), 5, kEnd, E(u"i"), 1}},
+      {"an attribute the shading does not have", {E(u"b"), 1, E(u"shd"), A(u"val"), 30, A(u"ascii"), 1, kEnd, E(u"i"), 1}},
   };
   for (const Case& c : cases) {
     const CharFormat out = Apply(c.list, false);
     EXPECT_EQ(out.flags, qo::char_flag::kBold) << c.name << ": the tokens before stay applied";
     EXPECT_EQ(out.colour, qo::kColorUnset) << c.name << ": a broken group is not applied";
+    EXPECT_EQ(out.shading.pattern, qo::kShadingNil) << c.name;
   }
   EXPECT_EQ(Apply({E(u"sz")}, false).size, 20u) << "a simple key without its value";
 }
