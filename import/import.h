@@ -21,6 +21,7 @@
 #include "import/fonts.h"
 #include "import/fontslots.h"
 #include "import/formatrecords.h"
+#include "import/propertylists.h"
 #include "markup/corenames.h"
 #include "markup/package/zip.h"
 #include "markup/readingcore.h"
@@ -364,6 +365,29 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   // fontIndex 1-based (0: the run's fonts), size in half-points (0: the run's).
   void OutputSymbolChar(char16_t ch, u32 fontIndex, u32 size, bool checkBox);
 
+  // ---- borders, shading, shared operations, property token lists (borders.cpp, shading.cpp, sharedops.cpp, propertylists.cpp)
+  void ReadBorder(BorderSpec& out);
+  // Child handler of w:pBdr, w:tblBorders, w:tcBorders and w:pgBorders: fills workingBorders.
+  void OnBorderSetChild();
+  void ReadShading(ShadingSpec& out);
+  // Root handler of a parse whose root is one property element, for the readers that
+  // take an element on its own: a border set (w:pBdr, w:tblBorders, w:tcBorders,
+  // w:pgBorders) into workingBorders reset to not given, w:shd into fragmentShading.
+  void OnPropertyFragmentRoot();
+  ShadingSpec fragmentShading;
+
+  // ---- run properties (runprops.cpp; the applier in runapply.cpp)
+  void OnRunPropChild();
+  void OnRunStyle();
+  void ReadRunFonts();
+  void ReadRunColour();
+  void ReadRunLanguages();
+  // Styles as runs see them (runstyles.cpp): 1-based style indexes, 0 none.
+  u32 FindStyleById(const std::u16string& id) const;
+  const TokenList* StyleRunProperties(u32 style) const;  // null: none
+  u32 StyleHostNumber(u32 style) const;
+  u32 DefaultCharacterStyle() const;
+
   // ---- IStoryOwner
   u32 CurrentStoryKind() const override { return storyKind; }
   CStringTable& BookmarkNames() override { return bookmarkNames; }
@@ -467,6 +491,20 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   // Results.
   u32 propertyFlags = 0;
 };
+
+// ---- run formats (runprops.cpp, runapply.cpp)
+namespace flush_kind {
+constexpr u32 kText = 0;
+constexpr u32 kNone = 1;          // the character is stored without a flush
+constexpr u32 kAlways = 2;        // written even when empty: marks, field runs, style records
+constexpr u32 kPlaceholder = 3;   // a form-field placeholder
+constexpr u32 kNoteReference = 4;
+}  // namespace flush_kind
+void InitRunFonts(RunFonts& fonts);
+void CopyCharFormat(CharFormat& to, const CharFormat& from);
+// Applies a run property token list; with toggle, the toggling on/off properties flip.
+// A key the list cannot hold ends the walk, the tokens before it staying applied.
+void ApplyRunProps(CharFormat& to, const TokenList& list, bool toggle);
 
 // The default tab width without a settings part, twips.
 inline constexpr u32 kDefaultTabWidth = 720;
