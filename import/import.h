@@ -372,9 +372,16 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void ReadShading(ShadingSpec& out);
   // Root handler of a parse whose root is one property element, for the readers that
   // take an element on its own: a border set (w:pBdr, w:tblBorders, w:tcBorders,
-  // w:pgBorders) into workingBorders reset to not given, w:shd into fragmentShading.
+  // w:pgBorders) into workingBorders reset to not given, w:shd into fragmentShading,
+  // a width element into fragmentWidth, w:tblCellMar and w:tcMar into cellMargins.
   void OnPropertyFragmentRoot();
   ShadingSpec fragmentShading;
+  TableWidth fragmentWidth;  // w:tblW, w:tblInd, w:tcW, w:wBefore, w:wAfter as the root
+  // w:type and w:w of a width element (w:tblW, w:tcW, margin sides ...).
+  void ReadWidth(TableWidth& out);
+  // Child handler of w:tblCellMar and w:tcMar: fills cellMargins.
+  void OnCellMarginChild();
+  CellMargins cellMargins;
 
   // ---- IStoryOwner
   u32 CurrentStoryKind() const override { return storyKind; }
