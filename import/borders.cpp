@@ -101,6 +101,8 @@ void CImport::OnPropertyFragmentRoot() {
     ReadWidth(fragmentWidth);
   } else if (row == Row(u"tblCellMar") || row == Row(u"tcMar")) {
     InstallChildHandlers(AsChildHandler(&CImport::OnCellMarginChild), &SaxReadingCore::RestoreParentHandler);
+  } else {
+    BeginPropertyList(&SaxReadingCore::RestoreParentHandler);
   }
 }
 
