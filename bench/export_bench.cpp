@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "benchzip.h"
+#include "benchkit.h"
 #include "zvdocx.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -139,25 +139,12 @@ bool ResetPeak() {
   return std::fclose(f) == 0 && written;
 }
 
-// The best time of `rounds` runs, in seconds.
-double Best(int rounds, const std::function<void()>& run) {
-  double best = 1e30;
-  for (int i = 0; i < rounds; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string path = argc > 1 ? argv[1] : ZV_BENCH_PACKAGE;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Die("cannot read " + path);
-  const std::vector<uint8_t> zip((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> zip = ReadPackage(path);
 
   ZV_HGLOBAL host = Import(zip);
   const size_t hostSize = ZV_GlobalSize(host);

@@ -1,11 +1,17 @@
-// The few ZIP records the benchmarks read to compute their floors: a plain ZIP (no
-// ZIP64, no comment), every length checked against the end. Each program defines Die.
+// What both benchmarks need: the few ZIP records they read for their floors (a plain
+// ZIP, no ZIP64, no comment, every length checked against the end), the timing and the
+// package file. Each program defines Die.
 #pragma once
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -80,6 +86,23 @@ inline bool IsXml(const std::string& name) {
     return name.size() >= n && name.compare(name.size() - n, n, s) == 0;
   };
   return ends(".xml") || ends(".rels");
+}
+
+// The best time of `rounds` runs, in seconds.
+inline double Best(int rounds, const std::function<void()>& run) {
+  double best = 1e30;
+  for (int i = 0; i < rounds; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+inline std::vector<uint8_t> ReadPackage(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Die("cannot read " + path);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace zvbench
