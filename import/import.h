@@ -21,6 +21,7 @@
 #include "import/fonts.h"
 #include "import/fontslots.h"
 #include "import/formatrecords.h"
+#include "import/propertylists.h"
 #include "markup/corenames.h"
 #include "markup/package/zip.h"
 #include "markup/readingcore.h"
@@ -378,7 +379,7 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   // Numbering without a numbering part: no paragraph gets a list, the paragraph still
   // counts as numbered.
   void ApplyNumbering(bool applyParagraphList);
-  void ApplyParagraphProperties(ParaFormat& format, const std::vector<u32>& tokens);
+  void ApplyParagraphProperties(ParaFormat& format, const TokenList& tokens);
   // The style that the paragraph's own properties name, and what it brings, once styles
   // are read; without them no style is found and none marks a table of contents.
   u32 FindStyleById(const std::u16string& id) const;
@@ -390,10 +391,19 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   // w:pgBorders of a section (sectionprops.cpp).
   void OnPageBorders(SectionRecord& section);
   void EndPageBorders(u32 depth);
-  // Borders, shading and run properties as their readers give them.
-  void ReadShading(ShadingSpec& out);
-  void OnBorderSetChild();
+  // Run properties as their reader gives them.
   void OnRunPropChild();
+
+  // ---- borders, shading, shared operations, property token lists (borders.cpp, shading.cpp, sharedops.cpp, propertylists.cpp)
+  void ReadBorder(BorderSpec& out);
+  // Child handler of w:pBdr, w:tblBorders, w:tcBorders and w:pgBorders: fills workingBorders.
+  void OnBorderSetChild();
+  void ReadShading(ShadingSpec& out);
+  // Root handler of a parse whose root is one property element, for the readers that
+  // take an element on its own: a border set (w:pBdr, w:tblBorders, w:tcBorders,
+  // w:pgBorders) into workingBorders reset to not given, w:shd into fragmentShading.
+  void OnPropertyFragmentRoot();
+  ShadingSpec fragmentShading;
 
   // ---- IStoryOwner
   u32 CurrentStoryKind() const override { return storyKind; }
@@ -518,7 +528,5 @@ void ResetParaFormat(ParaFormat& format);
 // A style record's 14 stops {kind, position} and packed leaders from a paragraph
 // format's; all unused when nothing was written.
 void CopyTabStopsToStyleRecord(u8* styleRecord, const ParagraphFormatRecord& format, bool anyWritten);
-bool ReadBorderTokens(BorderSpec& out, const u32*& cursor, const u32* end);
-bool ReadShadingTokens(ShadingSpec& out, const u32*& cursor, const u32* end);
 
 }  // namespace qo

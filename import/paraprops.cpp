@@ -362,8 +362,6 @@ void CImport::CopyTabsToParagraphStyle(const ParagraphFormatRecord&, u32, bool) 
 
 namespace {
 
-constexpr u32 kEndToken = 0xFFFFFFFF;
-
 // Element and attribute ids of both WordprocessingML namespaces.
 bool IsWordId(u32 id) {
   const u32 ns = IdNamespace(id);
@@ -380,7 +378,7 @@ struct TokenCursor {
   bool Pair(u32& attribute, u32& value, bool& ended) {
     ended = false;
     if (at == end) return false;
-    if (*at == kEndToken) {
+    if (*at == kTokenEnd) {
       ++at;
       ended = true;
       return false;
@@ -398,7 +396,7 @@ struct TokenCursor {
 
 }  // namespace
 
-void CImport::ApplyParagraphProperties(ParaFormat& p, const std::vector<u32>& tokens) {
+void CImport::ApplyParagraphProperties(ParaFormat& p, const TokenList& tokens) {
   TokenCursor c{tokens.data(), tokens.data() + tokens.size()};
   while (c.More()) {
     const u32 key = *c.at++;
@@ -497,7 +495,7 @@ void CImport::ApplyParagraphProperties(ParaFormat& p, const std::vector<u32>& to
       for (;;) {
         if (!c.More()) return;
         const u32 tabKey = *c.at++;
-        if (tabKey == kEndToken) break;
+        if (tabKey == kTokenEnd) break;
         if (!IsElement(tabKey, ElementRow(u"tab"))) return;
         TabStop tab{0, kTabTypeUnset, kLeaderNone};
         u32 at = 0, v = 0;
@@ -522,7 +520,7 @@ void CImport::ApplyParagraphProperties(ParaFormat& p, const std::vector<u32>& to
       for (;;) {
         if (!c.More()) return;
         const u32 borderKey = *c.at++;
-        if (borderKey == kEndToken) break;
+        if (borderKey == kTokenEnd) break;
         if (!IsWordId(borderKey)) return;
         const u32 b = IdRow(borderKey);
         BorderSpec border;

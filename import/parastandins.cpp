@@ -1,15 +1,10 @@
-// The border, shading and run property readers that the paragraph properties hand
-// their children to, in their least form: nothing read, every group refused.
+// The run property reader and the cnfStyle mask that the paragraph properties hand
+// their children to, in their least form: nothing read.
 #include "import/import.h"
 
 namespace qo {
 
-void CImport::ReadShading(ShadingSpec&) {}
-void CImport::OnBorderSetChild() {}
 void CImport::OnRunPropChild() {}
 u32 CImport::ReadCnfStyle() { return 0; }
-
-bool ReadBorderTokens(BorderSpec&, const u32*&, const u32*) { return false; }
-bool ReadShadingTokens(ShadingSpec&, const u32*&, const u32*) { return false; }
 
 }  // namespace qo

@@ -1,47 +1,46 @@
-// The one host colour of a shading: its pattern mixes the colour into the fill.
-#include "foundation/keywords.h"
+// Reads w:shd into a ShadingSpec and shading groups of token lists back, and turns a
+// shading into its one host colour: the pattern mixes the colour into the fill.
+#include "foundation/strings.h"
+#include "foundation/vocabulary/shadingpatterns.h"
 #include "import/import.h"
+#include "import/propertylists.h"
+#include "markup/corenames.h"
+#include "markup/measures.h"
 
 namespace qo {
 
 namespace {
 
-struct PatternWord {
-  const char16_t* word;
-  u32 weight;  // thousandths of the colour in a percentage pattern, 0 for the others
+consteval u32 Attr(std::u16string_view name) { return AttributeRow(name); }
+
+static_assert(ShadingPatternRow(u"clear") == kShadingClear && ShadingPatternRow(u"nil") == kShadingNil &&
+              ShadingPatternRow(u"solid") == kShadingSolid);
+
+struct PatternWeight {
+  u32 row;
+  u32 weight;  // thousandths of the colour in the mix
 };
 
-// ST_Shd in code-unit order; the row of a pattern is its position.
-constexpr PatternWord kShadingPatterns[] = {
-    {u"clear", 0},       {u"diagCross", 0},  {u"diagStripe", 0}, {u"horzCross", 0}, {u"horzStripe", 0},
-    {u"nil", 0},         {u"pct10", 100},    {u"pct12", 125},    {u"pct15", 150},   {u"pct20", 200},
-    {u"pct25", 250},     {u"pct30", 300},    {u"pct35", 350},    {u"pct37", 375},   {u"pct40", 400},
-    {u"pct45", 450},     {u"pct5", 50},      {u"pct50", 500},    {u"pct55", 550},   {u"pct60", 600},
-    {u"pct62", 625},     {u"pct65", 650},    {u"pct70", 700},    {u"pct75", 750},   {u"pct80", 800},
-    {u"pct85", 850},     {u"pct87", 875},    {u"pct90", 900},    {u"pct95", 950},
-    {u"reverseDiagStripe", 0}, {u"solid", 0}, {u"thinDiagCross", 0}, {u"thinDiagStripe", 0},
-    {u"thinHorzCross", 0}, {u"thinHorzStripe", 0}, {u"thinReverseDiagStripe", 0}, {u"thinVertStripe", 0},
-    {u"vertStripe", 0},
+// The percentage patterns; pct12, pct37, pct62 and pct87 are eighths, not ten times
+// their number.
+constexpr PatternWeight kPatternWeights[] = {
+    {ShadingPatternRow(u"pct5"), 50},    {ShadingPatternRow(u"pct10"), 100}, {ShadingPatternRow(u"pct12"), 125},
+    {ShadingPatternRow(u"pct15"), 150},  {ShadingPatternRow(u"pct20"), 200}, {ShadingPatternRow(u"pct25"), 250},
+    {ShadingPatternRow(u"pct30"), 300},  {ShadingPatternRow(u"pct35"), 350}, {ShadingPatternRow(u"pct37"), 375},
+    {ShadingPatternRow(u"pct40"), 400},  {ShadingPatternRow(u"pct45"), 450}, {ShadingPatternRow(u"pct50"), 500},
+    {ShadingPatternRow(u"pct55"), 550},  {ShadingPatternRow(u"pct60"), 600}, {ShadingPatternRow(u"pct62"), 625},
+    {ShadingPatternRow(u"pct65"), 650},  {ShadingPatternRow(u"pct70"), 700}, {ShadingPatternRow(u"pct75"), 750},
+    {ShadingPatternRow(u"pct80"), 800},  {ShadingPatternRow(u"pct85"), 850}, {ShadingPatternRow(u"pct87"), 875},
+    {ShadingPatternRow(u"pct90"), 900},  {ShadingPatternRow(u"pct95"), 950},
 };
-constexpr u32 kShadingPatternRows = sizeof(kShadingPatterns) / sizeof(kShadingPatterns[0]);
-static_assert(kShadingPatternRows == 38);
+static_assert(sizeof(kPatternWeights) / sizeof(kPatternWeights[0]) == 23);
 
-constexpr bool PatternsSorted() {
-  for (u32 i = 1; i < kShadingPatternRows; ++i) {
-    if (keyword_detail::Compare(kShadingPatterns[i - 1].word, kShadingPatterns[i].word) >= 0) return false;
+u32 PatternWeightOf(u32 pattern) {
+  for (const PatternWeight& w : kPatternWeights) {
+    if (w.row == pattern) return w.weight;
   }
-  return true;
+  return 0;
 }
-static_assert(PatternsSorted());
-
-consteval u32 PatternRow(std::u16string_view word) {
-  for (u32 i = 0; i < kShadingPatternRows; ++i) {
-    if (word == kShadingPatterns[i].word) return i;
-  }
-  throw "not an ST_Shd word";
-}
-static_assert(PatternRow(u"clear") == kShadingClear && PatternRow(u"nil") == kShadingNil &&
-              PatternRow(u"solid") == kShadingSolid);
 
 constexpr u32 kWhite = 0xFFFFFF;
 
@@ -55,7 +54,76 @@ u32 Mix(u32 fill, u32 colour, u32 p) {
   return out;
 }
 
+bool IsWordNamespace(i32 ns) { return ns == kWordTransitional || ns == kWordStrict; }
+bool IsWordId(u32 id) { return IdNamespace(id) == kNsW || IdNamespace(id) == kNsStrictW; }
+u32 ThemeRowOrNone(u32 row) { return row < kThemeColorRows ? row : kThemeColorNone; }
+
 }  // namespace
+
+void CImport::ReadShading(ShadingSpec& out) {
+  out = ShadingSpec{};
+  const AttributeCursor& a = attributeCursor;
+  while (NextAttribute()) {
+    if (!IsWordNamespace(a.namespaceRow)) continue;
+    const u32 at = static_cast<u32>(a.attributeRow);
+    u32 v = 0;
+    if (at == static_cast<u32>(kAttrVal)) {
+      const i32 row = FindShadingPattern(a.value);
+      out.pattern = row < 0 ? kShadingUnknown : static_cast<u32>(row);
+    } else if (at == Attr(u"color")) {
+      if (ReadHexColorOrAuto(a.value, &v)) out.colour = v;
+    } else if (at == Attr(u"fill")) {
+      if (ReadHexColorOrAuto(a.value, &v)) out.fill = v;
+    } else if (at == Attr(u"themeColor") || at == Attr(u"themeFill")) {
+      const i32 row = FindThemeColor(a.value);
+      (at == Attr(u"themeColor") ? out.themeColor : out.themeFill) = row < 0 ? kThemeColorNone : static_cast<u32>(row);
+    } else if (at == Attr(u"themeShade") || at == Attr(u"themeTint") || at == Attr(u"themeFillShade") ||
+               at == Attr(u"themeFillTint")) {
+      u32& field = at == Attr(u"themeShade")       ? out.themeShade
+                   : at == Attr(u"themeTint")      ? out.themeTint
+                   : at == Attr(u"themeFillShade") ? out.themeFillShade
+                                                   : out.themeFillTint;
+      field = ParseHex(a.value, &v, 2) ? v : kThemeShadeUnset;
+    }
+  }
+}
+
+bool ReadShadingTokens(ShadingSpec& out, const u32*& cursor, const u32* end) {
+  out = ShadingSpec{};
+  while (cursor < end) {
+    const u32 id = *cursor;
+    if (id == kTokenEnd) {
+      ++cursor;
+      return true;
+    }
+    if (end - cursor < 2 || !IsWordId(id)) return false;
+    const u32 v = cursor[1];
+    const u32 at = IdRow(id);
+    if (at == static_cast<u32>(kAttrVal)) {
+      out.pattern = v < kShadingPatternRows ? v : kShadingUnknown;
+    } else if (at == Attr(u"color")) {
+      out.colour = v;
+    } else if (at == Attr(u"fill")) {
+      out.fill = v;
+    } else if (at == Attr(u"themeColor")) {
+      out.themeColor = ThemeRowOrNone(v);
+    } else if (at == Attr(u"themeFill")) {
+      out.themeFill = ThemeRowOrNone(v);
+    } else if (at == Attr(u"themeShade")) {
+      out.themeShade = v;
+    } else if (at == Attr(u"themeTint")) {
+      out.themeTint = v;
+    } else if (at == Attr(u"themeFillShade")) {
+      out.themeFillShade = v;
+    } else if (at == Attr(u"themeFillTint")) {
+      out.themeFillTint = v;
+    } else {
+      return false;
+    }
+    cursor += 2;
+  }
+  return true;
+}
 
 // No theme part is read yet: no theme colour resolves, and the element's own value
 // stands.
@@ -70,8 +138,8 @@ u32 CImport::ResolveShadingColor(const ShadingSpec& shading, u32 defaultColour) 
   const bool fillSet = fill != kColorUnset;
   if (shading.pattern == kShadingUnknown) return defaultColour;
   if (shading.pattern == kShadingSolid) return colour;
-  if (shading.pattern < kShadingPatternRows && kShadingPatterns[shading.pattern].weight != 0) {
-    return Mix(fillSet ? fill : kWhite, colour, kShadingPatterns[shading.pattern].weight);
+  if (const u32 weight = PatternWeightOf(shading.pattern); weight != 0) {
+    return Mix(fillSet ? fill : kWhite, colour, weight);
   }
   return fillSet ? fill : defaultColour;
 }

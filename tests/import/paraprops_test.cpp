@@ -197,6 +197,25 @@ TEST(ParagraphFormat, ExactBytes) {
       {"a stop at the left indent is not doubled",
        "<w:ind w:left=\"1000\" w:hanging=\"360\"/><w:tabs><w:tab w:val=\"center\" w:pos=\"1000\"/></w:tabs>",
        Expect().Indents(1000, 0, -360).Stops(Continue({{0, 3, 1000}}))},
+      {"a double bottom border", "<w:pBdr><w:bottom w:val=\"double\" w:sz=\"6\" w:space=\"1\" w:color=\"FF0000\"/></w:pBdr>",
+       Expect().U16(14, 0x02C8).U16(16, 15).U16(18, 20).U32(44, 0x0000FF)},
+      {"a thick top border is twice as wide", "<w:pBdr><w:top w:val=\"thick\" w:sz=\"12\" w:color=\"auto\"/></w:pBdr>",
+       Expect().U16(14, 0x02A4).U16(16, 60)},
+      {"the first drawn border in the order top, bottom, left, right gives width and distance",
+       "<w:pBdr><w:left w:val=\"single\" w:sz=\"4\" w:space=\"4\"/><w:bottom w:val=\"dashed\" w:sz=\"8\" w:space=\"2\"/>"
+       "<w:top w:val=\"nil\"/></w:pBdr>",
+       Expect().U16(14, 0x02A9).U16(16, 20).U16(18, 40)},
+      {"a border between paragraphs", "<w:pBdr><w:between w:val=\"single\"/></w:pBdr>", Expect().U16(14, 0x0220)},
+      {"a narrow border is 5 twips, a huge one held in 16 bits",
+       "<w:pBdr><w:right w:val=\"single\" w:sz=\"1\"/><w:top w:val=\"single\" w:sz=\"99999999\" w:space=\"5000\"/></w:pBdr>",
+       Expect().U16(14, 0x02A6).U16(16, 32767).U16(18, 32767)},
+      {"a second w:pBdr replaces the first whole",
+       "<w:pBdr><w:top w:val=\"single\" w:sz=\"4\"/></w:pBdr><w:pBdr><w:bottom w:val=\"single\" w:sz=\"8\"/></w:pBdr>",
+       Expect().U16(14, 0x02A8).U16(16, 20)},
+      {"a shading fill is the background", "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFF00\"/>",
+       Expect().U32(48, 0x00FFFF)},
+      {"a pattern mixes colour into fill", "<w:shd w:val=\"pct25\" w:color=\"000000\" w:fill=\"FFFFFF\"/>",
+       Expect().U32(48, 0xBFBFBF)},
       {"a numbered paragraph skips stops inside its indent and moves its first",
        "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"3\"/></w:numPr><w:ind w:left=\"720\" w:hanging=\"360\"/>"
        "<w:tabs><w:tab w:val=\"left\" w:pos=\"500\"/></w:tabs>",
@@ -428,6 +447,31 @@ TEST(ParagraphTokens, ApplyInOrder) {
     if (t != kEnd && qo::IdNamespace(t) == qo::kNsW) t = qo::MakeElementId(qo::kNsStrictW, qo::IdRow(t));
   }
   EXPECT_EQ(Apply(strict), expected);
+}
+
+TEST(ParagraphTokens, BordersAndShading) {
+  uint64_t cell = 1800;
+  qo::CImport object(nullptr, ZV_INVALID_HANDLE, nullptr, &cell, nullptr, nullptr);
+  qo::ParaFormat p;
+  qo::InitParaFormat(p);
+  const uint32_t single = qo::BorderStyleRow(u"single"), dbl = qo::BorderStyleRow(u"double");
+  object.ApplyParagraphProperties(
+      p, {El(u"pBdr"), El(u"top"), At(u"val"), single, At(u"sz"), 4, kEnd, El(u"insideH"), At(u"val"), single, kEnd, kEnd,
+          El(u"pBdr"), El(u"bottom"), At(u"val"), dbl, kEnd, kEnd,
+          El(u"shd"), At(u"val"), 0, At(u"fill"), 0x00FFFF, kEnd});
+  EXPECT_EQ(p.borders[qo::kBorderTop].style, single) << "a border the list does not name keeps its value";
+  EXPECT_EQ(p.borders[qo::kBorderTop].size, 4u);
+  EXPECT_EQ(p.borders[qo::kBorderBottom].style, dbl);
+  EXPECT_EQ(p.borders[qo::kBorderBetween].style, single) << "insideH is the between border";
+  EXPECT_EQ(p.borders[qo::kBorderLeft].style, qo::kBorderStyleNone);
+  EXPECT_EQ(p.shading.pattern, 0u);
+  EXPECT_EQ(p.shading.fill, 0x00FFFFu);
+
+  // A border group with an attribute it does not know ends the walk.
+  qo::ParaFormat q;
+  qo::InitParaFormat(q);
+  object.ApplyParagraphProperties(q, {El(u"pBdr"), El(u"top"), At(u"w"), 4, kEnd, kEnd, El(u"keepNext"), 1});
+  EXPECT_EQ(q.flags & 0x1, 0u);
 }
 
 TEST(ParagraphTokens, WordsOutOfRange) {
