@@ -309,7 +309,7 @@ void CImport::OnRunChild() {
   if (!IsWord(f)) return;
   const i32 row = f.elementRow;
   if (row == Row(u"rPr")) {
-    InstallChildHandlers(nullptr, AsEndHandler(&CImport::OnRunPropEnd));
+    InstallChildHandlers(AsChildHandler(&CImport::OnRunPropChild), AsEndHandler(&CImport::OnRunPropEnd));
   } else if (row == Row(u"t")) {
     if (!CanOutputText()) return;
     textHandler = AsTextHandler(&CImport::OutputText);

@@ -380,9 +380,8 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   // counts as numbered.
   void ApplyNumbering(bool applyParagraphList);
   void ApplyParagraphProperties(ParaFormat& format, const TokenList& tokens);
-  // The style that the paragraph's own properties name, and what it brings, once styles
-  // are read; without them no style is found and none marks a table of contents.
-  u32 FindStyleById(const std::u16string& id) const;
+  // What the paragraph's style brings once styles are read (FindStyleById finds it);
+  // without them no style applies and none marks a table of contents.
   bool ApplyParagraphStyle(u32 style);
   u32 ParagraphStyleFlags() const;
   // Marks the style as holding its stops; unless flagOnly its record takes format's.
@@ -391,8 +390,6 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   // w:pgBorders of a section (sectionprops.cpp).
   void OnPageBorders(SectionRecord& section);
   void EndPageBorders(u32 depth);
-  // Run properties as their reader gives them.
-  void OnRunPropChild();
 
   // ---- borders, shading, shared operations, property token lists (borders.cpp, shading.cpp, sharedops.cpp, propertylists.cpp)
   void ReadBorder(BorderSpec& out);
@@ -404,6 +401,18 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   // w:pgBorders) into workingBorders reset to not given, w:shd into fragmentShading.
   void OnPropertyFragmentRoot();
   ShadingSpec fragmentShading;
+
+  // ---- run properties (runprops.cpp; the applier in runapply.cpp)
+  void OnRunPropChild();
+  void OnRunStyle();
+  void ReadRunFonts();
+  void ReadRunColour();
+  void ReadRunLanguages();
+  // Styles as runs see them (runstyles.cpp): 1-based style indexes, 0 none.
+  u32 FindStyleById(const std::u16string& id) const;
+  const TokenList* StyleRunProperties(u32 style) const;  // null: none
+  u32 StyleHostNumber(u32 style) const;
+  u32 DefaultCharacterStyle() const;
 
   // ---- IStoryOwner
   u32 CurrentStoryKind() const override { return storyKind; }
@@ -512,6 +521,20 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   // Results.
   u32 propertyFlags = 0;
 };
+
+// ---- run formats (runprops.cpp, runapply.cpp)
+namespace flush_kind {
+constexpr u32 kText = 0;
+constexpr u32 kNone = 1;          // the character is stored without a flush
+constexpr u32 kAlways = 2;        // written even when empty: marks, field runs, style records
+constexpr u32 kPlaceholder = 3;   // a form-field placeholder
+constexpr u32 kNoteReference = 4;
+}  // namespace flush_kind
+void InitRunFonts(RunFonts& fonts);
+void CopyCharFormat(CharFormat& to, const CharFormat& from);
+// Applies a run property token list; with toggle, the toggling on/off properties flip.
+// A key the list cannot hold ends the walk, the tokens before it staying applied.
+void ApplyRunProps(CharFormat& to, const TokenList& list, bool toggle);
 
 // The default tab width without a settings part, twips.
 inline constexpr u32 kDefaultTabWidth = 720;

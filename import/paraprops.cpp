@@ -350,8 +350,6 @@ void CImport::ApplyNumbering(bool) {
 
 // ---- styles, until the styles part is read
 
-u32 CImport::FindStyleById(const std::u16string&) const { return 0; }
-
 bool CImport::ApplyParagraphStyle(u32) { return false; }
 
 u32 CImport::ParagraphStyleFlags() const { return 0; }

@@ -10,24 +10,9 @@ namespace qo {
 
 namespace {
 
-constexpr u32 kFlushText = 0;
-constexpr u32 kFlushNone = 1;
-constexpr u32 kFlushAlways = 2;
-constexpr u32 kFlushPlaceholder = 3;
-constexpr u32 kFlushNoteReference = 4;
-
-constexpr u16 kHeightLimit = 3276;  // half-points whose host height still fits an i16
-constexpr i32 kBaselineLimit = 960;
-constexpr u32 kWhiteText = 0x00FFFFFF;
-constexpr u32 kDarkLuminance = 60;
-
-namespace run_flag {
-constexpr u8 kSuperscript = 0x01;
-constexpr u8 kSubscript = 0x02;
-constexpr u8 kCaps = 0x10;
-constexpr u8 kSmallCaps = 0x20;
-constexpr u8 kNoteReference = 0x80;
-}  // namespace run_flag
+constexpr u32 kFlushText = flush_kind::kText;
+constexpr u32 kFlushNone = flush_kind::kNone;
+constexpr u32 kFlushAlways = flush_kind::kAlways;
 
 }  // namespace
 
@@ -182,75 +167,5 @@ void CImport::ClearContentControls() {}
 u32 CImport::CurrentParagraphStyle() const { return 0; }
 
 void CImport::ReapplyParagraphStyleInTable() {}
-
-void CImport::FlushCharFormat(u32 kind) {
-  StoryBuilder& s = *story;
-  if (s.TextLength() == s.flushPosition) {
-    const bool force = kind == kFlushAlways && (fieldDepth != 0 || (s.text.empty() && s.runs.empty()));
-    if (!force) return;
-  }
-  if (importFlags & import_flag::kClosingMarkWritten) return;
-  s.flushPosition = s.TextLength();
-
-  CharacterFormatRecord rec = ChosenFontFormat();
-  const bool complex = (charFormat.flags & (char_flag::kRtl | char_flag::kComplexScript)) != 0;
-  const u32 f = charFormat.flags;
-  const bool bold = complex ? (f & char_flag::kBoldCs) : (f & char_flag::kBold);
-  const bool italic = complex ? (f & char_flag::kItalicCs) : (f & char_flag::kItalic);
-  const u32 size = std::clamp<u32>(complex ? charFormat.sizeCs : charFormat.size, 1, kHeightLimit);
-  rec.SetU16(host_char_format::kHeight, static_cast<u16>(-10 * static_cast<i32>(size)));
-  rec.SetU16(host_char_format::kWeight, bold ? 700 : 400);
-  rec.SetU8(host_char_format::kItalic, italic ? 1 : 0);
-  u8 underline = 0;
-  switch (charFormat.underline) {
-    case kUnderlineDouble: underline = 2; break;
-    case kUnderlineSingle:
-    case kUnderlineThick: underline = 1; break;
-    case kUnderlineWords: underline = 5; break;
-    default: break;
-  }
-  rec.SetU8(host_char_format::kUnderline, underline);
-  rec.SetU8(host_char_format::kStrikeOut, (f & (char_flag::kStrike | char_flag::kDoubleStrike)) ? 1 : 0);
-
-  FormatRun& run = pendingRun;
-  run = FormatRun{};
-  run.SetU16(format_run::kScale, 100);
-  u8 runFlags = 0;
-  if (kind == kFlushPlaceholder) s.hasPlaceholder = 1;
-  if (kind == kFlushNoteReference) runFlags |= run_flag::kNoteReference;
-  const bool readingStyles = (importFlags & import_flag::kReadingStyles) != 0;
-  run.SetFormatIndex(AddUniqueCharFormat(s.charFormats, rec, readingStyles));
-  const u16 language = fontSelection.languageId;
-  if (language != 0 && language != kLanguageNeutral && language < 0xFFFF) run.SetU16(format_run::kLanguage, language);
-  const i64 shift = std::clamp<i64>(10 * static_cast<i64>(charFormat.position), -kBaselineLimit, kBaselineLimit);
-  run.SetU16(format_run::kBaselineShift, static_cast<u16>(static_cast<i16>(shift)));
-
-  u32 textColour = charFormat.colour;
-  if (textColour == kColorUnset &&
-      !ResolveThemeColor(charFormat.themeColor, charFormat.themeShade, charFormat.themeTint, textColour)) {
-    textColour = kColorAuto;
-  }
-  u32 background = charFormat.highlight;
-  if (background == kColorUnset) {
-    background = ResolveShadingColor(charFormat.shading, kColorNoBackground);
-    if (textColour == kColorAuto && !readingStyles && background <= 0xFFFFFF) {
-      const u64 r = background & 0xFF, g = background >> 8 & 0xFF, b = background >> 16 & 0xFF;
-      if (((r * 5036060 + g * 9886846 + b * 1920103) >> 24) <= kDarkLuminance) textColour = kWhiteText;
-    }
-  }
-  run.SetU32(format_run::kTextColor, textColour);
-  run.SetU32(format_run::kBackgroundColor, background);
-  run.SetU16(format_run::kScale, charFormat.scale);
-  run.SetU16(format_run::kSpacing, static_cast<u16>(static_cast<i16>(charFormat.spacing)));
-  if (charFormat.vertAlign == 1) runFlags |= run_flag::kSubscript;
-  if (charFormat.vertAlign == 2) runFlags |= run_flag::kSuperscript;
-  if (f & char_flag::kCaps) {
-    runFlags |= run_flag::kCaps;
-  } else if (f & char_flag::kSmallCaps) {
-    runFlags |= run_flag::kSmallCaps;
-  }
-  run.SetU8(format_run::kFlags, runFlags);
-  if (!readingStyles) s.AppendFormatRun(run);
-}
 
 }  // namespace qo
