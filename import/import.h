@@ -386,7 +386,6 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   u32 ParagraphStyleFlags() const;
   // Marks the style as holding its stops; unless flagOnly its record takes format's.
   void CopyTabsToParagraphStyle(const ParagraphFormatRecord& format, u32 written, bool flagOnly);
-  u32 ReadCnfStyle();
   // w:pgBorders of a section (sectionprops.cpp).
   void OnPageBorders(SectionRecord& section);
   void EndPageBorders(u32 depth);
