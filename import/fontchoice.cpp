@@ -15,6 +15,11 @@ constexpr u8 kOemCharset = 254;  // and above: a choice that names no host chars
 }  // namespace
 
 char16_t CImport::SelectFontForChar(char16_t ch) {
+  SelectFontSettling(ch);
+  return ch;
+}
+
+bool CImport::SelectFontSettling(char16_t ch) {
   const CharFormat& f = charFormat;
   RunFontContext run;
   run.fonts[kSlotAscii] = f.fonts.ascii;
@@ -32,13 +37,15 @@ char16_t CImport::SelectFontForChar(char16_t ch) {
   run.complexScript = (f.flags & char_flag::kComplexScript) != 0;
   run.rightToLeft = (f.flags & char_flag::kRtl) != 0;
   run.checkBoxRequested = checkBoxRequested;
+  const bool checkBox = checkBoxRequested;
   checkBoxRequested = false;
   fontSlotContext.readingStyles = (importFlags & import_flag::kReadingStyles) != 0;
   const FontChoice choice = ChooseFontForChar(ch, run, fontSelection, fontSlotContext);
+  const bool settles = !checkBox && ChoiceSettlesAscii(ch, run, fontSelection, choice);
   // The object's own first choice comes before any story exists.
   if (choice.changed && story) FlushCharFormat(0);
   fontSelection = choice.selection;
-  return ch;
+  return settles;
 }
 
 CharacterFormatRecord CImport::ChosenFontFormat() const {

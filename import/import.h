@@ -356,6 +356,9 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
 
   // ---- font per character (fontchoice.cpp)
   char16_t SelectFontForChar(char16_t ch);
+  // The same; true when the selection now stays for the ASCII characters that follow in
+  // the same text (ChoiceSettlesAscii), which may then be stored without a choice.
+  bool SelectFontSettling(char16_t ch);
   u8 LastStoryCharset() const;
   // The host format of the chosen font with the chosen charset, for the flush.
   CharacterFormatRecord ChosenFontFormat() const;
