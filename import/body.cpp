@@ -360,16 +360,23 @@ void CImport::OutputText(const char16_t* text, i32 count) {
   if (count <= 0 || !CanOutputText()) return;
   std::u16string& out = story->text;
   // Nothing but the choices changes the run or the selection within one text: once an
-  // ASCII character settled the selection, the ASCII characters after it keep it.
+  // ASCII character settled the selection, the ASCII characters after it keep it and
+  // are stored a stretch at a time.
   bool settled = false;
   auto store = [&](char16_t ch) {
     if (!settled || ch >= 0x80) settled = SelectFontSettling(ch);
     out.push_back(ch);
   };
+  auto plainAscii = [](char16_t ch) { return ch >= 0x20 && ch < 0x80; };  // stored as they are
   const size_t n = static_cast<size_t>(count);
   for (size_t i = 0; i < n; ++i) {
     const char16_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDFFF) {
+    if (settled && plainAscii(c)) {
+      size_t end = i + 1;
+      while (end < n && plainAscii(text[end])) ++end;
+      out.append(text + i, end - i);
+      i = end - 1;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
       const bool next = i + 1 < n;
       const char16_t d = next ? text[i + 1] : 0;
       const bool low = next && d >= 0xDC00 && d <= 0xDFFF;

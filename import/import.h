@@ -361,7 +361,7 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   bool SelectFontSettling(char16_t ch);
   u8 LastStoryCharset() const;
   // The host format of the chosen font with the chosen charset, for the flush.
-  CharacterFormatRecord ChosenFontFormat() const;
+  CharacterFormatRecord ChosenFontFormat();
 
   // ---- symbol characters (symbolchar.cpp)
   // fontIndex 1-based (0: the run's fonts), size in half-points (0: the run's).
@@ -455,6 +455,16 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   CodePageState codePageState;
   FontSlotContext fontSlotContext;
   bool checkBoxRequested = false;  // for the next character, by the symbol output
+  // The last ChosenFontFormat answer and all it was made of: flushes in one font ask
+  // again and again, and the face name's conversion is the cost.
+  struct ChosenFontCache {
+    bool valid = false;
+    CharacterFormatRecord head;  // the font-list entry's
+    u8 charset = 0;              // the selection's
+    u32 codePage = 0;            // the default code page
+    CharacterFormatRecord format;
+  };
+  ChosenFontCache chosenFont;
 
   // Formats.
   BorderSet workingBorders;
