@@ -31,6 +31,45 @@ struct Cut {
   bool insideParagraph = false;  // at 64000 or at a line break
 };
 
+// What is left of the story while it is cut. The pieces written stay in front of the
+// text and of the paragraphs until the last cut, and the paragraphs left keep their
+// positions of before the first cut (less `shift`, the characters written, they are
+// positions in the rest), so that a cut costs its own piece only. Finish compacts once.
+struct Rest {
+  StoryBuilder& s;
+  size_t written = 0;         // characters
+  size_t firstParagraph = 0;  // of the rest
+  u32 shift = 0;
+
+  u32 TextLength() const { return static_cast<u32>(s.text.size() - written); }
+  char16_t& Char(size_t i) { return s.text[written + i]; }
+  size_t ParagraphCount() const { return s.paragraphs.size() - firstParagraph; }
+  // In the rest's positions; u32 arithmetic wraps as the shift at every cut did.
+  u32 ParagraphEnd(size_t i) const { return s.paragraphs[firstParagraph + i].End() - shift; }
+  ParagraphRecord Paragraph(size_t i) const {
+    ParagraphRecord p = s.paragraphs[firstParagraph + i];
+    p.SetStart(p.Start() - shift);
+    p.SetEnd(p.End() - shift);
+    return p;
+  }
+  void SetParagraphStart(size_t i, u32 start) { s.paragraphs[firstParagraph + i].SetStart(start + shift); }
+
+  // The text and the paragraphs as the story's own again, the formats the written
+  // paragraphs alone used dropped.
+  void Finish() {
+    if (written == 0 && firstParagraph == 0) return;
+    s.text.erase(0, written);
+    s.paragraphs.erase(s.paragraphs.begin(), s.paragraphs.begin() + static_cast<std::ptrdiff_t>(firstParagraph));
+    for (auto& p : s.paragraphs) {
+      p.SetStart(p.Start() - shift);
+      p.SetEnd(p.End() - shift);
+    }
+    s.CompactParagraphFormats(false);
+    written = firstParagraph = 0;
+    shift = 0;
+  }
+};
+
 struct TableSpan {
   u32 first = 0, rows = 0, columns = 0;
   u32 start = 0, end = 0;  // first cell's start, last cell's end
@@ -93,12 +132,12 @@ class RunWalk {
 
 // A first paragraph longer than 64000: cut after a line break from index 63999 down to
 // 40000 (it becomes a paragraph mark), else at 64000 with an added mark.
-Cut LongParagraphCut(StoryBuilder& s) {
+Cut LongParagraphCut(Rest& rest) {
   Cut cut;
   cut.insideParagraph = true;
-  for (u32 i = kLongCut - 1; i >= kLineBreakFloor && i < s.text.size(); --i) {
-    if (s.text[i] == host_char::kLineBreak) {
-      s.text[i] = host_char::kParagraphEnd;
+  for (u32 i = kLongCut - 1; i >= kLineBreakFloor && i < rest.TextLength(); --i) {
+    if (rest.Char(i) == host_char::kLineBreak) {
+      rest.Char(i) = host_char::kParagraphEnd;
       cut.c = i + 1;
       return cut;
     }
@@ -108,7 +147,8 @@ Cut LongParagraphCut(StoryBuilder& s) {
   return cut;
 }
 
-Cut ChooseCut(StoryBuilder& s, const std::vector<Candidate>& candidates, u32 remaining) {
+Cut ChooseCut(const StoryBuilder& s, Rest& rest, const std::vector<Candidate>& candidates, u32 remaining) {
+  if (rest.ParagraphCount() == 0) ThrowGeneralError();  // no cut could be written
   const Candidate f = candidates.front();
   Cut cut;
   if (f.position < kNearCut) {
@@ -121,17 +161,17 @@ Cut ChooseCut(StoryBuilder& s, const std::vector<Candidate>& candidates, u32 rem
     if (cut.c + 1 > kLastPosition) ThrowGeneralError();
   } else if (f.position <= kOneBlockChars) {
     cut.c = f.position;
-  } else if (s.paragraphs.front().End() > kOneBlockChars) {
-    const u32 end = s.paragraphs.front().End();
+  } else if (rest.ParagraphEnd(0) > kOneBlockChars) {
+    const u32 end = rest.ParagraphEnd(0);
     const u32 e = end + 1 >= remaining ? remaining : end;
-    if (e > kLongCut) return LongParagraphCut(s);
+    if (e > kLongCut) return LongParagraphCut(rest);
     cut.c = e;
   } else {
     RunWalk runs(s.runs);
     u32 lastGood = 0, lastSeen = 0;
     bool chosen = false;
-    for (const ParagraphRecord& p : s.paragraphs) {
-      u32 e = p.End();
+    for (size_t i = 0; i < rest.ParagraphCount(); ++i) {
+      u32 e = rest.ParagraphEnd(i);
       if (e >= kOneBlockChars && lastGood != 0) {
         cut.c = runs.KindAt(e) == 0 ? e : lastGood;
         // A paragraph beyond a block's reach is left whole for the next cut, which
@@ -169,12 +209,12 @@ Cut ChooseCut(StoryBuilder& s, const std::vector<Candidate>& candidates, u32 rem
 
 // Paragraphs up to the one that reaches c move; a paragraph the cut falls inside is
 // split. The piece takes the formats it uses, renumbered in order of first use.
-void SplitParagraphs(StoryBuilder& s, StoryBuilder& piece, const Cut& cut) {
+void SplitParagraphs(StoryBuilder& s, Rest& rest, StoryBuilder& piece, const Cut& cut) {
   const u32 c = cut.c;
   size_t moved = 0;
-  while (moved < s.paragraphs.size() && s.paragraphs[moved].End() < c) ++moved;
-  if (moved == s.paragraphs.size()) ThrowGeneralError();
-  const bool whole = s.paragraphs[moved].End() == c && !cut.addedMark;
+  while (moved < rest.ParagraphCount() && rest.ParagraphEnd(moved) < c) ++moved;
+  if (moved == rest.ParagraphCount()) ThrowGeneralError();
+  const bool whole = rest.ParagraphEnd(moved) == c && !cut.addedMark;
   const u32 count = static_cast<u32>(s.paragraphFormats.size());
   u32* slot = s.ResetSlotVector(count);
   auto give = [&](ParagraphRecord p) {
@@ -187,29 +227,25 @@ void SplitParagraphs(StoryBuilder& s, StoryBuilder& piece, const Cut& cut) {
     p.SetFormatIndex(slot[f]);
     piece.paragraphs.push_back(p);
   };
-  for (size_t i = 0; i < moved; ++i) give(s.paragraphs[i]);
-  ParagraphRecord reaching = s.paragraphs[moved];
+  for (size_t i = 0; i < moved; ++i) give(rest.Paragraph(i));
+  ParagraphRecord reaching = rest.Paragraph(moved);
   reaching.SetEnd(piece.lastParagraphEnd);
   give(reaching);
   --s.slotGeneration;
   if (whole) {
     ++moved;
   } else {
-    s.paragraphs[moved].SetStart(c + 1);
+    rest.SetParagraphStart(moved, c + 1);
   }
-  s.paragraphs.erase(s.paragraphs.begin(), s.paragraphs.begin() + static_cast<std::ptrdiff_t>(moved));
-  for (auto& p : s.paragraphs) {
-    p.SetStart(p.Start() - c);
-    p.SetEnd(p.End() - c);
-  }
-  s.CompactParagraphFormats(false);
+  rest.firstParagraph += moved;
+  rest.shift += c;
   s.lastParagraphEnd = s.lastParagraphEnd > c ? s.lastParagraphEnd - c : 0;
   s.flushPosition = s.flushPosition > c ? s.flushPosition - c : 0;
 }
 
 // The rest of the text lost its last run at the cut: it gets one with the attributes of
 // the piece's last run less the field, so that no text goes unwritten.
-void GiveRestARun(StoryBuilder& s, const StoryBuilder& piece) {
+void GiveRestARun(StoryBuilder& s, const StoryBuilder& piece, u32 restLength) {
   if (piece.runs.empty()) ThrowGeneralError();
   FormatRun r = piece.runs.back();
   r.ClearFieldAttributes();
@@ -217,7 +253,7 @@ void GiveRestARun(StoryBuilder& s, const StoryBuilder& piece) {
   if (f == 0 || f > piece.charFormats.size()) ThrowGeneralError();
   r.SetFormatIndex(AddUniqueCharFormat(s.charFormats, piece.charFormats[f - 1], false));
   r.SetStart(1);
-  r.SetLength(s.TextLength() > 0 ? s.TextLength() - 1 : 0);
+  r.SetLength(restLength > 0 ? restLength - 1 : 0);
   s.runs.push_back(r);
 }
 
@@ -360,27 +396,28 @@ void SplitCharRanges(StoryBuilder& s, StoryBuilder& piece, u32 c) {
 
 // Moves the first c characters and everything anchored in them into a piece, writes
 // it and carries the story's block count and offset on.
-void CutAndWrite(StoryBuilder& s, const Cut& cut, BlockList& blocks, const BlockWriteContext& ctx) {
+void CutAndWrite(StoryBuilder& s, Rest& rest, const Cut& cut, BlockList& blocks, const BlockWriteContext& ctx) {
   const u32 c = cut.c;
-  if (c >= s.TextLength()) ThrowGeneralError();
+  if (c >= rest.TextLength()) ThrowGeneralError();
   StoryBuilder piece(s.owner);
   piece.storyKind = s.storyKind;
   piece.forceNoteSection = s.forceNoteSection;
   piece.storyOffset = s.storyOffset;
   piece.blocksWritten = s.blocksWritten;
 
-  piece.text.assign(s.text, 0, c);
+  piece.text.reserve(c + 2);  // the added mark and the closing character
+  piece.text.assign(s.text, rest.written, c);
   if (s.specialCount != 0) {
     const u32 moved = static_cast<u32>(std::count_if(piece.text.begin(), piece.text.end(), IsSpecialStoryChar));
     piece.specialCount = moved;
     s.specialCount = s.specialCount > moved ? s.specialCount - moved : 0;
   }
-  s.text.erase(0, c);
+  rest.written += c;
   if (cut.addedMark) piece.text.push_back(host_char::kParagraphEnd);
   piece.lastParagraphEnd = piece.flushPosition = cut.addedMark ? c + 1 : c;
 
-  SplitParagraphs(s, piece, cut);
-  if (s.SplitRunsAt(piece, c, cut.addedMark)) GiveRestARun(s, piece);
+  SplitParagraphs(s, rest, piece, cut);
+  if (s.SplitRunsAt(piece, c, cut.addedMark)) GiveRestARun(s, piece, rest.TextLength());
   piece.FinishLastParagraph();
   s.SplitFieldData(piece);
   SplitSections(s, piece, c);
@@ -409,15 +446,17 @@ void ConvertStoryToBlocks(StoryBuilder& story, BlockList& blocks, const BlockWri
     const u32 total = story.paragraphs.back().End();
     std::vector<Candidate> candidates = CollectCandidates(story.tables, total);
     u32 remaining = total;
+    Rest rest{story};
     while (remaining > kOneBlockChars) {
-      const Cut cut = ChooseCut(story, candidates, remaining);
+      const Cut cut = ChooseCut(story, rest, candidates, remaining);
       if (cut.c + 1 >= remaining) break;
-      CutAndWrite(story, cut, blocks, ctx);
+      CutAndWrite(story, rest, cut, blocks, ctx);
       remaining -= cut.c;
       std::erase_if(candidates, [&](const Candidate& k) { return k.position <= cut.c; });
       for (Candidate& k : candidates) k.position -= cut.c;
       if (candidates.empty()) ThrowGeneralError();
     }
+    rest.Finish();
   }
   WriteStoryBlock(story, blocks, ctx);
   story.blocksWritten = 0;

@@ -349,26 +349,39 @@ void CImport::OnRunPropEnd(u32) { SelectFontForChar(1); }
 void CImport::OutputText(const char16_t* text, i32 count) {
   if (count <= 0 || !CanOutputText()) return;
   std::u16string& out = story->text;
+  // Nothing but the choices changes the run or the selection within one text: once an
+  // ASCII character settled the selection, the ASCII characters after it keep it and
+  // are stored a stretch at a time.
+  bool settled = false;
+  auto store = [&](char16_t ch) {
+    if (!settled || ch >= 0x80) settled = SelectFontSettling(ch);
+    out.push_back(ch);
+  };
+  auto plainAscii = [](char16_t ch) { return ch >= 0x20 && ch < 0x80; };  // stored as they are
   const size_t n = static_cast<size_t>(count);
   for (size_t i = 0; i < n; ++i) {
     const char16_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDFFF) {
+    if (settled && plainAscii(c)) {
+      // One by one: appending each stretch whole measured 4 MB more peak memory.
+      for (; i < n && plainAscii(text[i]); ++i) out.push_back(text[i]);
+      --i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
       const bool next = i + 1 < n;
       const char16_t d = next ? text[i + 1] : 0;
       const bool low = next && d >= 0xDC00 && d <= 0xDFFF;
       if (c <= 0xDBFF && low && ((((c & 0x3FF) << 10) | (d & 0x3FF)) & 0xFFFF) < 0xFFFE) {
-        out.push_back(SelectFontForChar(c));
-        out.push_back(SelectFontForChar(d));
+        store(c);
+        store(d);
       } else {
-        out.push_back(SelectFontForChar(u' '));
+        store(u' ');
       }
       if (low) ++i;
     } else if (c < 0x20) {
-      if (c == host_char::kTab) out.push_back(SelectFontForChar(c));
+      if (c == host_char::kTab) store(c);
     } else if ((c >= 0xFDD0 && c <= 0xFDEF) || c == 0xFFFE || c == 0xFFFF) {
-      out.push_back(SelectFontForChar(u' '));
+      store(u' ');
     } else {
-      out.push_back(SelectFontForChar(c));
+      store(c);
     }
   }
   FlushCharFormat(0);

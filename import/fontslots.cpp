@@ -307,6 +307,15 @@ FontChoice ChooseFontForChar(char16_t c, RunFontContext& run, const FontSelectio
   return {s, !unchanged};
 }
 
+bool ChoiceSettlesAscii(char16_t c, const RunFontContext& run, const FontSelection& inForce, const FontChoice& choice) {
+  if (c >= 0x80 || run.complexScript || run.rightToLeft || choice.changed) return false;
+  const FontSelection& s = choice.selection;
+  return s.slot == inForce.slot && s.languageSelector == inForce.languageSelector && s.fontIndex == inForce.fontIndex &&
+         s.codePage == inForce.codePage && s.codePageInEffect == inForce.codePageInEffect &&
+         s.signatureBit == inForce.signatureBit && s.languageId == inForce.languageId && s.charset == inForce.charset &&
+         s.fontCharset == inForce.fontCharset;
+}
+
 SymbolChar PrepareSymbolChar(char16_t c, u32 fontIndex, u8 fontCharset) {
   const bool privateSymbol = c >= 0xF020 && c <= 0xF0FF;
   const bool symbol = privateSymbol || (fontIndex != 0 && fontCharset == SYMBOL_CHARSET);

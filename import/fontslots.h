@@ -106,6 +106,14 @@ struct FontChoice {
 // ends its character format when the choice changed, then stores the selection.
 FontChoice ChooseFontForChar(char16_t c, RunFontContext& run, const FontSelection& inForce, FontSlotContext& ctx);
 
+// True when `choice`, made for c with `inForce` in force and run.checkBoxRequested
+// clear, is a fixed point for every character below U+0080: c is one of them, the run
+// is neither complex script nor right to left (their choice reads the character and
+// the story), and the choice kept the selection in force unchanged. Such a character's
+// choice reads the run and the selection only, so the run's next ASCII characters
+// would choose the same again.
+bool ChoiceSettlesAscii(char16_t c, const RunFontContext& run, const FontSelection& inForce, const FontChoice& choice);
+
 // How the symbol output writes a character: in a symbol font the characters of
 // U+F020..U+F0FF (and, with a symbol charset, those below U+0100) become the
 // Windows-1252 reading of their low byte and are marked as symbol characters.

@@ -357,9 +357,12 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
 
   // ---- font per character (fontchoice.cpp)
   char16_t SelectFontForChar(char16_t ch);
+  // The same; true when the selection now stays for the ASCII characters that follow in
+  // the same text (ChoiceSettlesAscii), which may then be stored without a choice.
+  bool SelectFontSettling(char16_t ch);
   u8 LastStoryCharset() const;
   // The host format of the chosen font with the chosen charset, for the flush.
-  CharacterFormatRecord ChosenFontFormat() const;
+  CharacterFormatRecord ChosenFontFormat();
 
   // ---- symbol characters (symbolchar.cpp)
   // fontIndex 1-based (0: the run's fonts), size in half-points (0: the run's).
@@ -539,6 +542,16 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   CodePageState codePageState;
   FontSlotContext fontSlotContext;
   bool checkBoxRequested = false;  // for the next character, by the symbol output
+  // The last ChosenFontFormat answer and all it was made of: flushes in one font ask
+  // again and again, and the face name's conversion is the cost.
+  struct ChosenFontCache {
+    bool valid = false;
+    CharacterFormatRecord head;  // the font-list entry's
+    u8 charset = 0;              // the selection's
+    u32 codePage = 0;            // the default code page
+    CharacterFormatRecord format;
+  };
+  ChosenFontCache chosenFont;
 
   // Formats.
   BorderSet workingBorders;

@@ -55,7 +55,7 @@ bool SaxReadingCore::ReadAttribute(AttributeCursor& c, std::u16string& qualified
   SaxName name;
   if (!c.attributes->GetName(static_cast<size_t>(c.index), name)) return false;
   if (!name.uri.empty()) {
-    c.namespaceRow = NamespaceRowOf(name.uri);
+    c.namespaceRow = NamespaceRowOf(name.uri, name.uriId);
     if (c.namespaceRow < 0) c.unknownUri.assign(name.uri);
   }
   if (!name.localName.empty()) {

@@ -42,6 +42,9 @@ void SaxReadingCore::Run(bool utf16, const void* data, size_t size) {
   alternateContentCount = 0;
   choiceTakenStack.clear();
   importFlags &= ~kImportChoiceScan;
+  // The reader's numbers hold for one parse.
+  for (CachedNamespace& c : namespaceCache) c.uriId = 0;
+  for (CachedElementRow& c : elementRowCache) c = CachedElementRow{};
   if (msxmlVersionIndex < 0) {
     pass = 0;
     ThrowGeneralError();
@@ -91,27 +94,42 @@ void SaxReadingCore::ClearTextHandler() {
 
 void SaxReadingCore::ClearTextHandler(u32) { ClearTextHandler(); }
 
-void SaxReadingCore::FillElementFrame(ElementFrame& frame, std::u16string_view localName,
-                                      std::u16string_view uri) {
-  frame.elementRow = LookupElementRow(localName);
+void SaxReadingCore::FillElementFrame(ElementFrame& frame, const SaxName& name) {
+  CachedElementRow& cached = elementRowCache[name.nameId % kElementRowSlots];
+  if (name.nameId != 0 && cached.nameId == name.nameId) {
+    frame.elementRow = cached.row;
+  } else {
+    frame.elementRow = LookupElementRow(name.localName);
+    if (name.nameId != 0) cached = {name.nameId, frame.elementRow};
+  }
   frame.unknownUri.clear();
-  if (uri.empty()) {
+  if (name.uri.empty()) {
     frame.namespaceRow = kNoNamespaceRow;
   } else {
-    frame.namespaceRow = NamespaceRowOf(uri);
-    if (frame.namespaceRow < 0) frame.unknownUri.assign(uri);
+    frame.namespaceRow = NamespaceRowOf(name.uri, name.uriId);
+    if (frame.namespaceRow < 0) frame.unknownUri.assign(name.uri);
   }
   frame.declarations.clear();
 }
 
-i32 SaxReadingCore::NamespaceRowOf(std::u16string_view uri) {
-  for (const CachedNamespace& c : namespaceCache) {
-    if (!c.uri.empty() && c.uri == uri) return c.row;
+i32 SaxReadingCore::NamespaceRowOf(std::u16string_view uri, u64 uriId) {
+  if (uriId != 0) {
+    for (const CachedNamespace& c : namespaceCache) {
+      if (c.uriId == uriId) return c.row;
+    }
+  }
+  for (CachedNamespace& c : namespaceCache) {
+    if (!c.uri.empty() && c.uri == uri) {
+      c.uriId = uriId;
+      return c.row;
+    }
   }
   CachedNamespace& slot = namespaceCache[nextNamespace];
   nextNamespace = (nextNamespace + 1) % std::size(namespaceCache);
+  slot.uriId = 0;  // until the entry is complete
   slot.uri.assign(uri);
   slot.row = LookupNamespaceRow(uri);
+  slot.uriId = uriId;
   return slot.row;
 }
 
@@ -188,7 +206,7 @@ HRESULT SaxReadingCore::OnStartElement(const SaxName& name, const SaxAttributes&
   if (!childHandler) return E_FAIL;
   eventFlags &= ~(kEventConsumed | kEventPassedOn);
   ElementFrame& frame = frames[depth];
-  FillElementFrame(frame, name.localName, name.uri);
+  FillElementFrame(frame, name);
   RecordDeclarations(frame, attributes);
   if (frame.namespaceRow == kUnknownNamespaceRow) return S_OK;
   BindAttributes(attributeCursor, frame, &attributes);

@@ -133,8 +133,7 @@ class SaxReadingCore : public SaxContentHandler, public SaxErrorHandler {
   void RestoreParentHandler(u32 depth);
   void ClearTextHandler();
   void ClearTextHandler(u32 depth);  // the end-handler form
-  void FillElementFrame(ElementFrame& frame, std::u16string_view localName,
-                        std::u16string_view uri);
+  void FillElementFrame(ElementFrame& frame, const SaxName& name);
   i32 ParentElementId(bool includeMarkupCompatibility) const;
   ElementFrame& CurrentFrame() { return frames[depth]; }
   const ElementFrame& CurrentFrame() const { return frames[depth]; }
@@ -218,14 +217,23 @@ class SaxReadingCore : public SaxContentHandler, public SaxErrorHandler {
 
  private:
   std::u16string attributeQName;
-  // The few namespaces of a part, each looked up once.
+  // The few namespaces of a part, each looked up once, then found by the reader's
+  // number for the URI (valid for one parse) without comparing the text.
   struct CachedNamespace {
     std::u16string uri;
+    u64 uriId = 0;
     i32 row = -1;
   };
   CachedNamespace namespaceCache[8];
   size_t nextNamespace = 0;
-  i32 NamespaceRowOf(std::u16string_view uri);
+  i32 NamespaceRowOf(std::u16string_view uri, u64 uriId);
+  // Element rows by the reader's number for the name (valid for one parse).
+  struct CachedElementRow {
+    u64 nameId = 0;
+    i32 row = -1;
+  };
+  static constexpr size_t kElementRowSlots = 64;
+  CachedElementRow elementRowCache[kElementRowSlots];
 
   HRESULT OnStartElement(const SaxName& name, const SaxAttributes& attributes);
   HRESULT OnEndElement(const SaxName& name);

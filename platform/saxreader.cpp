@@ -6,6 +6,7 @@
 #include <expat.h>
 
 #include <bit>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 #include <new>
@@ -28,6 +29,8 @@ bool SaxAttributes::GetName(size_t index, SaxName& name) const {
   name.uri = Slice(r.uri, r.uriLength);
   name.localName = Slice(r.local, r.localLength);
   name.qName = Slice(r.qName, r.qLength);
+  name.uriId = r.uriId;
+  name.nameId = r.nameId;
   return true;
 }
 
@@ -69,30 +72,115 @@ struct SaxReader::State {
   HRESULT result = S_OK;
   u32 depth = 0;
   std::u16string text;  // character data not yet delivered
-  std::u16string names;
-  std::u16string uri, local, prefix, value;  // scratch for one attribute
-  // A part uses few namespaces: their URIs are converted once per parse.
+  // A part uses few namespaces: their URIs are converted once per parse, each
+  // conversion numbered (the names' uriId; numbers are never reused by a reader).
   struct CachedUri {
     std::string utf8;
     std::u16string utf16;
+    u64 id = 0;
   };
   CachedUri uris[8];
   size_t nextUri = 0;
+  u64 lastUriId = 0;
 
-  void AppendUri(std::u16string& out, const char* text, size_t length) {
+  // Appends the URI and returns its number.
+  u64 AppendUri(std::u16string& out, const char* text, size_t length) {
     std::string_view key(text, length);
     for (const CachedUri& u : uris) {
-      if (u.utf8.size() == length && key == u.utf8) {
+      if (u.id != 0 && u.utf8.size() == length && key == u.utf8) {
         out.append(u.utf16);
-        return;
+        return u.id;
       }
     }
     CachedUri& slot = uris[nextUri];
     nextUri = (nextUri + 1) % std::size(uris);
+    slot.id = 0;  // until the conversion is complete
     slot.utf8.assign(key);
     slot.utf16.clear();
     AppendFromUtf8(slot.utf16, text, length);
+    slot.id = ++lastUriId;
     out.append(slot.utf16);
+    return slot.id;
+  }
+
+  // A part uses few names, again and again: each expat name ("uri\1local\1prefix") is
+  // split and converted once into a slot chosen by its end, and the names handed out
+  // are views of the slot, valid until the next name is split.
+  struct CachedName {
+    std::string raw;  // empty while the slot holds nothing
+    std::u16string converted;
+    u32 uriLength = 0, localStart = 0, localLength = 0, qStart = 0, qLength = 0;
+    u64 uriId = 0;
+    u64 id = 0;  // numbered as the URIs are; 0 for the scratch slot
+  };
+  static constexpr size_t kNameSlots = 128;
+  static constexpr size_t kLongestCachedName = 256;  // longer ones use the scratch slot
+  CachedName names[kNameSlots];
+  CachedName longName;
+  u64 lastNameId = 0;
+
+  // From the length and the last eight bytes (the local name and prefix, mostly).
+  static size_t NameSlot(std::string_view raw) {
+    u64 tail = 0;
+    const size_t n = raw.size() < 8 ? raw.size() : 8;
+    std::memcpy(&tail, raw.data() + raw.size() - n, n);
+    const u64 h = (tail ^ (u64{raw.size()} << 56)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h >> 57) % kNameSlots;
+  }
+
+  void ConvertName(CachedName& n, std::string_view raw) {
+    std::u16string& out = n.converted;
+    out.clear();
+    n.uriId = 0;
+    n.uriLength = 0;
+    const char* end = raw.data() + raw.size();
+    const char* first = std::char_traits<char>::find(raw.data(), raw.size(), kNameSeparator);
+    if (!first) {
+      AppendFromUtf8(out, raw.data(), raw.size());
+      n.localStart = n.qStart = 0;
+      n.localLength = n.qLength = static_cast<u32>(out.size());
+      return;
+    }
+    n.uriId = AppendUri(out, raw.data(), static_cast<size_t>(first - raw.data()));
+    n.uriLength = static_cast<u32>(out.size());
+    const char* local = first + 1;
+    const char* second = std::char_traits<char>::find(local, static_cast<size_t>(end - local), kNameSeparator);
+    n.localStart = static_cast<u32>(out.size());
+    AppendFromUtf8(out, local, static_cast<size_t>((second ? second : end) - local));
+    n.localLength = static_cast<u32>(out.size()) - n.localStart;
+    if (!second) {
+      n.qStart = n.localStart;
+      n.qLength = n.localLength;
+      return;
+    }
+    n.qStart = static_cast<u32>(out.size());
+    AppendFromUtf8(out, second + 1, static_cast<size_t>(end - second - 1));
+    out.push_back(u':');
+    out.reserve(out.size() + n.localLength);  // the local name is copied from out itself
+    out.append(out, n.localStart, n.localLength);
+    n.qLength = static_cast<u32>(out.size()) - n.qStart;
+  }
+
+  const CachedName& LookUpName(const char* raw) {
+    const std::string_view key(raw, std::char_traits<char>::length(raw));
+    if (key.size() > kLongestCachedName) {
+      ConvertName(longName, key);
+      return longName;
+    }
+    CachedName& slot = names[NameSlot(key)];
+    if (slot.raw != key) {
+      slot.raw.clear();  // a conversion that fails leaves the slot empty
+      ConvertName(slot, key);
+      slot.raw.assign(key);
+      slot.id = ++lastNameId;
+    }
+    return slot;
+  }
+
+  static SaxName View(const CachedName& n) {
+    const std::u16string_view all(n.converted);
+    return SaxName{all.substr(0, n.uriLength), all.substr(n.localStart, n.localLength),
+                   all.substr(n.qStart, n.qLength), n.uriId, n.id};
   }
   SaxAttributes attributes;
   struct Declaration {
@@ -132,66 +220,31 @@ struct SaxReader::State {
     Check(hr);
   }
 
-  // Splits an expat name into views over `names` (which is rebuilt).
-  SaxName SplitName(const char* raw) {
-    names.clear();
-    const char* first = std::char_traits<char>::find(raw, std::char_traits<char>::length(raw),
-                                                     kNameSeparator);
-    if (!first) {
-      AppendFromUtf8(names, raw);
-      std::u16string_view all(names);
-      return SaxName{std::u16string_view(), all, all};
-    }
-    AppendUri(names, raw, static_cast<size_t>(first - raw));
-    size_t uriLength = names.size();
-    const char* local = first + 1;
-    const char* second = std::char_traits<char>::find(
-        local, std::char_traits<char>::length(local), kNameSeparator);
-    size_t localStart = names.size();
-    size_t localLength;
-    size_t qStart, qLength;
-    if (second) {
-      AppendFromUtf8(names, local, static_cast<size_t>(second - local));
-      localLength = names.size() - localStart;
-      qStart = names.size();
-      AppendFromUtf8(names, second + 1);
-      names.push_back(u':');
-      AppendFromUtf8(names, local, static_cast<size_t>(second - local));
-      qLength = names.size() - qStart;
-    } else {
-      AppendFromUtf8(names, local);
-      localLength = names.size() - localStart;
-      qStart = localStart;
-      qLength = localLength;
-    }
-    std::u16string_view all(names);
-    return SaxName{all.substr(0, uriLength), all.substr(localStart, localLength),
-                   all.substr(qStart, qLength)};
-  }
+  // Splits an expat name into views valid until the next name is split.
+  SaxName SplitName(const char* raw) { return View(LookUpName(raw)); }
 
-  void AddAttribute(std::u16string_view uri, std::u16string_view local,
-                    const std::u16string* prefix, std::u16string_view value) {
+  void AddAttribute(const SaxName& name, const char* value) {
     std::u16string& t = attributes.text_;
     SaxAttributes::Record r{};
     r.uri = t.size();
-    t.append(uri);
-    r.uriLength = uri.size();
+    t.append(name.uri);
+    r.uriLength = name.uri.size();
+    r.uriId = name.uriId;
+    r.nameId = name.nameId;
     r.local = t.size();
-    t.append(local);
-    r.localLength = local.size();
-    if (prefix) {
+    t.append(name.localName);
+    r.localLength = name.localName.size();
+    if (name.qName.size() != name.localName.size()) {
       r.qName = t.size();
-      t.append(*prefix);
-      t.push_back(u':');
-      t.append(local);
-      r.qLength = t.size() - r.qName;
+      t.append(name.qName);
+      r.qLength = name.qName.size();
     } else {
       r.qName = r.local;
       r.qLength = r.localLength;
     }
     r.value = t.size();
-    t.append(value);
-    r.valueLength = value.size();
+    AppendFromUtf8(t, value);
+    r.valueLength = t.size() - r.value;
     attributes.records_.push_back(r);
   }
 
@@ -216,33 +269,7 @@ struct SaxReader::State {
       attributes.records_.push_back(r);
     }
     declarationCount = 0;
-    for (; atts[0]; atts += 2) {
-      uri.clear();
-      local.clear();
-      value.clear();
-      const char* raw = atts[0];
-      const char* first = std::char_traits<char>::find(raw, std::char_traits<char>::length(raw),
-                                                       kNameSeparator);
-      bool hasPrefix = false;
-      if (!first) {
-        AppendFromUtf8(local, raw);
-      } else {
-        AppendUri(uri, raw, static_cast<size_t>(first - raw));
-        const char* l = first + 1;
-        const char* second =
-            std::char_traits<char>::find(l, std::char_traits<char>::length(l), kNameSeparator);
-        if (second) {
-          AppendFromUtf8(local, l, static_cast<size_t>(second - l));
-          prefix.clear();
-          AppendFromUtf8(prefix, second + 1);
-          hasPrefix = true;
-        } else {
-          AppendFromUtf8(local, l);
-        }
-      }
-      AppendFromUtf8(value, atts[1]);
-      AddAttribute(uri, local, hasPrefix ? &prefix : nullptr, value);
-    }
+    for (; atts[0]; atts += 2) AddAttribute(SplitName(atts[0]), atts[1]);
   }
 };
 
@@ -372,7 +399,9 @@ HRESULT SaxReader::Run(const char* encoding, const char* bytes, size_t size) {
   for (State::CachedUri& u : s.uris) {
     u.utf8.clear();
     u.utf16.clear();
+    u.id = 0;
   }
+  for (State::CachedName& n : s.names) n.raw.clear();
   s.parser = XML_ParserCreateNS(encoding, kNameSeparator);
   if (!s.parser) return E_OUTOFMEMORY;
   struct Release {

@@ -21,11 +21,16 @@ constexpr HRESULT kSaxDtdProhibited = MakeHResult(0xC00CE501u);  // a DOCTYPE wa
 constexpr HRESULT kSaxTooDeep = MakeHResult(0xC00CE502u);        // depth above the limit
 
 // A resolved name. uri is empty for a name in no namespace; qName is the name as
-// written ("w:p", "val").
+// written ("w:p", "val"). uriId and nameId are the reader's numbers for the URI and for
+// the whole name in this parse: two names with the same nonzero uriId have the same
+// URI, with the same nonzero nameId the same URI, local name and qName (one may have
+// several numbers), so a reader of many names can cache its look-ups by number.
 struct SaxName {
   std::u16string_view uri;
   std::u16string_view localName;
   std::u16string_view qName;
+  u64 uriId = 0;
+  u64 nameId = 0;
 };
 
 // The attributes of one start tag, valid during the StartElement call only.
@@ -43,6 +48,7 @@ class SaxAttributes {
   friend class SaxReader;
   struct Record {
     u32 uri, uriLength, local, localLength, qName, qLength, value, valueLength;
+    u64 uriId, nameId;
   };
   std::u16string_view Slice(u32 offset, u32 length) const {
     return std::u16string_view(text_.data() + offset, length);

@@ -1,6 +1,8 @@
 // The one UTF-8 decoder: the code pages' 65001 and the SAX reader's names and text.
 #include "platform/utf.h"
 
+#include <cstring>
+
 size_t AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8) {
   // UTF-16 never needs more units than UTF-8 has bytes, substitutes included.
   const size_t start = out.size();
@@ -13,8 +15,16 @@ size_t AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8) {
   while (i < n) {
     const u8 b = p[i];
     if (b < 0x80) {
-      *d++ = b;
-      ++i;
+      // Text is mostly ASCII: eight bytes at a time while none has its top bit.
+      while (i + 8 <= n) {
+        u64 eight;
+        std::memcpy(&eight, p + i, 8);
+        if (eight & 0x8080808080808080ull) break;
+        for (size_t k = 0; k < 8; ++k) d[k] = p[i + k];
+        d += 8;
+        i += 8;
+      }
+      while (i < n && p[i] < 0x80) *d++ = p[i++];
       continue;
     }
     // The lead byte gives the length and the range of the first continuation byte,

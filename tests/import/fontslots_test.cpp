@@ -402,6 +402,83 @@ TEST_F(Choice, CheckBoxesWithoutBallotGlyphsTakeTheCheckBoxFont) {
   }
 }
 
+bool SameSelection(const FontSelection& a, const FontSelection& b) {
+  return a.slot == b.slot && a.languageSelector == b.languageSelector && a.fontIndex == b.fontIndex &&
+         a.codePage == b.codePage && a.codePageInEffect == b.codePageInEffect && a.signatureBit == b.signatureBit &&
+         a.languageId == b.languageId && a.charset == b.charset && a.fontCharset == b.fontCharset;
+}
+
+// The import stores the ASCII characters after a settling choice without choosing: each
+// of them must choose the very selection in force again, unchanged.
+TEST_F(Choice, ASettledSelectionIsEveryAsciiCharactersChoice) {
+  struct Case {
+    const char* name;
+    u32 font;
+    i32 theme;               // of the ascii slot
+    const char16_t* before;  // chosen first, from no selection
+  };
+  const Case cases[] = {
+      {"a charset-0 font", kArial, -1, u""},
+      {"after accented Latin text", kArial, -1, u"\u00E9"},
+      {"after CJK text in another slot", kArial, -1, u"\u65E5"},
+      {"after Hebrew", kArial, -1, u"\u05D0"},
+      {"after Cyrillic", kArial, -1, u"\u0401"},
+      {"a Japanese font", kMincho, -1, u""},
+      {"a symbol font", kWingdings, -1, u""},
+      {"a Mac font", kMacFont, -1, u""},
+      {"a font without a signature", kUnsigned, -1, u""},
+      {"an index beyond the list", 99, -1, u""},
+      {"a theme font", kArial, 4, u""},
+  };
+  run.fonts[kSlotEastAsia] = kMincho;
+  for (const Case& c : cases) {
+    inForce = FontSelection{};
+    run.fonts[kSlotAscii] = c.font;
+    run.themes[kSlotAscii] = c.theme;
+    Run(c.before);
+    Run(u" ");
+    const FontSelection held = inForce;
+    const FontChoice choice = ChooseFontForChar(u' ', run, inForce, ctx);
+    EXPECT_TRUE(ChoiceSettlesAscii(u' ', run, held, choice)) << c.name << ": the second space";
+    for (char16_t ch = 0; ch < 0x80; ++ch) {
+      const FontChoice again = ChooseFontForChar(ch, run, held, ctx);
+      EXPECT_FALSE(again.changed) << c.name << ": " << int(ch);
+      EXPECT_TRUE(SameSelection(again.selection, held)) << c.name << ": " << int(ch);
+      EXPECT_TRUE(ChoiceSettlesAscii(ch, run, held, again)) << c.name << ": " << int(ch);
+    }
+  }
+}
+
+TEST_F(Choice, OnlyAsciiOutsideComplexAndRightToLeftRunsSettles) {
+  struct Case {
+    const char* name;
+    char16_t c;
+    bool complexScript, rightToLeft;
+  };
+  const Case cases[] = {
+      {"a Latin letter", u'\u00E9', false, false},
+      {"a CJK letter", u'\u65E5', false, false},
+      {"complex script", u'a', true, false},
+      {"right to left", u'a', false, true},
+  };
+  for (const Case& c : cases) {
+    inForce = FontSelection{};
+    run.complexScript = c.complexScript;
+    run.rightToLeft = c.rightToLeft;
+    const std::u16string twice{c.c, c.c};
+    Run(twice);
+    const FontChoice choice = ChooseFontForChar(c.c, run, inForce, ctx);
+    ASSERT_FALSE(choice.changed) << c.name;
+    EXPECT_FALSE(ChoiceSettlesAscii(c.c, run, inForce, choice)) << c.name;
+  }
+  // A choice that changed the selection settles nothing.
+  run.complexScript = run.rightToLeft = false;
+  inForce = FontSelection{};
+  const FontChoice first = ChooseFontForChar(u'a', run, inForce, ctx);
+  ASSERT_TRUE(first.changed);
+  EXPECT_FALSE(ChoiceSettlesAscii(u'a', run, inForce, first));
+}
+
 TEST(SymbolChars, PrivateCodesAndSymbolFonts) {
   struct Case {
     const char* name;

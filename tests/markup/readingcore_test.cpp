@@ -49,6 +49,21 @@ TEST(ReadingCore, ElementWithoutNamespaceIsDispatched) {
   EXPECT_EQ(p.log, expected);
 }
 
+// The core finds namespaces and element names by the reader's numbers, which start
+// again with every parse: the second parse's first URI and name are its own.
+TEST(ReadingCore, EachParseFindsItsOwnNamesAndNamespaces) {
+  Probe p;
+  std::string first = "<w:body xmlns:w=\"";
+  ASSERT_EQ(p.Parse(first.append(zvtest::kW).append("\"><w:tbl/></w:body>")), 0u);
+  EXPECT_EQ(p.log, (Log{"1 body", "2 tbl", "/2 tbl", "/1 body"}));
+  p.log.clear();
+  // An unknown namespace is no handler's.
+  ASSERT_EQ(p.Parse("<x:body xmlns:x=\"urn:vendor\"/>"), 0u);
+  EXPECT_EQ(p.log, Log{});
+  ASSERT_EQ(p.Parse("<p><tc/></p>"), 0u);
+  EXPECT_EQ(p.log, (Log{"1 p", "2 tc", "/2 tc", "/1 p"}));
+}
+
 // A probe whose table handler gives the table's children their own handler.
 class TableProbe : public Probe {
  public:

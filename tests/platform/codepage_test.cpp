@@ -55,6 +55,39 @@ TEST(CodePage, DecodesByPage) {
   for (const DecodeCase& c : cases) EXPECT_EQ(Decode(c.codePage, c.bytes), c.expected) << c.name;
 }
 
+// ASCII decodes eight bytes at a time: a multi-byte or a bad sequence at every offset
+// of the stretches before and after it.
+TEST(CodePage, Utf8AsciiStretchesEndAnywhere) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::u16string expected;
+  };
+  const Case inserts[] = {{"two bytes", "\xC3\xA9", u"\u00E9"},
+                          {"four bytes", "\xF0\x9F\x98\x80", u"\U0001F600"},
+                          {"a bad byte", "\xFF", u"\uFFFD"},
+                          {"a cut sequence", "\xE2\x82", u"\uFFFD"}};
+  for (const Case& c : inserts) {
+    for (size_t before = 0; before < 20; ++before) {
+      for (size_t after : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{17}}) {
+        std::string bytes;
+        std::u16string expected;
+        for (size_t i = 0; i < before; ++i) {
+          bytes.push_back(static_cast<char>('a' + i % 26));
+          expected.push_back(static_cast<char16_t>('a' + i % 26));
+        }
+        bytes += c.bytes;
+        expected += c.expected;
+        for (size_t i = 0; i < after; ++i) {
+          bytes.push_back(static_cast<char>(0x7F - i));  // DEL and down
+          expected.push_back(static_cast<char16_t>(0x7F - i));
+        }
+        EXPECT_EQ(Decode(65001, bytes), expected) << c.name << ", " << before << " bytes before, " << after << " after";
+      }
+    }
+  }
+}
+
 TEST(CodePage, JohabDecodes) {
   // 0x8861 is the first Hangul syllable in Johab.
   EXPECT_EQ(Decode(1361, "\x88\x61"), u"\uAC00");

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -233,6 +236,88 @@ TEST(SaxReader, NoEventAfterAStop) {
     EXPECT_EQ(r.events.back(), c.lastEvent) << c.failAt;
     EXPECT_TRUE(r.errors.empty()) << c.failAt;
   }
+}
+
+// Many names, some long, some in two namespaces, some again after others pushed them
+// out of the reader's name slots: every one is split as written.
+TEST(SaxReader, ManyNamesSplitAsWrittenEachTime) {
+  Recorder r;
+  std::string xml = "<root xmlns:p='urn:p' xmlns='urn:d'>";
+  std::vector<std::string> expected = {
+      "startDocument", "start {urn:d}root|root {}|xmlns:p=urn:p {}|xmlns=urn:d"};
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 300; ++i) {
+      std::string local = "n";
+      local.append(std::to_string(i % 150));
+      if (i % 50 == 7) local.append(300, 'x');  // beyond what the reader keeps
+      const bool prefixed = i % 3 == 0;
+      const std::string q = std::string(prefixed ? "p:" : "").append(local);
+      const std::string uri = prefixed ? "urn:p" : "urn:d";
+      const std::string attribute = std::string(i % 2 == 0 ? "p:" : "").append(local);
+      const std::string attributeUri = i % 2 == 0 ? "urn:p" : "";
+      xml.append("<").append(q).append(" ").append(attribute).append("='v'/>");
+      std::string start = "start {";
+      start.append(uri).append("}").append(local).append("|").append(q);
+      start.append(" {").append(attributeUri).append("}").append(local).append("|").append(attribute).append("=v");
+      expected.push_back(start);
+      std::string end = "end {";
+      expected.push_back(end.append(uri).append("}").append(local).append("|").append(q));
+    }
+  }
+  xml += "</root>";
+  expected.push_back("end {urn:d}root|root");
+  expected.push_back("endDocument");
+  ASSERT_EQ(ParseBytes(r, xml), S_OK);
+  EXPECT_EQ(r.events, expected);
+}
+
+// A handler may cache by the reader's numbers: equal URI numbers, equal URIs, equal
+// name numbers, equal names, also when more URIs and names are in use than the reader
+// converts and keeps.
+TEST(SaxReader, NumbersStandForOneUriAndOneName) {
+  struct Seen : qo::SaxContentHandler {
+    std::vector<std::pair<std::uint64_t, std::u16string>> uris;
+    std::vector<std::pair<std::uint64_t, std::string>> names;
+    void Note(const qo::SaxName& n) {
+      EXPECT_TRUE(n.localName.empty() || n.nameId != 0);  // declarations have no number
+      if (n.nameId != 0) names.emplace_back(n.nameId, Recorder::Name(n));
+      if (n.uri.empty()) {
+        EXPECT_EQ(n.uriId, 0u);
+      } else {
+        EXPECT_NE(n.uriId, 0u);
+        uris.emplace_back(n.uriId, std::u16string(n.uri));
+      }
+    }
+    HRESULT StartElement(const qo::SaxName& name, const qo::SaxAttributes& atts) override {
+      Note(name);
+      qo::SaxName a;
+      for (size_t i = 0; atts.GetName(i, a); ++i) Note(a);
+      return S_OK;
+    }
+    HRESULT EndElement(const qo::SaxName& name) override {
+      Note(name);
+      return S_OK;
+    }
+  } seen;
+  std::string xml = "<root a='1'>";
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 200; ++i) {
+      const std::string n = std::to_string(i % 12);
+      xml.append("<g").append(std::to_string(i)).append("/>");
+      xml.append("<p").append(n).append(":e xmlns:p").append(n).append("='urn:").append(n);
+      xml.append("' p").append(n).append(":a='1'><f xmlns='urn:").append(n).append("'/></p").append(n).append(":e>");
+    }
+  }
+  xml += "</root>";
+  qo::SaxReader reader;
+  reader.SetContentHandler(&seen);
+  ASSERT_EQ(reader.Parse(xml.data(), xml.size()), S_OK);
+  ASSERT_EQ(seen.uris.size(), 3u * 200 * 5);  // e, its attribute, f twice, e again
+  std::map<std::uint64_t, std::u16string> uris;
+  for (const auto& [id, uri] : seen.uris) EXPECT_EQ(Narrow(uris.try_emplace(id, uri).first->second), Narrow(uri));
+  std::map<std::uint64_t, std::string> names;
+  for (const auto& [id, name] : seen.names) EXPECT_EQ(names.try_emplace(id, name).first->second, name);
+  EXPECT_GT(names.size(), 128u);  // the reader had to number some names again
 }
 
 TEST(SaxReader, ProcessingInstructionsAndReuse) {
