@@ -15,13 +15,11 @@ namespace {
 consteval i32 Row(std::u16string_view name) { return static_cast<i32>(ElementRow(name)); }
 consteval u32 Attr(std::u16string_view name) { return AttributeRow(name); }
 
-bool IsWordNamespace(i32 ns) { return ns == kWordTransitional || ns == kWordStrict; }
-bool IsWordId(u32 id) { return IdNamespace(id) == kNsW || IdNamespace(id) == kNsStrictW; }
-
-// Sizes are eighths of a point and never negative.
-u32 BorderSize(i32 parsed) { return parsed < 0 ? 0 : static_cast<u32>(parsed); }
-
-u32 ThemeRowOrNone(u32 row) { return row < kThemeColorRows ? row : kThemeColorNone; }
+// w:sz (eighths of a point) and w:space (points) are never negative.
+u32 NonNegativeDecimal(const std::u16string& text) {
+  const i32 v = ParseWideInt(text.c_str(), true);
+  return v < 0 ? 0 : static_cast<u32>(v);
+}
 
 }  // namespace
 
@@ -49,6 +47,51 @@ i32 BorderSideOf(i32 elementRow) {
 
 void CopyBorderSet(BorderSet& to, const BorderSet& from) { to = from; }
 
+bool BorderAttributeValue(u32 attribute, const std::u16string& text, u32& value) {
+  if (attribute == static_cast<u32>(kAttrVal)) {
+    const i32 row = FindBorderStyle(text);
+    value = row < 0 ? kTokenEnd : static_cast<u32>(row);
+  } else if (attribute == Attr(u"sz") || attribute == Attr(u"space")) {
+    value = NonNegativeDecimal(text);
+  } else if (attribute == Attr(u"color")) {
+    return ReadHexColorOrAuto(text, &value);
+  } else if (attribute == Attr(u"themeColor")) {
+    value = ThemeColorIndex(text);
+  } else if (attribute == Attr(u"themeShade") || attribute == Attr(u"themeTint")) {
+    value = ThemeShadeValue(text);
+  } else if (attribute == Attr(u"shadow") || attribute == Attr(u"frame")) {
+    value = ParseValOnOff(text) ? 1 : 0;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool SetBorderAttribute(BorderSpec& out, u32 at, u32 v) {
+  if (at == static_cast<u32>(kAttrVal)) {
+    out.style = v < kBorderStyleRows ? v : kBorderStyleNone;
+  } else if (at == Attr(u"sz")) {
+    out.size = v;
+  } else if (at == Attr(u"space")) {
+    out.space = BorderSpaceTwips(v);
+  } else if (at == Attr(u"color")) {
+    out.colour = v;
+  } else if (at == Attr(u"themeColor")) {
+    out.themeColor = ThemeRowOrNone(v);
+  } else if (at == Attr(u"themeShade")) {
+    out.themeShade = v;
+  } else if (at == Attr(u"themeTint")) {
+    out.themeTint = v;
+  } else if (at == Attr(u"shadow")) {
+    if (v != 0) out.flags |= kBorderShadow;
+  } else if (at == Attr(u"frame")) {
+    if (v != 0) out.flags |= kBorderFrame;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void CImport::ReadBorder(BorderSpec& out) {
   out = BorderSpec{};
   const AttributeCursor& a = attributeCursor;
@@ -56,27 +99,7 @@ void CImport::ReadBorder(BorderSpec& out) {
     if (!IsWordNamespace(a.namespaceRow)) continue;
     const u32 at = static_cast<u32>(a.attributeRow);
     u32 v = 0;
-    if (at == static_cast<u32>(kAttrVal)) {
-      const i32 row = FindBorderStyle(a.value);
-      out.style = row < 0 ? kBorderStyleNone : static_cast<u32>(row);
-    } else if (at == Attr(u"sz")) {
-      out.size = BorderSize(ParseWideInt(a.value.c_str(), true));
-    } else if (at == Attr(u"space")) {
-      out.space = BorderSpaceTwips(ParseWideInt(a.value.c_str(), true));
-    } else if (at == Attr(u"color")) {
-      if (ReadHexColorOrAuto(a.value, &v)) out.colour = v;
-    } else if (at == Attr(u"themeColor")) {
-      const i32 row = FindThemeColor(a.value);
-      out.themeColor = row < 0 ? kThemeColorNone : static_cast<u32>(row);
-    } else if (at == Attr(u"themeShade")) {
-      out.themeShade = ParseHex(a.value, &v, 2) ? v : kThemeShadeUnset;
-    } else if (at == Attr(u"themeTint")) {
-      out.themeTint = ParseHex(a.value, &v, 2) ? v : kThemeShadeUnset;
-    } else if (at == Attr(u"shadow")) {
-      if (ParseValOnOff(a.value)) out.flags |= kBorderShadow;
-    } else if (at == Attr(u"frame")) {
-      if (ParseValOnOff(a.value)) out.flags |= kBorderFrame;
-    }
+    if (BorderAttributeValue(at, a.value, v)) SetBorderAttribute(out, at, v);
   }
 }
 
@@ -108,39 +131,7 @@ void CImport::OnPropertyFragmentRoot() {
 
 bool ReadBorderTokens(BorderSpec& out, const u32*& cursor, const u32* end) {
   out = BorderSpec{};
-  while (cursor < end) {
-    const u32 id = *cursor;
-    if (id == kTokenEnd) {
-      ++cursor;
-      return true;
-    }
-    if (end - cursor < 2 || !IsWordId(id)) return false;
-    const u32 v = cursor[1];
-    const u32 at = IdRow(id);
-    if (at == static_cast<u32>(kAttrVal)) {
-      out.style = v < kBorderStyleRows ? v : kBorderStyleNone;
-    } else if (at == Attr(u"sz")) {
-      out.size = v;
-    } else if (at == Attr(u"space")) {
-      out.space = BorderSpaceTwips(v);
-    } else if (at == Attr(u"color")) {
-      out.colour = v;
-    } else if (at == Attr(u"themeColor")) {
-      out.themeColor = ThemeRowOrNone(v);
-    } else if (at == Attr(u"themeShade")) {
-      out.themeShade = v;
-    } else if (at == Attr(u"themeTint")) {
-      out.themeTint = v;
-    } else if (at == Attr(u"shadow")) {
-      if (v != 0) out.flags |= kBorderShadow;
-    } else if (at == Attr(u"frame")) {
-      if (v != 0) out.flags |= kBorderFrame;
-    } else {
-      return false;
-    }
-    cursor += 2;
-  }
-  return true;
+  return ReadTokenPairs(cursor, end, [&out](u32 at, u32 v) { return SetBorderAttribute(out, at, v); });
 }
 
 }  // namespace qo

@@ -5,7 +5,7 @@
 
 #include "foundation/valuetables/valuetables.h"
 #include "import/import.h"
-#include "import/parawords.h"
+#include "import/paraflags.h"
 
 namespace qo {
 

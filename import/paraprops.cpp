@@ -6,7 +6,7 @@
 
 #include "foundation/vocabulary/values.h"
 #include "import/import.h"
-#include "import/parawords.h"
+#include "import/paraflags.h"
 #include "markup/corenames.h"
 #include "markup/measures.h"
 
@@ -19,7 +19,8 @@ using namespace para_words;
 consteval i32 Row(std::u16string_view name) { return static_cast<i32>(ElementRow(name)); }
 consteval i32 Attr(std::u16string_view name) { return static_cast<i32>(AttributeRow(name)); }
 
-bool IsWord(i32 ns) { return ns == kWordTransitional || ns == kWordStrict; }
+static_assert(RowOf(kHeightRule, u"atLeast") == kLineRuleAtLeast && RowOf(kHeightRule, u"auto") == kLineRuleAuto &&
+              RowOf(kHeightRule, u"exact") == kLineRuleExact);
 
 void SetFlag(u32& flags, u32 flag, bool on) {
   if (on) {
@@ -105,7 +106,7 @@ void ResetParaFormat(ParaFormat& format) {
 
 void CImport::OnParaPropChild() {
   const ElementFrame& f = CurrentFrame();
-  if (!IsWord(f.namespaceRow)) return;
+  if (!IsWordNamespace(f.namespaceRow)) return;
   const i32 row = f.elementRow;
   if (!(importFlags & import_flag::kReadingStyles) && !(paragraphState & para_state::kStyleApplied) &&
       row != Row(u"pStyle")) {
@@ -188,7 +189,7 @@ void CImport::OnParagraphStyle() {
 
 void CImport::OnNumPrChild() {
   const ElementFrame& f = CurrentFrame();
-  if (!IsWord(f.namespaceRow)) return;
+  if (!IsWordNamespace(f.namespaceRow)) return;
   const bool level = f.elementRow == Row(u"ilvl");
   if (!level && f.elementRow != Row(u"numId")) return;
   i32 v = 0;
@@ -245,7 +246,7 @@ void CImport::OnSpacing() {
     } else if (at == Attr(u"line")) {
       if (ReadSignedTwipsMeasure(a.value, &v)) p.line = v;
     } else if (at == Attr(u"lineRule")) {
-      p.lineRule = RowOr(a.value, kLineRule, kLineRuleAuto);
+      p.lineRule = RowOr(a.value, kHeightRule, kLineRuleAuto);
     } else if (at == Attr(u"beforeAutospacing")) {
       SetFlag(p.flags, para_flag::kBeforeAutospacing, ParseValOnOff(a.value));
     } else if (at == Attr(u"afterAutospacing")) {
@@ -256,7 +257,7 @@ void CImport::OnSpacing() {
 
 void CImport::OnTabsChild() {
   const ElementFrame& f = CurrentFrame();
-  if (!IsWord(f.namespaceRow) || f.elementRow != Row(u"tab")) return;
+  if (!IsWordNamespace(f.namespaceRow) || f.elementRow != Row(u"tab")) return;
   TabStop tab{0, kTabTypeUnset, kLeaderNone};
   while (NextAttribute()) {
     const AttributeCursor& a = attributeCursor;
@@ -305,7 +306,7 @@ void CImport::OnFramePr(FrameProperties& frame) {
     } else if (at == Attr(u"yAlign")) {
       frame.yAlign = RowOr(a.value, kFrameYAlign, 1);
     } else if (at == Attr(u"hRule")) {
-      frame.hRule = RowOr(a.value, kFrameRule, 1);
+      frame.hRule = RowOr(a.value, kHeightRule, 1);
     } else if (at == Attr(u"anchorLock")) {
       frame.anchorLock = ParseValOnOff(a.value) ? 1 : 0;
     }
@@ -360,36 +361,12 @@ void CImport::CopyTabsToParagraphStyle(const ParagraphFormatRecord&, u32, bool) 
 
 namespace {
 
-// Element and attribute ids of both WordprocessingML namespaces.
-bool IsWordId(u32 id) {
-  const u32 ns = IdNamespace(id);
-  return ns == kNsW || ns == kNsStrictW;
-}
 bool IsElement(u32 id, u32 row) { return IsWordId(id) && IdRow(id) == row; }
 
 struct TokenCursor {
   const u32* at;
   const u32* end;
   bool More() const { return at != end; }
-  // The next (attribute, value) pair of a group; false at the end token (consumed) or
-  // when the list ends without one.
-  bool Pair(u32& attribute, u32& value, bool& ended) {
-    ended = false;
-    if (at == end) return false;
-    if (*at == kTokenEnd) {
-      ++at;
-      ended = true;
-      return false;
-    }
-    if (end - at < 2) {
-      at = end;
-      return false;
-    }
-    attribute = at[0];
-    value = at[1];
-    at += 2;
-    return true;
-  }
 };
 
 }  // namespace
@@ -435,8 +412,8 @@ void CImport::ApplyParagraphProperties(ParaFormat& p, const TokenList& tokens) {
     } else if (row == ElementRow(u"ind")) {
       IndentReader r{p};
       u32 at = 0, v = 0;
-      bool ended = false;
-      while (c.Pair(at, v, ended)) {
+      TokenPairReader g(c.at, c.end);
+      while (g.Next(at, v)) {
         if (!IsWordId(at)) return;
         const u32 a = IdRow(at);
         const i32 s = static_cast<i32>(v);
@@ -460,11 +437,11 @@ void CImport::ApplyParagraphProperties(ParaFormat& p, const TokenList& tokens) {
           return;
         }
       }
-      if (!ended) return;
+      if (!g.ended) return;
     } else if (row == ElementRow(u"spacing")) {
       u32 at = 0, v = 0;
-      bool ended = false;
-      while (c.Pair(at, v, ended)) {
+      TokenPairReader g(c.at, c.end);
+      while (g.Next(at, v)) {
         if (!IsWordId(at)) return;
         const u32 a = IdRow(at);
         if (a == AttributeRow(u"before")) {
@@ -487,7 +464,7 @@ void CImport::ApplyParagraphProperties(ParaFormat& p, const TokenList& tokens) {
           return;
         }
       }
-      if (!ended) return;
+      if (!g.ended) return;
     } else if (row == ElementRow(u"tabs")) {
       // One group per w:tab, then the end of the tabs group.
       for (;;) {
@@ -497,8 +474,8 @@ void CImport::ApplyParagraphProperties(ParaFormat& p, const TokenList& tokens) {
         if (!IsElement(tabKey, ElementRow(u"tab"))) return;
         TabStop tab{0, kTabTypeUnset, kLeaderNone};
         u32 at = 0, v = 0;
-        bool ended = false;
-        while (c.Pair(at, v, ended)) {
+        TokenPairReader g(c.at, c.end);
+        while (g.Next(at, v)) {
           if (!IsWordId(at)) return;
           const u32 a = IdRow(at);
           if (a == AttributeRow(u"pos")) {
@@ -506,12 +483,12 @@ void CImport::ApplyParagraphProperties(ParaFormat& p, const TokenList& tokens) {
           } else if (a == AttributeRow(u"val")) {
             tab.type = v;
           } else if (a == AttributeRow(u"leader")) {
-            tab.leader = v > 5 ? kLeaderNone : v;
+            tab.leader = v < kTabLeaderRows ? v : kLeaderNone;
           } else {
             return;
           }
         }
-        if (!ended) return;
+        if (!g.ended) return;
         SetTabStop(p, tab);
       }
     } else if (row == ElementRow(u"pBdr")) {
@@ -520,24 +497,11 @@ void CImport::ApplyParagraphProperties(ParaFormat& p, const TokenList& tokens) {
         const u32 borderKey = *c.at++;
         if (borderKey == kTokenEnd) break;
         if (!IsWordId(borderKey)) return;
-        const u32 b = IdRow(borderKey);
         BorderSpec border;
         if (!ReadBorderTokens(border, c.at, c.end)) return;
-        if (b == ElementRow(u"top")) {
-          p.borders[kBorderTop] = border;
-        } else if (b == ElementRow(u"left") || b == ElementRow(u"start")) {
-          p.borders[kBorderLeft] = border;
-        } else if (b == ElementRow(u"bottom")) {
-          p.borders[kBorderBottom] = border;
-        } else if (b == ElementRow(u"right") || b == ElementRow(u"end")) {
-          p.borders[kBorderRight] = border;
-        } else if (b == ElementRow(u"between") || b == ElementRow(u"insideH")) {
-          p.borders[kBorderBetween] = border;
-        } else if (b == ElementRow(u"bar") || b == ElementRow(u"insideV")) {
-          p.borders[kBorderBar] = border;
-        } else {
-          return;
-        }
+        const i32 side = BorderSideOf(static_cast<i32>(IdRow(borderKey)));
+        if (side < 0) return;
+        p.borders[static_cast<u32>(side)] = border;
       }
     } else if (row == ElementRow(u"shd")) {
       if (!ReadShadingTokens(p.shading, c.at, c.end)) return;

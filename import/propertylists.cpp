@@ -6,9 +6,10 @@
 #include "foundation/keywords.h"
 #include "foundation/strings.h"
 #include "foundation/valuetables/valuetables.h"
-#include "foundation/vocabulary/shadingpatterns.h"
 #include "import/import.h"
+#include "import/paraflags.h"
 #include "import/propertylists.h"
+#include "import/runprops.h"
 #include "markup/corenames.h"
 #include "markup/measures.h"
 
@@ -19,64 +20,6 @@ namespace {
 consteval i32 Row(std::u16string_view name) { return static_cast<i32>(ElementRow(name)); }
 consteval i32 Attr(std::u16string_view name) { return static_cast<i32>(AttributeRow(name)); }
 
-bool IsWordNamespace(i32 ns) { return ns == kWordTransitional || ns == kWordStrict; }
-bool IsWordId(u32 id) { return IdNamespace(id) == kNsW || IdNamespace(id) == kNsStrictW; }
-
-constexpr const char16_t* kJustifications[] = {u"both",     u"center",        u"distribute", u"end",
-                                               u"highKashida", u"left",       u"lowKashida", u"mediumKashida",
-                                               u"numTab",   u"right",         u"start",      u"thaiDistribute"};
-constexpr const char16_t* kTextAlignments[] = {u"auto", u"baseline", u"bottom", u"center", u"top"};
-constexpr const char16_t* kTextDirections[] = {u"btLr", u"lr",    u"lrTb", u"lrTbV", u"lrV",  u"rl",
-                                               u"rlV",  u"tb",    u"tbLrV", u"tbRl", u"tbRlV", u"tbV"};
-constexpr const char16_t* kTightWraps[] = {u"allLines", u"firstAndLastLine", u"firstLineOnly", u"lastLineOnly",
-                                           u"none"};
-constexpr const char16_t* kHeightRules[] = {u"atLeast", u"auto", u"exact"};  // also w:lineRule
-constexpr const char16_t* kTabTypes[] = {u"bar",  u"center", u"clear", u"decimal", u"end",
-                                         u"left", u"num",    u"right", u"start"};
-constexpr const char16_t* kUnderlines[] = {
-    u"dash",     u"dashDotDotHeavy", u"dashDotHeavy", u"dashLong", u"dashLongHeavy", u"dashedHeavy",
-    u"dotDash",  u"dotDotDash",      u"dotted",       u"dottedHeavy", u"double",     u"none",
-    u"single",   u"thick",           u"wave",         u"wavyDouble",  u"wavyHeavy",  u"words"};
-constexpr const char16_t* kVertAligns[] = {u"baseline", u"subscript", u"superscript"};
-constexpr const char16_t* kThemeFonts[] = {u"majorAscii", u"majorBidi", u"majorEastAsia", u"majorHAnsi",
-                                           u"minorAscii", u"minorBidi", u"minorEastAsia", u"minorHAnsi"};
-constexpr const char16_t* kHints[] = {u"cs", u"default", u"eastAsia"};
-constexpr const char16_t* kTableLayouts[] = {u"autofit", u"fixed"};
-constexpr const char16_t* kMerges[] = {u"continue", u"restart"};
-constexpr const char16_t* kVerticalAlignments[] = {u"both", u"bottom", u"center", u"top"};
-
-template <size_t N>
-constexpr u32 Rows(const char16_t* const (&)[N]) {
-  return static_cast<u32>(N);
-}
-static_assert(Rows(kJustifications) == 12 && IsStrictlySorted(kJustifications, 12));
-static_assert(Rows(kTextAlignments) == 5 && IsStrictlySorted(kTextAlignments, 5));
-static_assert(Rows(kTextDirections) == 12 && IsStrictlySorted(kTextDirections, 12));
-static_assert(Rows(kTightWraps) == 5 && IsStrictlySorted(kTightWraps, 5));
-static_assert(IsStrictlySorted(kHeightRules, 3) && IsStrictlySorted(kTabTypes, 9));
-static_assert(Rows(kUnderlines) == 18 && IsStrictlySorted(kUnderlines, 18));
-static_assert(IsStrictlySorted(kVertAligns, 3) && IsStrictlySorted(kThemeFonts, 8) && IsStrictlySorted(kHints, 3));
-static_assert(IsStrictlySorted(kTableLayouts, 2) && IsStrictlySorted(kMerges, 2) &&
-              IsStrictlySorted(kVerticalAlignments, 4));
-
-struct HighlightWord {
-  const char16_t* word;
-  u32 colour;  // 0x00BBGGRR
-};
-constexpr HighlightWord kHighlights[] = {
-    {u"black", 0x000000},     {u"blue", 0xFF0000},       {u"cyan", 0xFFFF00},      {u"darkBlue", 0x800000},
-    {u"darkCyan", 0x808000},  {u"darkGray", 0x808080},   {u"darkGreen", 0x008000}, {u"darkMagenta", 0x800080},
-    {u"darkRed", 0x000080},   {u"darkYellow", 0x008080}, {u"green", 0x00FF00},     {u"lightGray", 0xC0C0C0},
-    {u"magenta", 0xFF00FF},   {u"none", 0xFF000000},     {u"red", 0x0000FF},       {u"white", 0xFFFFFF},
-    {u"yellow", 0x00FFFF},
-};
-constexpr bool HighlightsSorted() {
-  for (size_t i = 1; i < sizeof(kHighlights) / sizeof(kHighlights[0]); ++i) {
-    if (keyword_detail::Compare(kHighlights[i - 1].word, kHighlights[i].word) >= 0) return false;
-  }
-  return true;
-}
-static_assert(sizeof(kHighlights) / sizeof(kHighlights[0]) == 17 && HighlightsSorted());
 
 template <size_t N>
 u32 WordRow(const std::u16string& value, const char16_t* const (&table)[N]) {
@@ -84,55 +27,7 @@ u32 WordRow(const std::u16string& value, const char16_t* const (&table)[N]) {
   return row < 0 ? kTokenEnd : static_cast<u32>(row);
 }
 
-u32 HighlightColour(const std::u16string& value) {
-  for (const HighlightWord& h : kHighlights) {
-    if (value == h.word) return h.colour;
-  }
-  return kColorUnset;
-}
-
-u32 Hex2OrUnset(const std::u16string& value) {
-  u32 v = 0;
-  return ParseHex(value, &v, 2) ? v : kThemeShadeUnset;
-}
-
-u32 NonNegativeDecimal(const std::u16string& value) {
-  const i32 v = ParseWideInt(value.c_str(), true);
-  return v < 0 ? 0 : static_cast<u32>(v);
-}
-
 u32 OnOffToken(bool on) { return on ? 1 : 0; }
-
-// The on/off elements of w:pPr and w:rPr: key, 0 or 1.
-constexpr i32 kParaOnOff[] = {
-    Row(u"adjustRightInd"), Row(u"autoSpaceDE"),      Row(u"autoSpaceDN"),         Row(u"bidi"),
-    Row(u"contextualSpacing"), Row(u"keepLines"),     Row(u"keepNext"),            Row(u"kinsoku"),
-    Row(u"mirrorIndents"),  Row(u"overflowPunct"),    Row(u"pageBreakBefore"),     Row(u"snapToGrid"),
-    Row(u"suppressAutoHyphens"), Row(u"suppressLineNumbers"), Row(u"suppressOverlap"), Row(u"topLinePunct"),
-    Row(u"widowControl"),   Row(u"wordWrap"),
-};
-
-struct RunOnOff {
-  i32 row;
-  u32 maskA;
-  u32 maskB;
-};
-constexpr RunOnOff kRunOnOff[] = {
-    {Row(u"b"), style_mask::kBold, 0},         {Row(u"bCs"), 0, style_mask::kBoldCs},
-    {Row(u"i"), style_mask::kItalic, 0},       {Row(u"iCs"), style_mask::kItalic, 0},
-    {Row(u"caps"), style_mask::kCaps, 0},      {Row(u"smallCaps"), style_mask::kCaps, 0},
-    {Row(u"strike"), style_mask::kStrike, 0},  {Row(u"dstrike"), style_mask::kStrike, 0},
-    {Row(u"vanish"), 0, 0},                    {Row(u"specVanish"), 0, 0},
-    {Row(u"noProof"), 0, 0},                   {Row(u"rtl"), 0, 0},
-    {Row(u"cs"), 0, 0},
-};
-
-template <size_t N>
-bool Contains(const i32 (&rows)[N], i32 row) {
-  return std::find(std::begin(rows), std::end(rows), row) != std::end(rows);
-}
-
-constexpr i32 kRunSpacingLimit = 31680;
 
 }  // namespace
 
@@ -208,23 +103,9 @@ void CImport::CollectBorder() {
   PushToken(CurrentElementId());
   const AttributeCursor& a = attributeCursor;
   while (NextAttribute()) {
-    if (!IsWordNamespace(a.namespaceRow)) continue;
-    const i32 at = a.attributeRow;
-    const u32 id = CurrentAttributeId();
     u32 v = 0;
-    if (at == Attr(u"color")) {
-      if (ReadHexColorOrAuto(a.value, &v)) PushTokenPair(id, v);
-    } else if (at == Attr(u"frame") || at == Attr(u"shadow")) {
-      PushTokenPair(id, OnOffToken(ParseValOnOff(a.value)));
-    } else if (at == Attr(u"space") || at == Attr(u"sz")) {
-      PushTokenPair(id, NonNegativeDecimal(a.value));
-    } else if (at == Attr(u"themeColor")) {
-      PushTokenPair(id, ThemeColorIndex(a.value));
-    } else if (at == Attr(u"themeShade") || at == Attr(u"themeTint")) {
-      PushTokenPair(id, Hex2OrUnset(a.value));
-    } else if (at == kAttrVal) {
-      const i32 row = FindBorderStyle(a.value);
-      PushTokenPair(id, row < 0 ? kTokenEnd : static_cast<u32>(row));
+    if (IsWordNamespace(a.namespaceRow) && BorderAttributeValue(static_cast<u32>(a.attributeRow), a.value, v)) {
+      PushTokenPair(CurrentAttributeId(), v);
     }
   }
   PushEndToken();
@@ -235,20 +116,9 @@ bool CImport::CollectShading(u32 key) {
   PushToken(key);
   const AttributeCursor& a = attributeCursor;
   while (NextAttribute()) {
-    if (!IsWordNamespace(a.namespaceRow)) continue;
-    const i32 at = a.attributeRow;
-    const u32 id = CurrentAttributeId();
     u32 v = 0;
-    if (at == Attr(u"color") || at == Attr(u"fill")) {
-      if (ReadHexColorOrAuto(a.value, &v)) PushTokenPair(id, v);
-    } else if (at == Attr(u"themeColor") || at == Attr(u"themeFill")) {
-      PushTokenPair(id, ThemeColorIndex(a.value));
-    } else if (at == Attr(u"themeShade") || at == Attr(u"themeTint") || at == Attr(u"themeFillShade") ||
-               at == Attr(u"themeFillTint")) {
-      PushTokenPair(id, Hex2OrUnset(a.value));
-    } else if (at == kAttrVal) {
-      const i32 row = FindShadingPattern(a.value);
-      PushTokenPair(id, row < 0 ? kShadingUnknown : static_cast<u32>(row));
+    if (IsWordNamespace(a.namespaceRow) && ShadingAttributeValue(static_cast<u32>(a.attributeRow), a.value, v)) {
+      PushTokenPair(CurrentAttributeId(), v);
     }
   }
   if (propertyTokens.size() == mark + 1) {
@@ -297,34 +167,52 @@ void CImport::CollectMarginSide() {
 
 bool ReadWidthTokens(TableWidth& out, const u32*& cursor, const u32* end) {
   out = TableWidth{};
-  while (cursor < end) {
-    const u32 id = *cursor;
-    if (id == kTokenEnd) {
-      ++cursor;
-      return true;
-    }
-    if (end - cursor < 2 || !IsWordId(id)) return false;
-    const u32 v = cursor[1];
-    if (IdRow(id) == static_cast<u32>(Attr(u"type"))) {
+  return ReadTokenPairs(cursor, end, [&out](u32 at, u32 v) {
+    if (at == static_cast<u32>(Attr(u"type"))) {
       out.type = v < kWidthTypeRows ? v : kWidthDxa;
-    } else if (IdRow(id) == static_cast<u32>(Attr(u"w"))) {
+    } else if (at == static_cast<u32>(Attr(u"w"))) {
       out.value = v;
     } else {
       return false;
     }
-    cursor += 2;
-  }
-  return true;
+    return true;
+  });
 }
 
 // ---- masks of w:cnfStyle and w:tblLook
 
+namespace {
+
+struct MaskBit {
+  i32 attribute;
+  u32 bit;
+};
+
+// A Transitional w:val of exactly `digits` digits, as parse reads them, is the whole
+// mask; else each on/off attribute that is on adds its bit.
+template <size_t N, class Digits>
+u32 ReadMask(SaxReadingCore& reader, const MaskBit (&bits)[N], size_t digits,
+             bool (*parse)(const std::u16string&, u32*, Digits)) {
+  u32 mask = 0;
+  const AttributeCursor& a = reader.attributeCursor;
+  while (reader.NextAttribute()) {
+    if (!IsWordNamespace(a.namespaceRow)) continue;
+    u32 v = 0;
+    if (a.attributeRow == kAttrVal && a.namespaceRow == kWordTransitional && a.value.size() == digits &&
+        parse(a.value, &v, static_cast<Digits>(digits))) {
+      return v;
+    }
+    for (const MaskBit& b : bits) {
+      if (a.attributeRow == b.attribute && ParseValOnOff(a.value)) mask |= b.bit;
+    }
+  }
+  return mask;
+}
+
+}  // namespace
+
 u32 CImport::ReadCnfStyle() {
-  struct Bit {
-    i32 attribute;
-    u32 bit;
-  };
-  static constexpr Bit kBits[] = {
+  static constexpr MaskBit kBits[] = {
       {Attr(u"firstRow"), 0x800},           {Attr(u"lastRow"), 0x400},
       {Attr(u"firstColumn"), 0x200},        {Attr(u"lastColumn"), 0x100},
       {Attr(u"oddVBand"), 0x80},            {Attr(u"evenVBand"), 0x40},
@@ -332,47 +220,15 @@ u32 CImport::ReadCnfStyle() {
       {Attr(u"firstRowLastColumn"), 0x8},   {Attr(u"firstRowFirstColumn"), 0x4},
       {Attr(u"lastRowLastColumn"), 0x2},    {Attr(u"lastRowFirstColumn"), 0x1},
   };
-  constexpr i32 kDigits = 12;
-  u32 mask = 0;
-  const AttributeCursor& a = attributeCursor;
-  while (NextAttribute()) {
-    if (!IsWordNamespace(a.namespaceRow)) continue;
-    u32 v = 0;
-    if (a.attributeRow == kAttrVal && a.namespaceRow == kWordTransitional && a.value.size() == kDigits &&
-        ParseBinaryDigits(a.value, &v, kDigits)) {
-      return v;
-    }
-    for (const Bit& b : kBits) {
-      if (a.attributeRow == b.attribute && ParseValOnOff(a.value)) mask |= b.bit;
-    }
-  }
-  return mask;
+  return ReadMask(*this, kBits, 12, ParseBinaryDigits);
 }
 
 u32 CImport::ReadTableLook() {
-  struct Bit {
-    i32 attribute;
-    u32 bit;
-  };
-  static constexpr Bit kBits[] = {
+  static constexpr MaskBit kBits[] = {
       {Attr(u"firstRow"), 0x20},    {Attr(u"lastRow"), 0x40},  {Attr(u"firstColumn"), 0x80},
       {Attr(u"lastColumn"), 0x100}, {Attr(u"noHBand"), 0x200}, {Attr(u"noVBand"), 0x400},
   };
-  constexpr u32 kDigits = 4;
-  u32 mask = 0;
-  const AttributeCursor& a = attributeCursor;
-  while (NextAttribute()) {
-    if (!IsWordNamespace(a.namespaceRow)) continue;
-    u32 v = 0;
-    if (a.attributeRow == kAttrVal && a.namespaceRow == kWordTransitional && a.value.size() == kDigits &&
-        ParseHex(a.value, &v, kDigits)) {
-      return v;
-    }
-    for (const Bit& b : kBits) {
-      if (a.attributeRow == b.attribute && ParseValOnOff(a.value)) mask |= b.bit;
-    }
-  }
-  return mask;
+  return ReadMask(*this, kBits, 4, ParseHex);
 }
 
 // ---- w:pPr
@@ -399,7 +255,7 @@ void CImport::CollectTab() {
     } else if (a.attributeRow == Attr(u"pos")) {
       if (ReadSignedTwipsMeasure(a.value, &pos)) PushTokenPair(id, static_cast<u32>(pos));
     } else if (a.attributeRow == kAttrVal) {
-      PushTokenPair(id, WordRow(a.value, kTabTypes));
+      PushTokenPair(id, WordRow(a.value, para_words::kTabType));
     }
   }
   PushEndToken();
@@ -411,7 +267,7 @@ void CImport::CollectParaProperty() {
   const i32 row = f.elementRow;
   const u32 key = CurrentElementId();
   const AttributeCursor& a = attributeCursor;
-  if (Contains(kParaOnOff, row)) {
+  if (para_words::OnOffFlagOf(static_cast<u32>(row)) != 0) {
     PushTokenPair(key, OnOffToken(ReadValOnOff()));
   } else if (row == Row(u"outlineLvl") || row == Row(u"divId")) {
     i32 v = 0;
@@ -422,10 +278,10 @@ void CImport::CollectParaProperty() {
              row == Row(u"textboxTightWrap")) {
     // Only a w:val in the element's own namespace; an unknown word gives nothing.
     if (!FindValIn(f.namespaceRow)) return;
-    const u32 v = row == Row(u"jc")              ? WordRow(a.value, kJustifications)
-                  : row == Row(u"textAlignment") ? WordRow(a.value, kTextAlignments)
-                  : row == Row(u"textDirection") ? WordRow(a.value, kTextDirections)
-                                                 : WordRow(a.value, kTightWraps);
+    const u32 v = row == Row(u"jc")              ? WordRow(a.value, para_words::kJustification)
+                  : row == Row(u"textAlignment") ? WordRow(a.value, para_words::kTextAlignment)
+                  : row == Row(u"textDirection") ? WordRow(a.value, para_words::kTextDirection)
+                                                 : WordRow(a.value, para_words::kTightWrap);
     if (v != kTokenEnd) PushTokenPair(key, v);
   } else if (row == Row(u"numPr")) {
     InstallChildHandlers(AsChildHandler(&CImport::CollectNumPrChild), &SaxReadingCore::RestoreParentHandler);
@@ -466,7 +322,7 @@ void CImport::CollectParaProperty() {
       } else if (at == Attr(u"line")) {
         if (ReadSignedTwipsMeasure(a.value, &s)) PushTokenPair(id, static_cast<u32>(s));
       } else if (at == Attr(u"lineRule")) {
-        PushTokenPair(id, WordRow(a.value, kHeightRules));
+        PushTokenPair(id, WordRow(a.value, para_words::kHeightRule));
       } else if (at == Attr(u"beforeAutospacing") || at == Attr(u"afterAutospacing")) {
         PushTokenPair(id, OnOffToken(ParseValOnOff(a.value)));
       }
@@ -490,10 +346,9 @@ void CImport::CollectRunProperty() {
   const i32 row = f.elementRow;
   const u32 key = CurrentElementId();
   const AttributeCursor& a = attributeCursor;
-  for (const RunOnOff& o : kRunOnOff) {
-    if (o.row != row) continue;
+  if (const run_props::OnOffProperty* o = run_props::FindOnOff(static_cast<u32>(row))) {
     PushTokenPair(key, OnOffToken(ReadValOnOff()));
-    AddStyleMasks(o.maskA, o.maskB);
+    AddStyleMasks(o->maskA, o->maskB);
     return;
   }
   u32 u = 0;
@@ -512,7 +367,7 @@ void CImport::CollectRunProperty() {
     AddStyleMasks(style_mask::kPosition, 0);
   } else if (row == Row(u"spacing")) {
     if (FindAttribute(kAttrVal) && !ReadSignedTwipsMeasure(a.value, &s)) return;
-    PushTokenPair(key, static_cast<u32>(std::clamp(s, -kRunSpacingLimit, kRunSpacingLimit)));
+    PushTokenPair(key, static_cast<u32>(run_props::ClampSpacing(s)));
     AddStyleMasks(style_mask::kSpacing, 0);
   } else if (row == Row(u"w")) {
     u = 100;
@@ -520,11 +375,11 @@ void CImport::CollectRunProperty() {
     PushTokenPair(key, u);
     AddStyleMasks(style_mask::kScale, 0);
   } else if (row == Row(u"highlight")) {
-    PushTokenPair(key, FindAttribute(kAttrVal) ? HighlightColour(a.value) : kColorUnset);
+    PushTokenPair(key, FindAttribute(kAttrVal) ? run_props::HighlightColour(a.value) : kColorUnset);
     AddStyleMasks(style_mask::kBackground, 0);
   } else if (row == Row(u"vertAlign")) {
     if (!FindAttribute(kAttrVal)) return;
-    PushTokenPair(key, WordRow(a.value, kVertAligns));
+    PushTokenPair(key, WordRow(a.value, VertAlignTable));
     AddStyleMasks(style_mask::kVertAlign, 0);
   } else if (row == Row(u"color")) {
     PushToken(key);
@@ -539,7 +394,7 @@ void CImport::CollectRunProperty() {
         const i32 theme = FindThemeColor(a.value);
         PushTokenPair(id, theme < 0 ? kTokenEnd : static_cast<u32>(theme));
       } else if (at == Attr(u"themeShade") || at == Attr(u"themeTint")) {
-        PushTokenPair(id, Hex2OrUnset(a.value));
+        PushTokenPair(id, ThemeShadeValue(a.value));
       } else {
         continue;
       }
@@ -557,9 +412,9 @@ void CImport::CollectRunProperty() {
         PushTokenPair(id, fontList.FindFontByName(a.value));
       } else if (at == Attr(u"asciiTheme") || at == Attr(u"eastAsiaTheme") || at == Attr(u"hAnsiTheme") ||
                  at == Attr(u"cstheme")) {
-        PushTokenPair(id, WordRow(a.value, kThemeFonts));
+        PushTokenPair(id, WordRow(a.value, ThemeFontTable));
       } else if (at == Attr(u"hint")) {
-        const u32 hint = WordRow(a.value, kHints);
+        const u32 hint = WordRow(a.value, FontHintTable);
         if (hint != kTokenEnd) PushTokenPair(id, hint);
         continue;
       } else {
@@ -585,7 +440,7 @@ void CImport::CollectRunProperty() {
     PushToken(key);
     while (NextAttribute()) {
       if (IsWordNamespace(a.namespaceRow) && a.attributeRow == kAttrVal) {
-        PushTokenPair(CurrentAttributeId(), WordRow(a.value, kUnderlines));
+        PushTokenPair(CurrentAttributeId(), WordRow(a.value, UnderlineTable));
       }
     }
     PushEndToken();
@@ -606,13 +461,13 @@ void CImport::CollectTableProperty() {
   if (row == Row(u"bidiVisual")) {
     PushTokenPair(key, OnOffToken(ReadValOnOff()));
   } else if (row == Row(u"jc")) {
-    if (FindValIn(kWordTransitional, kWordStrict)) PushTokenPair(key, WordRow(a.value, kJustifications));
+    if (FindValIn(kWordTransitional, kWordStrict)) PushTokenPair(key, WordRow(a.value, para_words::kJustification));
   } else if (row == Row(u"tblW") || row == Row(u"tblInd")) {
     CollectWidthGroup(key);
   } else if (row == Row(u"tblLayout")) {
     while (NextAttribute()) {
       if (a.attributeRow == Attr(u"type") && a.namespaceRow == f.namespaceRow) {
-        PushTokenPair(key, WordRow(a.value, kTableLayouts));
+        PushTokenPair(key, WordRow(a.value, para_words::kTableLayout));
         return;
       }
     }
@@ -643,7 +498,7 @@ void CImport::CollectRowProperty() {
     if (FindAttribute(kAttrVal) && ParseInteger(a.value, &v)) PushTokenPair(key, static_cast<u32>(v));
   } else if (row == Row(u"jc")) {
     if (!FindAttribute(kAttrVal)) return;
-    const u32 v = WordRow(a.value, kJustifications);
+    const u32 v = WordRow(a.value, para_words::kJustification);
     if (v != kTokenEnd) PushTokenPair(key, v);
   } else if (row == Row(u"wBefore") || row == Row(u"wAfter")) {
     CollectWidthGroup(key);
@@ -653,7 +508,7 @@ void CImport::CollectRowProperty() {
       if (!IsWordNamespace(a.namespaceRow)) continue;
       u32 u = 0;
       if (a.attributeRow == Attr(u"hRule")) {
-        PushTokenPair(CurrentAttributeId(), WordRow(a.value, kHeightRules));
+        PushTokenPair(CurrentAttributeId(), WordRow(a.value, para_words::kHeightRule));
       } else if (a.attributeRow == kAttrVal && ReadTwipsMeasure(a.value, &u)) {
         PushTokenPair(CurrentAttributeId(), u);
       }
@@ -675,10 +530,10 @@ void CImport::CollectCellProperty() {
     if (FindAttribute(kAttrVal) && ParseInteger(a.value, &v)) PushTokenPair(key, static_cast<u32>(v));
   } else if (row == Row(u"hMerge") || row == Row(u"vMerge")) {
     // A merge without w:val continues.
-    const u32 v = FindAttribute(kAttrVal) ? WordRow(a.value, kMerges) : 0;
+    const u32 v = FindAttribute(kAttrVal) ? WordRow(a.value, para_words::kMerge) : 0;
     if (v != kTokenEnd) PushTokenPair(key, v);
   } else if (row == Row(u"vAlign")) {
-    if (FindAttribute(kAttrVal)) PushTokenPair(key, WordRow(a.value, kVerticalAlignments));
+    if (FindAttribute(kAttrVal)) PushTokenPair(key, WordRow(a.value, para_words::kCellVerticalAlignment));
   } else if (row == Row(u"tcMar")) {
     BeginMarginGroup(key);
   } else if (row == Row(u"tcBorders")) {

@@ -1,15 +1,17 @@
 // What the property handlers, the token collectors and the appliers share: the style
-// property token list, the readers of its border and shading groups, and the copy of
-// a border set.
+// property token list and the reading of its groups, the readers of a border's and a
+// shading's attributes, and the copy of a border set.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
-#include <string_view>
-
+#include "foundation/vocabulary/vocabulary.h"
 #include "hostdoc/formats.h"
 #include "hostdoc/records.h"
 #include "import/formatrecords.h"
+#include "markup/corenames.h"
 #include "platform/winapi.h"
 
 namespace qo {
@@ -20,12 +22,74 @@ namespace qo {
 using TokenList = std::vector<u32>;
 inline constexpr u32 kTokenEnd = 0xFFFFFFFF;
 
+// Namespace rows, and element and attribute ids, of both WordprocessingML namespaces.
+inline bool IsWordNamespace(i32 ns) { return ns == kWordTransitional || ns == kWordStrict; }
+inline bool IsWordId(u32 id) { return IdNamespace(id) == kNsW || IdNamespace(id) == kNsStrictW; }
+
+// The (attribute id, value) pairs of one group, cursor just after its key, up to and
+// including the end token (true) or the end of the list (true). set(attribute row,
+// value) is false for an attribute the group does not have: that id, an id of another
+// namespace or an id without its value stops the reading there with false.
+template <class Set>
+bool ReadTokenPairs(const u32*& cursor, const u32* end, Set set) {
+  while (cursor < end) {
+    const u32 id = *cursor;
+    if (id == kTokenEnd) {
+      ++cursor;
+      return true;
+    }
+    if (end - cursor < 2 || !IsWordId(id) || !set(IdRow(id), cursor[1])) return false;
+    cursor += 2;
+  }
+  return true;
+}
+
+// The pairs of one group as the appliers read them, cursor just after its key: Next
+// is false at the end token (consumed; ended becomes true) and at the end of the
+// list, where an id without its value is dropped.
+class TokenPairReader {
+ public:
+  TokenPairReader(const u32*& cursor, const u32* end) : at(cursor), end(end) {}
+  bool Next(u32& attribute, u32& value) {
+    ended = false;
+    if (at == end) return false;
+    if (*at == kTokenEnd) {
+      ++at;
+      ended = true;
+      return false;
+    }
+    if (end - at < 2) {
+      at = end;
+      return false;
+    }
+    attribute = at[0];
+    value = at[1];
+    at += 2;
+    return true;
+  }
+  bool ended = false;
+
+ private:
+  const u32*& at;
+  const u32* end;
+};
+
 // One border or shading group, cursor just after its key: the record is reset, then
-// pairs are read up to and including the end token (true) or the end of the list
-// (true). An attribute id the group does not know, or an id without its value, stops
-// the reading at that id with false.
+// its pairs are read as ReadTokenPairs reads them.
 bool ReadBorderTokens(BorderSpec& out, const u32*& cursor, const u32* end);
 bool ReadShadingTokens(ShadingSpec& out, const u32*& cursor, const u32* end);
+
+// The element readers and the token collectors read a border's and a shading's
+// attributes alike: an attribute (by row) and its text give the token value, false
+// when the element has no such attribute or the text gives nothing to keep; the
+// value sets its field of the record, false for an attribute the record does not have.
+bool BorderAttributeValue(u32 attribute, const std::u16string& text, u32& value);
+bool SetBorderAttribute(BorderSpec& border, u32 attribute, u32 value);
+bool ShadingAttributeValue(u32 attribute, const std::u16string& text, u32& value);
+bool SetShadingAttribute(ShadingSpec& shading, u32 attribute, u32 value);
+
+// A theme shade or tint: two hex digits, else unset.
+u32 ThemeShadeValue(const std::u16string& text);
 
 void CopyBorderSet(BorderSet& to, const BorderSet& from);
 
@@ -87,6 +151,9 @@ void MergeBorderSet(BorderSet& to, const BorderSet& from);
 
 // The row of a theme colour name (exact); "none" (14) for any other name.
 u32 ThemeColorIndex(std::u16string_view name);
+
+// A theme colour row from a token list: a row past the table is "none".
+inline u32 ThemeRowOrNone(u32 row) { return row < kThemeColorRows ? row : kThemeColorNone; }
 
 // The 274 bytes of a host style record before its name (offsets in style_record).
 struct StyleRecordHead : PackedRecord<style_record::kName> {};

@@ -13,36 +13,22 @@ using namespace run_props;
 namespace {
 
 // The row of a key in either WordprocessingML namespace, or -1 for any other key.
-i32 WordRow(u32 key) {
-  const u32 ns = IdNamespace(key);
-  if (ns != kNsW && ns != kNsStrictW) return -1;
-  return static_cast<i32>(IdRow(key));
-}
+i32 WordRow(u32 key) { return IsWordId(key) ? static_cast<i32>(IdRow(key)) : -1; }
 
-// The (attribute, value) pairs of a group up to its end token or the end of the list.
+// The (attribute row, value) pairs of a group, -1 for an attribute id of another
+// namespace.
 class GroupReader {
  public:
-  GroupReader(const u32*& cursor, const u32* end) : at(cursor), end(end) {}
-  // False at the end of the group; a pair whose value is missing ends it too.
+  GroupReader(const u32*& cursor, const u32* end) : pairs(cursor, end) {}
   bool Next(i32& attr, u32& value) {
-    if (at == end) return false;
-    if (*at == kTokenEnd) {
-      ++at;
-      return false;
-    }
-    if (end - at < 2) {
-      at = end;
-      return false;
-    }
-    attr = WordRow(at[0]);
-    value = at[1];
-    at += 2;
+    u32 id = 0;
+    if (!pairs.Next(id, value)) return false;
+    attr = WordRow(id);
     return true;
   }
 
  private:
-  const u32*& at;
-  const u32* end;
+  TokenPairReader pairs;
 };
 
 // Each group reader returns false at an attribute that its element does not have: the

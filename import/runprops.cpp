@@ -33,8 +33,6 @@ constexpr u8 kSmallCaps = 0x20;
 constexpr u8 kNoteReference = 0x80;
 }  // namespace run_flag
 
-bool IsWord(i32 ns) { return ns == kWordTransitional || ns == kWordStrict; }
-
 // The host underline of an underline row: only these four kinds exist in the host.
 u8 HostUnderline(u32 row) {
   switch (row) {
@@ -56,7 +54,7 @@ void CopyCharFormat(CharFormat& to, const CharFormat& from) { to = from; }
 
 void CImport::OnRunPropChild() {
   const ElementFrame& f = CurrentFrame();
-  if (!IsWord(f.namespaceRow)) return;
+  if (!IsWordNamespace(f.namespaceRow)) return;
   const u32 row = static_cast<u32>(f.elementRow);
   CharFormat& c = charFormat;
   if (const OnOffProperty* p = FindOnOff(row)) {
@@ -108,8 +106,7 @@ void CImport::OnRunPropChild() {
       break;
     }
     case Row(u"highlight"): {
-      const i32 word = FindAttribute(kAttrVal) ? FindHighlight(value) : -1;
-      c.highlight = word < 0 ? kColorUnset : HighlightTable[word].colour;
+      c.highlight = FindAttribute(kAttrVal) ? HighlightColour(value) : kColorUnset;
       break;
     }
     case Row(u"u"):
@@ -175,15 +172,14 @@ void CImport::ReadRunColour() {
         r.colour = v;
       }
     } else if (at == Attr(u"themeColor")) {
-      const i32 theme = FindThemeColor(value);
       r.hasTheme = true;
-      r.themeColor = theme < 0 ? kThemeColorNone : static_cast<u32>(theme);
+      r.themeColor = ThemeColorIndex(value);
     } else if (at == Attr(u"themeShade")) {
       r.hasShade = true;
-      r.shade = ParseHex(value, &v, 2) ? v : kThemeShadeUnset;
+      r.shade = ThemeShadeValue(value);
     } else if (at == Attr(u"themeTint")) {
       r.hasTint = true;
-      r.tint = ParseHex(value, &v, 2) ? v : kThemeShadeUnset;
+      r.tint = ThemeShadeValue(value);
     }
   }
   ApplyColour(charFormat, r);

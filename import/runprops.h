@@ -1,5 +1,6 @@
-// The rules that w:rPr's element handlers and the run property applier share, so that
-// a property read from the text and one read from a style's token list land alike.
+// The rules that w:rPr's element handlers, its token collector and the run property
+// applier share, so that a property read from the text and one read from a style's
+// token list land alike.
 #pragma once
 
 #include <algorithm>
@@ -7,32 +8,36 @@
 #include "foundation/vocabulary/runwords.h"
 #include "foundation/vocabulary/vocabulary.h"
 #include "import/formatrecords.h"
+#include "import/propertylists.h"
 
 namespace qo::run_props {
 
 consteval u32 Row(std::u16string_view name) { return ElementRow(name); }
 consteval u32 Attr(std::u16string_view name) { return AttributeRow(name); }
 
-// The on/off properties; `toggles` marks those that style inheritance toggles.
+// The on/off properties; `toggles` marks those that style inheritance toggles, the
+// masks are the run property families (style_mask A and B) a style naming one has.
 struct OnOffProperty {
   u32 row;
   u32 flag;
   bool toggles;
+  u32 maskA;
+  u32 maskB;
 };
 inline constexpr OnOffProperty kOnOffProperties[] = {
-    {Row(u"b"), char_flag::kBold, true},
-    {Row(u"bCs"), char_flag::kBoldCs, true},
-    {Row(u"i"), char_flag::kItalic, true},
-    {Row(u"iCs"), char_flag::kItalicCs, true},
-    {Row(u"caps"), char_flag::kCaps, true},
-    {Row(u"smallCaps"), char_flag::kSmallCaps, true},
-    {Row(u"strike"), char_flag::kStrike, true},
-    {Row(u"dstrike"), char_flag::kDoubleStrike, false},
-    {Row(u"noProof"), char_flag::kNoProof, false},
-    {Row(u"vanish"), char_flag::kVanish, true},
-    {Row(u"rtl"), char_flag::kRtl, false},
-    {Row(u"cs"), char_flag::kComplexScript, false},
-    {Row(u"specVanish"), char_flag::kSpecVanish, false},
+    {Row(u"b"), char_flag::kBold, true, style_mask::kBold, 0},
+    {Row(u"bCs"), char_flag::kBoldCs, true, 0, style_mask::kBoldCs},
+    {Row(u"i"), char_flag::kItalic, true, style_mask::kItalic, 0},
+    {Row(u"iCs"), char_flag::kItalicCs, true, style_mask::kItalic, 0},
+    {Row(u"caps"), char_flag::kCaps, true, style_mask::kCaps, 0},
+    {Row(u"smallCaps"), char_flag::kSmallCaps, true, style_mask::kCaps, 0},
+    {Row(u"strike"), char_flag::kStrike, true, style_mask::kStrike, 0},
+    {Row(u"dstrike"), char_flag::kDoubleStrike, false, style_mask::kStrike, 0},
+    {Row(u"noProof"), char_flag::kNoProof, false, 0, 0},
+    {Row(u"vanish"), char_flag::kVanish, true, 0, 0},
+    {Row(u"rtl"), char_flag::kRtl, false, 0, 0},
+    {Row(u"cs"), char_flag::kComplexScript, false, 0, 0},
+    {Row(u"specVanish"), char_flag::kSpecVanish, false, 0, 0},
 };
 
 constexpr const OnOffProperty* FindOnOff(u32 row) {
@@ -57,12 +62,17 @@ constexpr i64 kSpacingLimit = 31680;  // twips either way
 constexpr u32 kScaleDefault = 100;
 constexpr u32 kScaleMax = 600;
 
+// The colour of a highlight word; an unknown word has none, as "none" has.
+inline u32 HighlightColour(std::u16string_view word) {
+  const i32 row = FindHighlight(word);
+  return row < 0 ? kColorUnset : HighlightTable[row].colour;
+}
+
 inline i32 ClampSpacing(i64 twips) { return static_cast<i32>(std::clamp(twips, -kSpacingLimit, kSpacingLimit)); }
 inline u32 ClampScale(u32 percent) { return percent == 0 ? kScaleDefault : std::min(percent, kScaleMax); }
 inline u32 ClampVertAlign(u32 row) { return row < kVertAlignRows ? row : 0; }
 inline u32 ClampUnderline(u32 row) { return row < kUnderlineRows ? row : UnderlineRow(u"single"); }
 inline u32 ClampHint(u32 row) { return row < kFontHintRows ? row : 1; }
-inline u32 ClampThemeColor(u32 row) { return row < kThemeColorRows ? row : kThemeColorNone; }
 inline i32 ThemeFontOrNone(u32 row) { return row < kThemeFontRows ? static_cast<i32>(row) : -1; }
 
 // What one w:color gave. Its theme colour decides over its own value; a value alone
@@ -74,7 +84,7 @@ struct ColourReading {
 
 inline void ApplyColour(CharFormat& c, const ColourReading& r) {
   if (r.hasVal) c.colour = r.colour;
-  if (r.hasTheme) c.themeColor = ClampThemeColor(r.themeColor);
+  if (r.hasTheme) c.themeColor = ThemeRowOrNone(r.themeColor);
   if (r.hasShade) c.themeShade = r.shade;
   if (r.hasTint) c.themeTint = r.tint;
   if (r.hasTheme && c.themeColor != kThemeColorNone) {

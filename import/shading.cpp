@@ -54,11 +54,50 @@ u32 Mix(u32 fill, u32 colour, u32 p) {
   return out;
 }
 
-bool IsWordNamespace(i32 ns) { return ns == kWordTransitional || ns == kWordStrict; }
-bool IsWordId(u32 id) { return IdNamespace(id) == kNsW || IdNamespace(id) == kNsStrictW; }
-u32 ThemeRowOrNone(u32 row) { return row < kThemeColorRows ? row : kThemeColorNone; }
 
 }  // namespace
+
+bool ShadingAttributeValue(u32 attribute, const std::u16string& text, u32& value) {
+  if (attribute == static_cast<u32>(kAttrVal)) {
+    const i32 row = FindShadingPattern(text);
+    value = row < 0 ? kShadingUnknown : static_cast<u32>(row);
+  } else if (attribute == Attr(u"color") || attribute == Attr(u"fill")) {
+    return ReadHexColorOrAuto(text, &value);
+  } else if (attribute == Attr(u"themeColor") || attribute == Attr(u"themeFill")) {
+    value = ThemeColorIndex(text);
+  } else if (attribute == Attr(u"themeShade") || attribute == Attr(u"themeTint") ||
+             attribute == Attr(u"themeFillShade") || attribute == Attr(u"themeFillTint")) {
+    value = ThemeShadeValue(text);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool SetShadingAttribute(ShadingSpec& out, u32 at, u32 v) {
+  if (at == static_cast<u32>(kAttrVal)) {
+    out.pattern = v < kShadingPatternRows ? v : kShadingUnknown;
+  } else if (at == Attr(u"color")) {
+    out.colour = v;
+  } else if (at == Attr(u"fill")) {
+    out.fill = v;
+  } else if (at == Attr(u"themeColor")) {
+    out.themeColor = ThemeRowOrNone(v);
+  } else if (at == Attr(u"themeFill")) {
+    out.themeFill = ThemeRowOrNone(v);
+  } else if (at == Attr(u"themeShade")) {
+    out.themeShade = v;
+  } else if (at == Attr(u"themeTint")) {
+    out.themeTint = v;
+  } else if (at == Attr(u"themeFillShade")) {
+    out.themeFillShade = v;
+  } else if (at == Attr(u"themeFillTint")) {
+    out.themeFillTint = v;
+  } else {
+    return false;
+  }
+  return true;
+}
 
 void CImport::ReadShading(ShadingSpec& out) {
   out = ShadingSpec{};
@@ -67,62 +106,13 @@ void CImport::ReadShading(ShadingSpec& out) {
     if (!IsWordNamespace(a.namespaceRow)) continue;
     const u32 at = static_cast<u32>(a.attributeRow);
     u32 v = 0;
-    if (at == static_cast<u32>(kAttrVal)) {
-      const i32 row = FindShadingPattern(a.value);
-      out.pattern = row < 0 ? kShadingUnknown : static_cast<u32>(row);
-    } else if (at == Attr(u"color")) {
-      if (ReadHexColorOrAuto(a.value, &v)) out.colour = v;
-    } else if (at == Attr(u"fill")) {
-      if (ReadHexColorOrAuto(a.value, &v)) out.fill = v;
-    } else if (at == Attr(u"themeColor") || at == Attr(u"themeFill")) {
-      const i32 row = FindThemeColor(a.value);
-      (at == Attr(u"themeColor") ? out.themeColor : out.themeFill) = row < 0 ? kThemeColorNone : static_cast<u32>(row);
-    } else if (at == Attr(u"themeShade") || at == Attr(u"themeTint") || at == Attr(u"themeFillShade") ||
-               at == Attr(u"themeFillTint")) {
-      u32& field = at == Attr(u"themeShade")       ? out.themeShade
-                   : at == Attr(u"themeTint")      ? out.themeTint
-                   : at == Attr(u"themeFillShade") ? out.themeFillShade
-                                                   : out.themeFillTint;
-      field = ParseHex(a.value, &v, 2) ? v : kThemeShadeUnset;
-    }
+    if (ShadingAttributeValue(at, a.value, v)) SetShadingAttribute(out, at, v);
   }
 }
 
 bool ReadShadingTokens(ShadingSpec& out, const u32*& cursor, const u32* end) {
   out = ShadingSpec{};
-  while (cursor < end) {
-    const u32 id = *cursor;
-    if (id == kTokenEnd) {
-      ++cursor;
-      return true;
-    }
-    if (end - cursor < 2 || !IsWordId(id)) return false;
-    const u32 v = cursor[1];
-    const u32 at = IdRow(id);
-    if (at == static_cast<u32>(kAttrVal)) {
-      out.pattern = v < kShadingPatternRows ? v : kShadingUnknown;
-    } else if (at == Attr(u"color")) {
-      out.colour = v;
-    } else if (at == Attr(u"fill")) {
-      out.fill = v;
-    } else if (at == Attr(u"themeColor")) {
-      out.themeColor = ThemeRowOrNone(v);
-    } else if (at == Attr(u"themeFill")) {
-      out.themeFill = ThemeRowOrNone(v);
-    } else if (at == Attr(u"themeShade")) {
-      out.themeShade = v;
-    } else if (at == Attr(u"themeTint")) {
-      out.themeTint = v;
-    } else if (at == Attr(u"themeFillShade")) {
-      out.themeFillShade = v;
-    } else if (at == Attr(u"themeFillTint")) {
-      out.themeFillTint = v;
-    } else {
-      return false;
-    }
-    cursor += 2;
-  }
-  return true;
+  return ReadTokenPairs(cursor, end, [&out](u32 at, u32 v) { return SetShadingAttribute(out, at, v); });
 }
 
 // No theme part is read yet: no theme colour resolves, and the element's own value

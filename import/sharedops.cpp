@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/keywords.h"
+#include "foundation/strings.h"
 #include "import/import.h"
 #include "import/propertylists.h"
 #include "markup/corenames.h"
@@ -18,8 +19,6 @@ consteval i32 Row(std::u16string_view name) { return static_cast<i32>(ElementRow
 consteval i32 Attr(std::u16string_view name) { return static_cast<i32>(AttributeRow(name)); }
 
 static_assert(IsStrictlySorted(WidthTypeTable, kWidthTypeRows));
-
-bool IsWordNamespace(i32 ns) { return ns == kWordTransitional || ns == kWordStrict; }
 
 // Style record layout of the paragraph part.
 constexpr size_t kParaAttributeBytes = para_format_record::kExtension;
@@ -95,6 +94,11 @@ void MergeBorderSet(BorderSet& to, const BorderSet& from) {
 u32 ThemeColorIndex(std::u16string_view name) {
   const i32 row = FindThemeColor(name);
   return row < 0 ? kThemeColorNone : static_cast<u32>(row);
+}
+
+u32 ThemeShadeValue(const std::u16string& text) {
+  u32 v = 0;
+  return ParseHex(text, &v, 2) ? v : kThemeShadeUnset;
 }
 
 void CopyParaFormatToStyleRecord(StyleRecordHead& record, const ParagraphFormatRecord& format) {

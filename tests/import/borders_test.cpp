@@ -2,6 +2,7 @@
 // colour of a shading.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,68 @@ TEST(ShadingTokens, Groups) {
     EXPECT_EQ(s.fill, c.fill);
     EXPECT_EQ(s.themeFill, c.themeFill);
     EXPECT_EQ(s.themeFillTint, c.themeFillTint);
+  }
+}
+
+qo::TokenList StyleTokens(const std::string& xml, bool strict) {
+  PropertyFragment f;
+  EXPECT_EQ(f.Parse(xml, strict), 0u);
+  return f.imp.TakePropertyTokens();
+}
+
+std::array<u32, 9> Fields(const ShadingSpec& s) {
+  return {s.pattern, s.colour, s.themeColor, s.themeShade, s.themeTint, s.fill, s.themeFill, s.themeFillShade,
+          s.themeFillTint};
+}
+
+// A style's border or shading, collected as tokens and read back, is the record the
+// element reader makes from the same attributes.
+TEST(BorderAndShadingReaders, StyleListsReadAsTheElement) {
+  const char* borders[] = {
+      R"(w:val="bogus" w:sz="-8" w:space="-3")",
+      R"(w:val="thinThickThinSmallGap" w:sz="12" w:space="300000000" w:color="FF8000")",
+      R"(w:color="auto" w:themeColor="Accent2" w:themeShade="BF" w:themeTint="x9")",
+      R"(w:color="12345G" w:themeColor="text2" w:themeTint="40")",
+      R"(w:shadow="1" w:frame="false")",
+      R"(w:shadow="off" w:frame="on" w:val="double")",
+      R"(x:val="single" x:sz="9" w:sz="x" xmlns:x="urn:other")",
+  };
+  const char* shadings[] = {
+      R"(w:val="pct13" w:fill="FFFFFF" w:color="auto")",
+      R"(w:val="thinReverseDiagStripe" w:color="123456" w:fill="12345G")",
+      R"(w:themeColor="accent6" w:themeFill="Accent1" w:themeShade="7F" w:themeTint="1")",
+      R"(w:themeFillShade="C0" w:themeFillTint="zz" w:val="nil")",
+      R"(x:val="solid" x:fill="FF0000" xmlns:x="urn:other")",
+      R"(w:sz="4")",
+  };
+  for (bool strict : {false, true}) {
+    for (const char* attributes : borders) {
+      SCOPED_TRACE(std::string(attributes) + (strict ? " (Strict)" : ""));
+      const std::string top = std::string("<w:top ") + attributes + "/>";
+      PropertyFragment element;
+      ASSERT_EQ(element.Parse("<w:pBdr>" + top + "</w:pBdr>", strict), 0u);
+      const qo::TokenList tokens = StyleTokens("<w:pPr><w:pBdr>" + top + "</w:pBdr></w:pPr>", strict);
+      ASSERT_GE(tokens.size(), 4u);  // pBdr, top, ..., end, end
+      const u32* cursor = tokens.data() + 2;
+      BorderSpec read;
+      EXPECT_TRUE(qo::ReadBorderTokens(read, cursor, tokens.data() + tokens.size()));
+      EXPECT_EQ(read, element.imp.workingBorders[qo::kBorderTop]);
+      EXPECT_EQ(cursor, tokens.data() + tokens.size() - 1);
+    }
+    for (const char* attributes : shadings) {
+      SCOPED_TRACE(std::string(attributes) + (strict ? " (Strict)" : ""));
+      const std::string shd = std::string("<w:shd ") + attributes + "/>";
+      PropertyFragment element;
+      ASSERT_EQ(element.Parse(shd, strict), 0u);
+      const qo::TokenList tokens = StyleTokens("<w:pPr>" + shd + "</w:pPr>", strict);
+      ShadingSpec read;
+      if (!tokens.empty()) {  // a w:shd that gives nothing is not collected
+        const u32* cursor = tokens.data() + 1;
+        EXPECT_TRUE(qo::ReadShadingTokens(read, cursor, tokens.data() + tokens.size()));
+        EXPECT_EQ(cursor, tokens.data() + tokens.size());
+      }
+      EXPECT_EQ(Fields(read), Fields(element.imp.fragmentShading));
+    }
   }
 }
 
