@@ -1,6 +1,7 @@
 // Sections of the main text: one ExportSection per section break in reading order,
 // with its page data, the header and footer story each slot shows, blank markers and
-// sharing between consecutive sections, and page-numbering restarts; and w:sectPr.
+// sharing between consecutive sections, and page-numbering restarts; w:sectPr with
+// its references, note numbering, page borders and columns; and moved breaks.
 #include <algorithm>
 
 #include "export/exporter.h"
