@@ -96,8 +96,9 @@ void CExport::Export() {
   CreateMainDocumentPart();
   LoadDocumentData();
   BuildSections();
-  // Core, application and custom properties, styles, the objects of every story and
-  // the header and footer parts come with their own writers; none is written yet.
+  // Core, application and custom properties, styles and the objects of every story
+  // come with their own writers; none is written yet.
+  WriteHeaderFooterParts();
   WriteDocumentPart(nullptr, 0);
   // Footnotes, comments and numbering parts: not written yet.
   WriteFontTablePart();

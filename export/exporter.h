@@ -82,9 +82,12 @@ class CExport {
                                           std::shared_ptr<CZelPackageRelation>* relOut);
   void ResetStream(wchar_t fill);
 
-  // Sections (export/sectionwriter.cpp).
+  // Sections, headers and footers (export/sectionwriter.cpp, export/headerfooter.cpp).
   void BuildSections();
   u32 WriteSectionProperties(DomNode* parent, u32 sectionNumber);
+  void WritePageBorders(DomNode* sectPr, const ExportSection& s);
+  void MoveSectionBreak(u32 entryIndex, u32 position);
+  void WriteHeaderFooterParts();
 
   // Story writer (export/story.cpp).
   void WriteDocumentPart(DomNode* element, u32 objectList);

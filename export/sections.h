@@ -27,6 +27,20 @@ inline constexpr u32 kSlotHostStory[slot::kCount] = {host_story::kEvenHeader,   
                                                      host_story::kFirstHeader,   host_story::kFirstFooter};
 // The section flag that lets an empty slot inherit the previous section's story.
 inline constexpr u32 kSlotInheritBit[slot::kCount] = {0x100000, 0x10000, 0x200000, 0x40000, 0x20000, 0x80000};
+// Each slot's part and reference: footer or header, the part name's suffix and the
+// reference's w:type.
+inline constexpr bool kSlotIsFooter[slot::kCount] = {false, false, true, true, false, true};
+inline constexpr const char16_t* kSlotPartSuffix[slot::kCount] = {u"_even", u"", u"_even", u"", u"_first", u"_first"};
+inline constexpr const char16_t* kSlotReferenceType[slot::kCount] = {u"even",    u"default", u"even",
+                                                                     u"default", u"first",   u"first"};
+
+// Exporter flags owned by the sections: a page border measured from the text, resp.
+// from the page, has set the surround facts; the border leaves out the header, resp.
+// the footer.
+constexpr u32 kExportBorderFromText = 0x10;
+constexpr u32 kExportBorderFromPage = 0x20;
+constexpr u32 kExportNoSurroundHeader = 0x40;
+constexpr u32 kExportNoSurroundFooter = 0x80;
 
 struct HeaderFooterSlot {
   const u8* story = nullptr;  // null: none; the empty-block template: blank
@@ -64,5 +78,8 @@ struct ExportSection {
 
 // True when a slot's story is none or the empty-block template.
 bool IsBlankStory(const HeaderFooterSlot& s);
+
+// The w:numFmt word of a host list kind (note and page numbering).
+const char16_t* NumberFormatName(i16 kind);
 
 }  // namespace qo

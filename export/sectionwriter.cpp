@@ -1,22 +1,30 @@
 // Sections of the main text: one ExportSection per section break in reading order,
 // with its page data, the header and footer story each slot shows, blank markers and
-// sharing between consecutive sections, and page-numbering restarts; and w:sectPr.
+// sharing between consecutive sections, and page-numbering restarts; w:sectPr with
+// its references, note numbering, page borders and columns; and moved breaks.
 #include <algorithm>
 
 #include "export/exporter.h"
 #include "foundation/errors.h"
 #include "foundation/vocabulary/vocabulary.h"
+#include "hostdoc/docdataview.h"
+#include "hostdoc/hostdoc.h"
 #include "hostdoc/records.h"
+#include "hostdoc/sections.h"
 #include "hostdoc/template.h"
+#include "markup/package/package.h"
 #include "platform/bytes.h"
+#include "platform/muldiv.h"
 
 namespace qo {
 
 namespace {
 
-constexpr u32 kMaxColumns = 45;
 constexpr u8 kPageNumberFieldKind = 3;
 constexpr i32 kUnsetDistance = 567;
+constexpr u8 kDecimalKind = 3;
+constexpr u32 kMaxBorderSize = 255;  // eighths of a point
+constexpr i32 kMaxBorderSpace = 31;  // points
 
 const char16_t* const kW = NamespaceTable[kNsW].uri;
 
@@ -40,6 +48,14 @@ HeaderFooterSlot BlankSlot() { return {EmptyBlockTemplate(), nullptr, 0, 0}; }
 }  // namespace
 
 bool IsBlankStory(const HeaderFooterSlot& s) { return s.story == nullptr || s.story == EmptyBlockTemplate(); }
+
+const char16_t* NumberFormatName(i16 kind) {
+  constexpr const char16_t* kNames[] = {u"bullet", u"decimal", u"lowerLetter", u"upperLetter", u"upperRoman",
+                                        u"lowerRoman"};
+  constexpr i16 kFirstKind = 2;
+  if (kind < kFirstKind || kind >= kFirstKind + static_cast<i16>(std::size(kNames))) return u"none";
+  return kNames[kind - kFirstKind];
+}
 
 void CExport::BuildSections() {
   sections.clear();
@@ -195,7 +211,9 @@ void CExport::BuildSections() {
                                     std::pair{slot::kFirstFooter, slot::kDefaultFooter}}) {
         if (!IsRealStory(s.slots[firstSlot]) && IsRealStory(s.slots[odd])) s.slots[firstSlot] = s.slots[odd];
         if (!IsRealStory(s.slots[firstSlot])) continue;
-        for (size_t m = i + 1; m < sections.size(); ++m) {
+        // Records of the same host section show this one's parts by inheritance: the
+        // blank goes to the next one of another host section.
+        for (size_t m = n; m < sections.size(); ++m) {
           if (!(sections[m].sectionFlags & kSectionTitlePage)) continue;
           if (IsNone(sections[m].slots[firstSlot])) sections[m].slots[firstSlot] = BlankSlot();
           break;
@@ -256,8 +274,24 @@ u32 CExport::WriteSectionProperties(DomNode* parent, u32 sectionNumber) {
   const u8* f = s.host.fixed.data();
   const u32 sectionFlagsWord = LoadU32(f + host_section::kSectionFlags);
   DomNode* sectPr = AppendElement(parent, ElementRow(u"sectPr"), u"w", kW);
-  // Header and footer references and the section's note properties come with their
-  // parts; page borders with the border writer.
+  for (u32 k = 0; k < slot::kCount; ++k) {
+    const u32 number = s.slots[k].relationshipNumber;
+    if (number == 0) continue;
+    DomNode* ref = AppendElement(
+        sectPr, kSlotIsFooter[k] ? ElementRow(u"footerReference") : ElementRow(u"headerReference"), u"w", kW);
+    SetW(ref, u"type", kSlotReferenceType[k]);
+    SetAttribute(*ref->element, u"r:id", MakeRelationshipId(number));
+  }
+  if (footnoteCount > 0 && noteSettings) {
+    const u8 format = noteSettings[doc_data::kTailNoteNumberStyle];
+    const u32 start = LoadU16(noteSettings + doc_data::kTailNoteStart);
+    if (format != kDecimalKind || start != 1) {
+      DomNode* footnotePr = AppendElement(sectPr, ElementRow(u"footnotePr"), u"w", kW);
+      if (format > kDecimalKind)
+        SetW(AppendElement(footnotePr, ElementRow(u"numFmt"), u"w", kW), u"val", NumberFormatName(format));
+      if (start > 1) SetWInt(AppendElement(footnotePr, ElementRow(u"numStart"), u"w", kW), u"val", start);
+    }
+  }
   if (sectionFlagsWord & host_section::kContinuous)
     SetW(AppendElement(sectPr, ElementRow(u"type"), u"w", kW), u"val", u"continuous");
   DomNode* pgSz = AppendElement(sectPr, ElementRow(u"pgSz"), u"w", kW);
@@ -271,6 +305,8 @@ u32 CExport::WriteSectionProperties(DomNode* parent, u32 sectionNumber) {
   SetWInt(pgMar, u"left", s.marginLeft);
   SetWInt(pgMar, u"header", s.headerDistance);
   SetWInt(pgMar, u"footer", s.footerDistance);
+  SetWInt(pgMar, u"gutter", 0);  // the schema requires it; the host has no gutter
+  WritePageBorders(sectPr, s);
   if (s.sectionFlags & kSectionRestart)
     SetWInt(AppendElement(sectPr, ElementRow(u"pgNumType"), u"w", kW), u"start", s.firstPageNumber);
   const u8* columns = s.host.columns.data();
@@ -300,6 +336,90 @@ u32 CExport::WriteSectionProperties(DomNode* parent, u32 sectionNumber) {
       AppendElement(sectPr, ElementRow(u"footnoteColumns"), u"w15", NamespaceTable[kNsW15].uri);
   SetW(footnoteColumns, u"val", u"1");
   return 1;
+}
+
+void CExport::WritePageBorders(DomNode* sectPr, const ExportSection& s) {
+  const u8* b = s.host.pageBorder;  // the list reader keeps only records of 44 bytes or more
+  if (!b) return;
+  std::array<i32, 4> widths{}, spaces{};  // left, top, right, bottom
+  std::array<u32, 4> colours{};
+  bool anyWidth = false;
+  for (u32 k = 0; k < 4; ++k) {
+    widths[k] = LoadI16(b + section_record::kBorderWidths + 2 * k);
+    spaces[k] = LoadI16(b + section_record::kBorderSpacings + 2 * k);
+    colours[k] = LoadU32(b + section_record::kBorderColors + 4 * k);
+    anyWidth = anyWidth || widths[k] > 0;
+  }
+  const u32 borderFlags = LoadU16(b + section_record::kBorderFlags);
+  const bool fromText = borderFlags & page_border_flag::kFromText;
+  const bool firstOnly = borderFlags & page_border_flag::kFirstPageOnly;
+  const bool notFirst = borderFlags & page_border_flag::kNotFirstPage;
+  if (!anyWidth && fromText && !firstOnly && !notFirst) return;
+
+  // The first border measured from the text and the first measured from the page each
+  // say whether the borders surround the header and the footer; the settings say it.
+  const u32 owner = fromText ? kExportBorderFromText : kExportBorderFromPage;
+  if (!(flags & owner)) {
+    flags |= owner;
+    flags &= ~(kExportNoSurroundHeader | kExportNoSurroundFooter);
+    if (!(borderFlags & page_border_flag::kSurroundsHeader)) flags |= kExportNoSurroundHeader;
+    if (!(borderFlags & page_border_flag::kSurroundsFooter)) flags |= kExportNoSurroundFooter;
+  }
+
+  DomNode* pgBorders = AppendElement(sectPr, ElementRow(u"pgBorders"), u"w", kW);
+  SetW(pgBorders, u"display", firstOnly ? u"firstPage" : notFirst ? u"notFirstPage" : u"allPages");
+  SetW(pgBorders, u"offsetFrom", fromText ? u"text" : u"page");
+  struct Side {
+    u32 row;
+    u32 index;
+  };
+  constexpr Side kSides[] = {{ElementRow(u"top"), 1}, {ElementRow(u"left"), 0}, {ElementRow(u"bottom"), 3},
+                             {ElementRow(u"right"), 2}};  // the schema's order
+  for (const Side& side : kSides) {
+    const i32 width = widths[side.index];
+    if (width <= 0) continue;
+    DomNode* e = AppendElement(pgBorders, side.row, u"w", kW);
+    SetW(e, u"val", u"single");
+    // Eighths of a point; the thinnest host borders still show.
+    SetWInt(e, u"sz", std::clamp<i32>(MulDiv(width, 8, 20), 1, kMaxBorderSize));
+    // Points; the schema knows no negative space.
+    SetWInt(e, u"space", std::clamp<i32>((spaces[side.index] + 10) / 20, 0, kMaxBorderSpace));
+    SetW(e, u"color", FormatColor(colours[side.index]));
+  }
+}
+
+void CExport::MoveSectionBreak(u32 entryIndex, u32 position) {
+  if (!blockReader || !storyBlocks || entryIndex >= blockReader->sectionRangeCount) return;
+  u32 first = 0, last = 0;
+  qo::MoveSectionBreak(*blockReader, entryIndex, position, first, last);
+  if (first != 0) {
+    // After an earlier move a record's entry number is its sequence less the records
+    // of the block already dropped before it.
+    const u32 block = storyBlocks->index;
+    std::vector<ExportSection*> swallowed;
+    u32 droppedBefore = 0;
+    for (ExportSection& s : sections) {
+      if (s.blockIndex != block) continue;
+      if (s.sectionFlags & kSectionDropped) {
+        ++droppedBefore;
+        continue;
+      }
+      const u32 entry = s.sequence - droppedBefore;
+      if (entry >= first && entry <= last) swallowed.push_back(&s);
+    }
+    for (ExportSection* s : swallowed) s->sectionFlags |= kSectionDropped;
+  }
+  if (storyKind != kExportStoryMain) return;
+  // The story writer walks its own copy of the block's entries: it follows the move.
+  sectionEntries.clear();
+  const u8* e = blockReader->Section(kSecSectionRanges);
+  for (u32 i = 0; e && i < blockReader->sectionRangeCount; ++i, e += block_section_range::kSize)
+    sectionEntries.push_back({LoadU16(e + block_section_range::kSectionNumber),
+                              LoadU16(e + block_section_range::kStart), LoadU16(e + block_section_range::kEnd)});
+  if (sectionEntryIndex == entryIndex + 1 && sectionEnd != 0) {
+    sectionEnd = position;
+    nextSectionStart = sectionEntryIndex < sectionEntries.size() ? position + 1 : 0;
+  }
 }
 
 }  // namespace qo

@@ -1,6 +1,6 @@
-// The settings part: background display, the default tab stop, the compatibility
-// settings and the writer's version. Protection, page-border surround, even headers and
-// note settings come with their writers.
+// The settings part: background display, page-border surround, the default tab stop,
+// even and odd headers, the compatibility settings and the writer's version.
+// Protection and note settings come with their writers.
 #include "export/exporter.h"
 #include "foundation/errors.h"
 #include "foundation/vocabulary/contenttypes.h"
@@ -24,7 +24,10 @@ void CExport::WriteSettingsPart() {
   BeginPartRoot(*tree, ElementRow(u"settings"), u"w", kW, kSettingsNamespaces, u"zv24 zv25");
   DomNode* root = &tree->root;
   if (pageColor != kColorNoPage) AppendElement(root, ElementRow(u"displayBackgroundShape"), u"w", kW);
+  if (flags & kExportNoSurroundHeader) AppendElement(root, ElementRow(u"bordersDoNotSurroundHeader"), u"w", kW);
+  if (flags & kExportNoSurroundFooter) AppendElement(root, ElementRow(u"bordersDoNotSurroundFooter"), u"w", kW);
   SetAttributeUInt(*AppendElement(root, ElementRow(u"defaultTabStop"), u"w", kW)->element, u"w:val", defaultTabStop);
+  if (flags & kExportEvenHeaders) AppendElement(root, ElementRow(u"evenAndOddHeaders"), u"w", kW);
   DomNode* compat = AppendElement(root, ElementRow(u"compat"), u"w", kW);
   AppendElement(compat, ElementRow(u"noExtraLineSpacing"), u"w", kW);
   AppendElement(compat, ElementRow(u"doNotUseHTMLParagraphAutoSpacing"), u"w", kW);
