@@ -2,8 +2,11 @@
 """Structural checker of a written DOCX package (a test tool): every part well-formed,
 every entry covered by a Default or an Override, every internal relationship target
 present, relationship ids unique per source, entries in byte-wise name order, and
-w:sectPr the last child of w:body. Prints one line per finding; exit status 1 with
+w:sectPr the last child of w:body; the children of the property elements in the schema's
+order (mc:AlternateContent and ignorable namespaces aside); w:pStyle and w:rStyle naming
+styles of their type; header and footer references reaching header and footer parts. Prints one line per finding; exit status 1 with
 findings, 0 without."""
+import io
 import posixpath
 import sys
 import zipfile
@@ -12,6 +15,168 @@ import xml.etree.ElementTree as ET
 CT = "{http://schemas.openxmlformats.org/package/2006/content-types}"
 REL = "{http://schemas.openxmlformats.org/package/2006/relationships}"
 W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
+R = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}"
+MC = "{http://schemas.openxmlformats.org/markup-compatibility/2006}"
+MC_ALTERNATE = MC + "AlternateContent"
+WML = "application/vnd.openxmlformats-officedocument.wordprocessingml."
+
+# Child sequences of the WordprocessingML schema (Transitional), by local name. A tuple
+# is a choice that may repeat (the header and footer references).
+RPR_BASE = ("rStyle", "rFonts", "b", "bCs", "i", "iCs", "caps", "smallCaps", "strike", "dstrike", "outline",
+            "shadow", "emboss", "imprint", "noProof", "snapToGrid", "vanish", "webHidden", "color", "spacing",
+            "w", "kern", "position", "sz", "szCs", "highlight", "u", "effect", "bdr", "shd", "fitText",
+            "vertAlign", "rtl", "cs", "em", "lang", "eastAsianLayout", "specVanish", "oMath")
+PPR_BASE = ("pStyle", "keepNext", "keepLines", "pageBreakBefore", "framePr", "widowControl", "numPr",
+            "suppressLineNumbers", "pBdr", "shd", "tabs", "suppressAutoHyphens", "kinsoku", "wordWrap",
+            "overflowPunct", "topLinePunct", "autoSpaceDE", "autoSpaceDN", "bidi", "adjustRightInd",
+            "snapToGrid", "spacing", "ind", "contextualSpacing", "mirrorIndents", "suppressOverlap", "jc",
+            "textDirection", "textAlignment", "textboxTightWrap", "outlineLvl", "divId", "cnfStyle")
+SECT_CONTENTS = ("footnotePr", "endnotePr", "type", "pgSz", "pgMar", "paperSrc", "pgBorders", "lnNumType",
+                 "pgNumType", "cols", "formProt", "vAlign", "noEndnote", "titlePg", "textDirection", "bidi",
+                 "rtlGutter", "docGrid", "printerSettings")
+SEQUENCES = {
+    "rPr": RPR_BASE + ("rPrChange",),                                        # CT_RPr
+    "rPr in pPr": ("ins", "del", "moveFrom", "moveTo") + RPR_BASE + ("rPrChange",),  # CT_ParaRPr
+    "rPr in rPrChange": RPR_BASE,                                            # CT_RPrOriginal
+    "pPr": PPR_BASE + ("rPr", "sectPr", "pPrChange"),                        # CT_PPr
+    "pPr general": PPR_BASE + ("pPrChange",),                                # CT_PPrGeneral
+    "pPr in pPrChange": PPR_BASE,                                            # CT_PPrBase
+    "pBdr": ("top", "left", "bottom", "right", "between", "bar"),
+    "sectPr": (("headerReference", "footerReference"),) + SECT_CONTENTS + ("sectPrChange",),
+    "sectPr in sectPrChange": SECT_CONTENTS,                                 # CT_SectPrBase
+    "style": ("name", "aliases", "basedOn", "next", "link", "autoRedefine", "hidden", "uiPriority",
+              "semiHidden", "unhideWhenUsed", "qFormat", "locked", "personal", "personalCompose",
+              "personalReply", "rsid", "pPr", "rPr", "tblPr", "trPr", "tcPr", ("tblStylePr",)),
+    "font": ("altName", "panose1", "charset", "family", "notTrueType", "pitch", "sig", "embedRegular",
+             "embedBold", "embedItalic", "embedBoldItalic"),
+    "docDefaults": ("rPrDefault", "pPrDefault"),
+    "rPrDefault": ("rPr",),
+    "pPrDefault": ("pPr",),
+}
+
+
+def sequence_of(element, parent):
+    """The sequence key of a w: element whose children are checked, or None."""
+    name = element.tag[len(W):] if element.tag.startswith(W) else None
+    under = parent.tag[len(W):] if parent is not None and parent.tag.startswith(W) else None
+    if name == "rPr":
+        return {"pPr": "rPr in pPr", "rPrChange": "rPr in rPrChange"}.get(under, "rPr")
+    if name == "pPr":
+        return {"p": "pPr", "pPrChange": "pPr in pPrChange"}.get(under, "pPr general")
+    if name == "sectPr":
+        return "sectPr in sectPrChange" if under == "sectPrChange" else "sectPr"
+    if name in ("pBdr", "style", "font", "docDefaults", "rPrDefault", "pPrDefault"):
+        return name
+    return None
+
+
+def rank_table(sequence):
+    ranks = {}
+    for rank, item in enumerate(sequence):
+        for name in item if isinstance(item, tuple) else (item,):
+            ranks[name] = (rank, isinstance(item, tuple))
+    return ranks
+
+
+RANKS = {key: rank_table(seq) for key, seq in SEQUENCES.items()}
+
+
+def ignorable_namespaces(data, root):
+    """The namespaces the root's mc:Ignorable names: a consumer that does not know them
+    drops their elements before it reads the part."""
+    prefixes = root.get(MC + "Ignorable", "").split()
+    if not prefixes:
+        return set()
+    declared = {}
+    for _, (prefix, uri) in ET.iterparse(io.BytesIO(data), events=("start-ns",)):
+        declared.setdefault(prefix, uri)
+    return {"{" + declared[p] + "}" for p in prefixes if p in declared}
+
+
+def check_order(part, tree, ignorable):
+    findings = []
+    parents = {child: parent for parent in tree.iter() for child in parent}
+    for element in tree.iter():
+        key = sequence_of(element, parents.get(element))
+        if key is None:
+            continue
+        ranks = RANKS[key]
+        last, last_name = -1, None
+        for child in element:
+            if not isinstance(child.tag, str) or child.tag == MC_ALTERNATE:
+                continue
+            if child.tag.startswith("{") and child.tag[:child.tag.index("}") + 1] in ignorable:
+                continue
+            name = child.tag[len(W):] if child.tag.startswith(W) else None
+            if name not in ranks:
+                findings.append(f"{part}: w:{key}: unknown child {child.tag}")
+                continue
+            rank, repeats = ranks[name]
+            if rank < last or (rank == last and not repeats):
+                findings.append(f"{part}: w:{key}: w:{name} after w:{last_name}")
+            else:
+                last, last_name = rank, name
+    return findings
+
+
+def content_type(types, name):
+    for o in types.iter(CT + "Override"):
+        if o.get("PartName") == "/" + name:
+            return o.get("ContentType")
+    ext = name.rsplit(".", 1)[-1].lower() if "." in name else ""
+    for d in types.iter(CT + "Default"):
+        if d.get("Extension").lower() == ext:
+            return d.get("ContentType")
+    return None
+
+
+def check_style_references(trees):
+    findings = []
+    styles = trees.get("word/styles.xml")
+    ids = {}
+    if styles is not None:
+        for s in styles.iter(W + "style"):
+            ids.setdefault(s.get(W + "type", "paragraph"), set()).add(s.get(W + "styleId"))
+    for part, tree in sorted(trees.items()):
+        if part.endswith(".rels") or part == "[Content_Types].xml":
+            continue
+        for tag, kind in (("pStyle", "paragraph"), ("rStyle", "character")):
+            for ref in tree.iter(W + tag):
+                val = ref.get(W + "val")
+                if styles is None:
+                    findings.append(f"{part}: w:{tag} {val} named without word/styles.xml")
+                elif val not in ids.get(kind, set()):
+                    findings.append(f"{part}: w:{tag} {val} is no {kind} style of word/styles.xml")
+    return findings
+
+
+def check_header_footer_references(trees, names, types):
+    findings = []
+    doc = trees.get("word/document.xml")
+    if doc is None:
+        return findings
+    rels = trees.get("word/_rels/document.xml.rels")
+    by_id = {r.get("Id"): r for r in rels.iter(REL + "Relationship")} if rels is not None else {}
+    for kind, root in (("header", "hdr"), ("footer", "ftr")):
+        for ref in doc.iter(W + kind + "Reference"):
+            rid = ref.get(R + "id")
+            r = by_id.get(rid)
+            if r is None:
+                findings.append(f"word/document.xml: w:{kind}Reference {rid} has no relationship")
+                continue
+            target = r.get("Target")
+            if not r.get("Type", "").endswith("/" + kind) or r.get("TargetMode") == "External":
+                findings.append(f"word/document.xml: w:{kind}Reference {rid} is no {kind} relationship")
+                continue
+            full = target.lstrip("/") if target.startswith("/") else posixpath.normpath(posixpath.join("word", target))
+            if full not in names:
+                continue  # the relationship check reports the missing target
+            tree = trees.get(full)
+            if tree is None or tree.tag != W + root:
+                findings.append(f"word/document.xml: w:{kind}Reference {rid}: {full} has no w:{root} root")
+            if content_type(types, full) != WML + kind + "+xml":
+                findings.append(f"word/document.xml: w:{kind}Reference {rid}: {full} is not of the {kind} type")
+    return findings
 
 
 def check(path):
@@ -62,6 +227,11 @@ def check(path):
         body = doc.find(W + "body")
         if body is None or len(body) == 0 or body[-1].tag != W + "sectPr":
             findings.append("word/document.xml: w:sectPr is not the last child of w:body")
+    for n, tree in sorted(trees.items()):
+        if not n.endswith(".rels") and n != "[Content_Types].xml":
+            findings += check_order(n, tree, ignorable_namespaces(z.read(n), tree))
+    findings += check_style_references(trees)
+    findings += check_header_footer_references(trees, names, types)
     return findings
 
 

@@ -68,28 +68,38 @@ struct Settings {
 // The system's python3 when there is one: it starts faster than a wrapper on the PATH.
 inline std::string PythonCommand() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
 
-// The structural checker (tests/export/check_package.py) over a written package; every
-// package an export test writes goes through it. Its findings fail the test.
-inline void ExpectSoundPackage(const Bytes& package) {
+// The structural checker (tests/export/check_package.py) over package bytes: its exit
+// status (-1 when it did not run) and its findings, one a line.
+struct CheckerRun {
+  bool written = false;
+  int status = -1;
+  std::string out;
+};
+inline CheckerRun RunChecker(const void* data, size_t size) {
+  CheckerRun run;
   char path[] = "/tmp/zv_export_check_XXXXXX";
   const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  const bool written = write(fd, package.data(), package.size()) == static_cast<ssize_t>(package.size());
+  if (fd < 0) return run;
+  run.written = write(fd, data, size) == static_cast<ssize_t>(size);
   close(fd);
-  std::string out;
-  int status = -1;
-  if (written) {
+  if (run.written) {
     const std::string command = PythonCommand() + " " ZV_SOURCE_DIR "/tests/export/check_package.py " + path + " 2>&1";
     if (FILE* p = popen(command.c_str(), "r")) {
       char buffer[4096];
       size_t n;
-      while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-      status = pclose(p);
+      while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) run.out.append(buffer, n);
+      run.status = pclose(p);
     }
   }
   unlink(path);
-  ASSERT_TRUE(written) << "the package could not be written for the checker";
-  EXPECT_EQ(status, 0) << "the structural checker rejects the package:\n" << out;
+  return run;
+}
+
+// Every package an export test writes goes through the checker; its findings fail the test.
+inline void ExpectSoundPackage(const Bytes& package) {
+  const CheckerRun run = RunChecker(package.data(), package.size());
+  ASSERT_TRUE(run.written) << "the package could not be written for the checker";
+  EXPECT_EQ(run.status, 0) << "the structural checker rejects the package:\n" << run.out;
 }
 
 struct Exported {
