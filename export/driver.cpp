@@ -96,8 +96,9 @@ void CExport::Export() {
   CreateMainDocumentPart();
   LoadDocumentData();
   BuildSections();
-  // Core, application and custom properties, styles and the objects of every story
-  // come with their own writers; none is written yet.
+  // Core, application and custom properties come with their writer.
+  WriteStylesPart();
+  // The objects of every story come with their own writer; none is collected yet.
   WriteHeaderFooterParts();
   WriteDocumentPart(nullptr, 0);
   // Footnotes, comments and numbering parts: not written yet.
@@ -313,7 +314,7 @@ void CExport::LoadDocumentData() {
     noteSettings = (LoadU16(docRecord + doc_data::kFlags) & doc_data::kFlagTail) ? view.noteSettings : nullptr;
     std::memcpy(docFixedPart.data(), docRecord, doc_data::kSize);
     StoreU16(docFixedPart.data(), 48);
-    // The style table comes with the styles part: no style map is loaded.
+    if (view.styles) LoadStyleTable(view.styles, LoadU16(docRecord + doc_data::kStyleCount), docRecord + docRecordSize);
     const u32 nameCount = LoadU16(docRecord + doc_data::kStringCount);
     const u32 nameBytes = LoadU32(docRecord + doc_data::kStringBytes);
     if (nameCount != 0 && view.strings) {

@@ -12,6 +12,7 @@
 #include "export/hostsections.h"
 #include "export/runs.h"
 #include "export/sections.h"
+#include "export/styles.h"
 #include "foundation/buffers.h"
 #include "foundation/stringtable.h"
 #include "hostdoc/blockreader.h"
@@ -103,10 +104,8 @@ class CExport {
   u32 WriteTextElement(DomNode* container, std::u16string& text, DomNode** runOut);
   u32 AuthorNumber(const CBlockReader& reader, u32 nameIndex);
 
-  // Run and paragraph properties (export/properties.cpp).
+  // The colour text of colour attributes (export/properties.cpp).
   std::u16string FormatColor(u32 colour, bool withHash = false);
-  void WriteRunProperties(DomNode* rPr, const u8* charFormat);
-  void WriteParagraphProperties(DomNode* pPr, i32 styleHeight);
 
   // Fonts (export/fonts.cpp).
   u32 AddFont(const std::u16string& name, u8 pitchAndFamily, u8 charset, bool keepPitch);
@@ -238,6 +237,51 @@ class CExport {
   FontTable fontTable;           // root
   std::vector<u32> blockFontIndexes;
   u32 symbolFontIndex = 0;
+
+  // Group 6: styles, run and paragraph properties (export/styles.cpp, runprops.cpp,
+  // paraprops.cpp). Without a style argument the writers compare with the current
+  // paragraph's style and the current run's character style.
+  u32 WriteRunProperties(DomNode* rPr, const u8* descriptor, const StyleTableEntry* styleRecord = nullptr,
+                         const StyleTableEntry* compareStyle = nullptr);
+  u32 WriteParagraphProperties(DomNode* pPr, i32 styleHeight, const StyleTableEntry* compareStyle = nullptr);
+  void WriteShading(DomNode* parent, u32 colour);
+  void WriteRunSize(DomNode* element, i32 height);
+  // The root's tag for a language; null when none can be formed.
+  const std::u16string* WriteLanguage(u16 lcid);
+  RunAttributes CurrentRunAttributes() const;
+  u32 RunFontIndex(const u8* descriptor);
+  // Builds paragraphFormat and its colours from the block's format (1-based index).
+  void LoadParagraphFormat(u32 index);
+  i32 AvailableTabWidth() const;
+  const u8* LoadStyleTable(const u8* records, u32 count, const u8* end);
+  void WriteStylesPart();
+  void MakeStyleNamesUnique(StyleTableEntry& entry);
+  void NameStyle(u32 index, std::vector<u32>& holderOf);
+  u32 FindStyleByNameId(u32 nameId, u32 except = 0) const;
+  u32 FindStyleByIdId(u32 idId, u32 except = 0) const;
+  const StyleTableEntry* StyleEntry(u32 number) const;  // 1-based; null for 0 or beyond
+  std::u16string_view StyleId(const StyleTableEntry& entry) const;
+
+  std::vector<StyleTableEntry> styleTable;
+  std::vector<u32> styleFold;  // per style number + 1: the entry it is written as
+  u32 defaultStyleIndex = 0;
+  u32 normalStyleIndex = 0;
+  u32 footnoteTextStyleIndex = 0;
+  u32 footnoteNumberStyleIndex = 0;
+  CStringTable styleNames;  // root
+  CStringTable styleIds;    // root
+  std::array<u8, para_format_record::kSize> paragraphFormat{};
+  u32 paragraphBorderColour = 0xFF000000;
+  u32 paragraphShading = 0xFF000000;
+  u32 paragraphNumId = 0;
+  u32 paragraphListLevel = 0;
+  struct LanguageTag {
+    std::u16string tag;
+    u16 lcid;
+  };
+  std::vector<LanguageTag> languageTags;  // root
+  u32 lastLanguageTag = 0;                // root
+  std::vector<u32> tabScratch;            // kept between paragraphs so that none allocates
 
  private:
   void InitMembers();

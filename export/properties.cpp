@@ -1,5 +1,4 @@
-// Run and paragraph properties: the colour text every colour attribute of the export
-// uses; the property writers themselves come with the formatting and write nothing yet.
+// The colour text every colour attribute of the export uses.
 #include <iomanip>
 
 #include "export/exporter.h"
@@ -17,15 +16,6 @@ std::u16string CExport::FormatColor(u32 colour, bool withHash) {
   numberStream << std::uppercase << std::hex << std::setw(6) << rgb;
   const std::wstring text = numberStream.str();
   return std::u16string(text.begin(), text.end());
-}
-
-void CExport::WriteRunProperties(DomNode*, const u8*) {
-  // The run formatting comes with its writer: nothing is written yet, so w:rPr stays
-  // empty and is removed.
-}
-
-void CExport::WriteParagraphProperties(DomNode*, i32) {
-  // The paragraph formatting comes with its writer: nothing is written yet.
 }
 
 }  // namespace qo

@@ -27,10 +27,6 @@ void BuildRootNamespaces(std::vector<u32>& list) {
           kNsZv23, kNsZv26};
 }
 
-u32 CExport::MapStyleNumber(u32) const {
-  return 0;  // no style map is loaded until the styles part is written
-}
-
 void CExport::WriteDocumentPart(DomNode* element, u32 objectList) {
   DomNode* parent = element;
   std::shared_ptr<CZelDomTree> tree;
@@ -187,11 +183,15 @@ void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
   const u8* ext = r.Section(kSecParagraphExt);
   paragraphStyleNumber = ext ? ParagraphStyleNumber(ext + index * host_paragraph_ext::kSize) : 0;
   currentStyle = MapStyleNumber(paragraphStyleNumber);
+  if (currentStyle == 0 && !styleTable.empty() && paragraphStyleNumber != 1) currentStyle = MapStyleNumber(1);
+  if (paragraphFormatIndex != lastFormatIndex || paragraphFormatIndex == 0) LoadParagraphFormat(paragraphFormatIndex);
   lastFormatIndex = paragraphFormatIndex;
 
   // Without a style entry the paragraph is written without w:pStyle.
   DomNode* p = AppendElement(currentParent, ElementRow(u"p"), u"w", kW);
   DomNode* pPr = AppendElement(p, ElementRow(u"pPr"), u"w", kW);
+  if (const StyleTableEntry* style = StyleEntry(currentStyle))
+    SetAttribute(*AppendElement(pPr, ElementRow(u"pStyle"), u"w", kW)->element, u"w:val", StyleId(*style));
   WriteParagraphProperties(pPr, kNoStyleHeight);
   container = p;
 

@@ -44,7 +44,8 @@ fx::BlockLayout RunsBlock(const std::u16string& text, const std::vector<u32>& le
   return b;
 }
 
-// The elements of the first paragraph's runs, as "r(t:text)" pieces.
+// The elements of the first paragraph's runs, as "r(t:text)" pieces; the run
+// properties are the property writers' and not shown.
 std::string RunShape(const Node& document) {
   std::string out;
   const auto paragraphs = All(document, u"w:p");
@@ -53,6 +54,7 @@ std::string RunShape(const Node& document) {
     if (child->qualifiedName == u"w:pPr") continue;
     out += Utf8(child->qualifiedName) + "(";
     for (const Node* inner : Children(*child)) {
+      if (inner->qualifiedName == u"w:rPr") continue;
       out += Utf8(inner->qualifiedName);
       if (inner->qualifiedName == u"w:t") out += ":" + Text(*inner);
       if (inner->qualifiedName == u"w:br") out += ":" + Attr(*inner, u"w:type");
