@@ -96,6 +96,13 @@ void CImport::OnPropertyFragmentRoot() {
     InstallChildHandlers(AsChildHandler(&CImport::OnBorderSetChild), &SaxReadingCore::RestoreParentHandler);
   } else if (row == Row(u"shd")) {
     ReadShading(fragmentShading);
+  } else if (row == Row(u"tblW") || row == Row(u"tblInd") || row == Row(u"tcW") || row == Row(u"wBefore") ||
+             row == Row(u"wAfter")) {
+    ReadWidth(fragmentWidth);
+  } else if (row == Row(u"tblCellMar") || row == Row(u"tcMar")) {
+    InstallChildHandlers(AsChildHandler(&CImport::OnCellMarginChild), &SaxReadingCore::RestoreParentHandler);
+  } else {
+    BeginPropertyList(&SaxReadingCore::RestoreParentHandler);
   }
 }
 

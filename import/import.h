@@ -372,9 +372,47 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void ReadShading(ShadingSpec& out);
   // Root handler of a parse whose root is one property element, for the readers that
   // take an element on its own: a border set (w:pBdr, w:tblBorders, w:tcBorders,
-  // w:pgBorders) into workingBorders reset to not given, w:shd into fragmentShading.
+  // w:pgBorders) into workingBorders reset to not given, w:shd into fragmentShading,
+  // a width element into fragmentWidth, w:tblCellMar and w:tcMar into cellMargins, a
+  // property list element onto the token stack.
   void OnPropertyFragmentRoot();
   ShadingSpec fragmentShading;
+  TableWidth fragmentWidth;  // w:tblW, w:tblInd, w:tcW, w:wBefore, w:wAfter as the root
+  // w:type and w:w of a width element (w:tblW, w:tcW, margin sides ...).
+  void ReadWidth(TableWidth& out);
+  // Child handler of w:tblCellMar and w:tcMar: fills cellMargins.
+  void OnCellMarginChild();
+  CellMargins cellMargins;
+  // Property token lists: a list-valued element (w:pPr, w:rPr, w:tblPr, w:trPr, w:tcPr)
+  // empties the stack and its children go to their collector; the owner's end takes it.
+  bool BeginPropertyList(EndHandler end);
+  TokenList TakePropertyTokens();
+  void PushToken(u32 token);
+  void PushTokenPair(u32 key, u32 value);
+  void PushEndToken();
+  void EndTokenGroup(u32 depth);  // the end handler of a group: its end token
+  void BeginBorderGroup(u32 key);
+  void BeginMarginGroup(u32 key);
+  void CollectBorder();
+  void CollectMarginSide();
+  void CollectParaProperty();
+  void CollectRunProperty();
+  void CollectTableProperty();
+  void CollectRowProperty();
+  void CollectCellProperty();
+  void CollectNumPrChild();
+  void CollectTab();
+  // False, with nothing left on the stack, when no attribute gave a pair.
+  bool CollectShading(u32 key);
+  void CollectWidthGroup(u32 key);
+  u32 ReadCnfStyle();
+  u32 ReadTableLook();
+  // Finds the next val attribute in one of the namespaces.
+  bool FindValIn(i32 ns, i32 otherNs = -3);
+  // Or-ed into the style masks while import flag bit 3 is set.
+  void AddStyleMasks(u32 a, u32 b);
+  TokenList propertyTokens;
+  u32 styleMaskA = 0, styleMaskB = 0;
 
   // ---- run properties (runprops.cpp; the applier in runapply.cpp)
   void OnRunPropChild();
