@@ -203,16 +203,6 @@ void CImport::OnParagraphChild() {
   OnInlineContainer();
 }
 
-// Of the paragraph properties only the section break is read here; the others come
-// with the paragraph property reader.
-void CImport::OnParaPropChild() {
-  const ElementFrame& f = CurrentFrame();
-  if (!IsWord(f) || f.elementRow != Row(u"sectPr")) return;
-  if (storyKind == kStoryMain && tableNesting == 0 && currentSectionIndex + 1 < assembly.sections.size()) {
-    importFlags |= import_flag::kSectionBreak;
-  }
-}
-
 void CImport::OnParaPropEnd(u32) {
   if (!(paragraphState & para_state::kPropertiesClosed)) CloseParagraphProperties();
 }

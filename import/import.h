@@ -365,6 +365,31 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   // fontIndex 1-based (0: the run's fonts), size in half-points (0: the run's).
   void OutputSymbolChar(char16_t ch, u32 fontIndex, u32 size, bool checkBox);
 
+  // ---- paragraph properties (paraprops.cpp; the host format and the token applier in paraformat.cpp)
+  void OnParagraphStyle();
+  void OnNumPrChild();
+  void OnNumPrEnd(u32 depth);
+  void OnIndentation();
+  void OnSpacing();
+  void OnTabsChild();
+  void OnFramePr(FrameProperties& frame);
+  void OnParagraphBordersEnd(u32 depth);
+  void OnMarkRunPropChild();
+  void OnMarkRunPropEnd(u32 depth);
+  // Numbering without a numbering part: no paragraph gets a list, the paragraph still
+  // counts as numbered.
+  void ApplyNumbering(bool applyParagraphList);
+  void ApplyParagraphProperties(ParaFormat& format, const TokenList& tokens);
+  // The style that the paragraph's own properties name, and what it brings, once styles
+  // are read; without them no style is found and none marks a table of contents.
+  bool ApplyParagraphStyle(u32 style);
+  u32 ParagraphStyleFlags() const;
+  // Marks the style as holding its stops; unless flagOnly its record takes format's.
+  void CopyTabsToParagraphStyle(const ParagraphFormatRecord& format, u32 written, bool flagOnly);
+  // w:pgBorders of a section (sectionprops.cpp).
+  void OnPageBorders(SectionRecord& section);
+  void EndPageBorders(u32 depth);
+
   // ---- borders, shading, shared operations, property token lists (borders.cpp, shading.cpp, sharedops.cpp, propertylists.cpp)
   void ReadBorder(BorderSpec& out);
   // Child handler of w:pBdr, w:tblBorders, w:tcBorders and w:pgBorders: fills workingBorders.
@@ -526,6 +551,10 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   u32 defaultTabWidth = 0;
   DefaultTabTable defaultTabs{}, defaultTabsRtl{};
 
+  // Paragraph properties: the producer's tab stop at a hanging indent (on without
+  // settings).
+  bool tabHangingIndent = true;
+
   // Results.
   u32 propertyFlags = 0;
 };
@@ -546,5 +575,18 @@ void ApplyRunProps(CharFormat& to, const TokenList& list, bool toggle);
 
 // The default tab width without a settings part, twips.
 inline constexpr u32 kDefaultTabWidth = 720;
+
+// ---- paragraph properties: tab stops and whole-record operations of ParaFormat
+// 1 <= position < 32767.
+bool IsValidTabPosition(const TabStop& tab);
+// Inserts in position order (replacing a stop at the same position); "clear" removes
+// the stop at its position; "bar", unknown types and invalid positions change nothing.
+void SetTabStop(ParaFormat& format, const TabStop& tab);
+void CopyParaFormat(ParaFormat& to, const ParaFormat& from);
+// Every field to its default but the style and the tab stops.
+void ResetParaFormat(ParaFormat& format);
+// A style record's 14 stops {kind, position} and packed leaders from a paragraph
+// format's; all unused when nothing was written.
+void CopyTabStopsToStyleRecord(u8* styleRecord, const ParagraphFormatRecord& format, bool anyWritten);
 
 }  // namespace qo

@@ -18,8 +18,14 @@ consteval i32 Attr(std::u16string_view name) { return static_cast<i32>(Attribute
 constexpr const char16_t* kReferenceTypes[] = {u"default", u"even", u"first"};
 constexpr const char16_t* kBreakTypes[] = {u"continuous", u"evenPage", u"nextColumn", u"nextPage", u"oddPage"};
 constexpr const char16_t* kOrientations[] = {u"landscape", u"portrait"};
+constexpr const char16_t* kBorderDisplays[] = {u"allPages", u"firstPage", u"notFirstPage"};
+constexpr const char16_t* kBorderOffsets[] = {u"page", u"text"};
+constexpr const char16_t* kBorderZOrders[] = {u"back", u"front"};
 static_assert(IsStrictlySorted(kReferenceTypes, 3) && IsStrictlySorted(kBreakTypes, 5) &&
-              IsStrictlySorted(kOrientations, 2));
+              IsStrictlySorted(kOrientations, 2) && IsStrictlySorted(kBorderDisplays, 3) &&
+              IsStrictlySorted(kBorderOffsets, 2) && IsStrictlySorted(kBorderZOrders, 2));
+static_assert(kBorderDisplayAll == 0 && kBorderDisplayFirstPage == 1 && kBorderDisplayNotFirstPage == 2 &&
+              kBorderFromPage == 0 && kBorderFromTextEdge == 1);
 
 // Header kinds by reference type row, then footer kinds.
 constexpr u32 kHeaderKinds[] = {header_footer::kDefaultHeader, header_footer::kEvenHeader, header_footer::kFirstHeader};
@@ -179,8 +185,41 @@ void CImport::OnSectionPropChild() {
     SetFlag(s, section_props::kTitlePage, ReadValOnOff());
   } else if (row == Row(u"noEndnote")) {
     SetFlag(s, section_props::kNoEndnotes, ReadValOnOff());
+  } else if (row == Row(u"pgBorders")) {
+    OnPageBorders(s);
   }
-  // w:footnotePr and w:pgBorders come with the note and border readers.
+  // w:footnotePr comes with the note reader.
+}
+
+void CImport::OnPageBorders(SectionRecord& s) {
+  InitBorderSet(s.pageBorders, kBorderStyleNone);
+  s.borderOffsetFrom = kBorderFromTextEdge;
+  s.borderDisplay = kBorderDisplayAll;
+  s.borderZOrder = 1;
+  while (NextAttribute()) {
+    const AttributeCursor& a = attributeCursor;
+    i32 v = -1;
+    if (a.attributeRow == Attr(u"display") && (v = Lookup(a.value, kBorderDisplays, 3)) >= 0) {
+      s.borderDisplay = static_cast<u32>(v);
+    } else if (a.attributeRow == Attr(u"offsetFrom") && (v = Lookup(a.value, kBorderOffsets, 2)) >= 0) {
+      s.borderOffsetFrom = static_cast<u32>(v);
+    } else if (a.attributeRow == Attr(u"zOrder") && (v = Lookup(a.value, kBorderZOrders, 2)) >= 0) {
+      s.borderZOrder = static_cast<u32>(v);
+    }
+  }
+  // Sides the element does not name stay not given.
+  InitBorderSet(workingBorders, kBorderNotGiven);
+  InstallChildHandlers(AsChildHandler(&CImport::OnBorderSetChild), AsEndHandler(&CImport::EndPageBorders));
+}
+
+void CImport::EndPageBorders(u32) {
+  SectionRecord* s = CurrentSection();
+  if (!s) return;
+  s->pageBorders = workingBorders;
+  for (BorderSpec& b : s->pageBorders) {
+    u32 colour = 0;
+    if (ResolveThemeColor(b.themeColor, b.themeShade, b.themeTint, colour)) b.colour = colour;
+  }
 }
 
 void CImport::OnColumn() {

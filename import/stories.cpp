@@ -166,43 +166,6 @@ void CImport::ClearContentControls() {}
 // Without styles there is no paragraph style.
 u32 CImport::CurrentParagraphStyle() const { return 0; }
 
-// Numbering needs a numbering part; without one a paragraph has none.
-void CImport::ApplyParagraphNumbering() {
-  if (paragraphState & para_state::kNumberingApplied) return;
-  paragraphState |= para_state::kNumberingApplied;
-}
-
 void CImport::ReapplyParagraphStyleInTable() {}
-
-void CImport::FinishParagraph() {
-  if (!(importFlags & import_flag::kReadingStyles)) UpdateTextAreaWidth();
-  ParagraphFormatRecord& p = pendingParagraphFormat;
-  std::fill(p.bytes.begin(), p.bytes.begin() + 16, u8{0});
-  p.SetU32(para_format_record::kLineAndBorder, para_format_record::kLineAndBorderDefault);
-  p.SetU16(para_format_record::kBorderWidth, para_format_record::kBorderWidthDefault);
-  p.SetU16(para_format_record::kBorderDistance, 0);
-  p.SetU32(para_format_record::kBackgroundColor, ResolveShadingColor(paraFormat.shading, kColorNoBackground));
-  // Left alignment, single spacing, no indents, borders or tab stops of its own: the
-  // default tab table.
-  const u32 fl = paraFormat.flags;
-  u16 flags = 0;
-  if (fl & para_flag::kKeepLines) flags |= 0x0001;
-  if (fl & para_flag::kKeepNext) flags |= 0x0008;
-  if (fl & para_flag::kPageBreakBefore) flags |= 0x0010;
-  if (fl & para_flag::kWidowControl) flags |= 0x0020;
-  if (fl & para_flag::kBidi) flags |= 0x0100;
-  p.SetU16(para_format_record::kFlags, flags);
-  if (paraFormat.borders[kBorderBetween].style == kBorderStyleNone) {
-    p.SetU16(para_format_record::kBorderFlags, p.U16(para_format_record::kBorderFlags) | 0x0080);
-  }
-  p.SetU8(para_format_record::kOutlineLevel, paraFormat.outlineLevel <= 8 ? paraFormat.outlineLevel + 1 : 0);
-  const DefaultTabTable& tabs = (fl & para_flag::kBidi) ? defaultTabsRtl : defaultTabs;
-  for (u32 k = 0; k < kDefaultTabCount; ++k) {
-    u8* at = p.data() + para_format_record::kTabs + k * para_format_record::kTabSize;
-    at[0] = tabs[k].leader;
-    at[1] = tabs[k].kind;
-    StoreU16(at + 2, tabs[k].position);
-  }
-}
 
 }  // namespace qo
