@@ -430,6 +430,8 @@ void CImport::EnsureNormalStyle() {
   StyleDef& s = styles.back();
   s.flags |= style_flag::kHostRecord;
   s.styleId = styleIds.Intern(u"Normal");
+  if (stylesById.size() <= s.styleId) stylesById.resize(s.styleId + 1, 0);
+  if (stylesById[s.styleId] == 0) stylesById[s.styleId] = styleCount;
   s.name = styleNames.InternUnique(u"Normal");
   defaultParagraphStyle = styleCount;
 }

@@ -509,6 +509,33 @@ TEST(StylesInText, AHiddenRunAlsoHiddenByItsStyleWritesNothing) {
   EXPECT_EQ(m.text.substr(0, 2), u"ab") << "both hidden runs leave no text";
 }
 
+// Without a theme every theme font is the default font, in the defaults and in styles.
+TEST(StylesInText, ThemeFontsAreTheDefaultFont) {
+  const std::string styles =
+      "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Arial\" w:asciiTheme=\"minorHAnsi\"/></w:rPr>"
+      "</w:rPrDefault></w:docDefaults>" +
+      kNormal + Style("paragraph", "A", "A", "<w:rPr><w:rFonts w:ascii=\"Arial\" w:asciiTheme=\"majorHAnsi\"/></w:rPr>") +
+      Style("paragraph", "B", "B", "<w:rPr><w:rFonts w:ascii=\"Arial\"/></w:rPr>");
+  const ImportResult r = Import({StylesXml(styles), Para("", RunXml("", "n")) + Para("A", RunXml("", "a")) +
+                                                        Para("B", RunXml("", "b"))});
+  ASSERT_EQ(r.code, 0);
+  const MainText text = ReadMain(r.doc);
+  ASSERT_EQ(text.runs.size(), 3u);
+  auto face = [](const HostRun& run) {
+    std::u16string f;
+    for (size_t i = 0; i < 32; ++i) {
+      const char16_t c = static_cast<char16_t>(
+          qo::LoadU16(run.format.data() + qo::host_char_format::kSize + qo::host_char_format_ext::kFaceName + 2 * i));
+      if (c == 0) break;
+      f.push_back(c);
+    }
+    return f;
+  };
+  EXPECT_EQ(face(text.runs[0]), u"Times New Roman");
+  EXPECT_EQ(face(text.runs[1]), u"Times New Roman");
+  EXPECT_EQ(face(text.runs[2]), u"Arial");
+}
+
 // ---- styles parts that give no styles
 
 TEST(StylesPartResults, AnUnreadablePartLeavesNoStyles) {
