@@ -269,6 +269,38 @@ TEST(ParagraphFormat, PropertiesEndAtTheFirstContent) {
   EXPECT_EQ(Hex(formats[0]), Hex(Expect().f));
 }
 
+// Each run's text with its weight.
+std::vector<std::pair<std::u16string, uint16_t>> RunWeights(const std::vector<uint8_t>& doc) {
+  std::vector<std::pair<std::u16string, uint16_t>> out;
+  qo::HostDocView view;
+  qo::ReadHostDocument(doc.data(), doc.size(), view);
+  qo::CBlockReader r;
+  r.Parse(doc.data() + view.blocks[0], doc.data() + doc.size(), 1);
+  for (uint32_t i = 0; i < r.runCount; ++i) {
+    const uint8_t* run = r.Section(qo::kSecRuns) + i * qo::char_run::kSize;
+    const uint8_t* f = r.Section(qo::kSecCharFormats) +
+                       (qo::LoadU16(run + qo::char_run::kFormatIndex) - 1) * qo::host_char_format::kSize;
+    out.push_back({std::u16string(r.text + qo::LoadU16(run + qo::char_run::kStart) - 1,
+                                  qo::LoadU16(run + qo::char_run::kLength)),
+                   qo::LoadU16(f + qo::host_char_format::kWeight)});
+  }
+  return out;
+}
+
+TEST(ParagraphFormat, TheMarkKeepsItsOwnRunProperties) {
+  // The bold of the mark's w:rPr is the mark's alone: the runs start from the
+  // paragraph's run format.
+  const std::string body = "<w:p><w:pPr><w:jc w:val=\"center\"/><w:rPr><w:b/></w:rPr></w:pPr>"
+                           "<w:r><w:t>ab</w:t></w:r></w:p><w:p><w:r><w:t>c</w:t></w:r></w:p>";
+  const ImportResult r = ImportBlock(Package(Document(body)));
+  ASSERT_EQ(r.code, 0);
+  const std::vector<std::pair<std::u16string, uint16_t>> expected = {{u"ab", 400}, {u"\n", 700}, {u"c\n", 400}};
+  std::vector<std::pair<std::u16string, uint16_t>> runs = RunWeights(r.doc);
+  if (!runs.empty() && runs.back().first == std::u16string(1, u'\0')) runs.pop_back();
+  EXPECT_EQ(runs, expected);
+  EXPECT_EQ(Hex(ParagraphFormats(r.doc)[0]), Hex(Expect().Flags(0x8020).f)) << "the w:rPr does not end the properties";
+}
+
 TEST(ParagraphFormat, MarkOnlyRunPropertiesKeepTheMark) {
   // An empty paragraph whose mark alone is hidden still writes its mark.
   const std::string body = "<w:p><w:pPr><w:rPr><w:vanish/></w:rPr></w:pPr></w:p>" + Para("", "b");
