@@ -86,6 +86,7 @@ class CTbl {
   u32 flags = 0;
   u32 start = 0;
   u32 end = 0;
+  u32 style = 0;  // the import's 1-based index of the table style, 0 none
   // Editable ranges waiting for a column of the current row, ordered by first column.
   std::vector<std::shared_ptr<RangePermData>> permissionQueue;
   u32 targetColumn = 0;  // first column + 1 of the queue's head; 0 when empty

@@ -184,8 +184,12 @@ void CImport::BeginParagraph() {
     currentParagraph = ParagraphPosition{story->TextLength(), 0, 0xFFFFFFFF,
                                          (importFlags & import_flag::kTocRange) ? previousParagraph.entry + 1 : 0};
   }
-  paraFormat = defaultParaFormat;
-  charFormat = defaultCharFormat;
+  if (defaultParagraphStyle != 0 && ApplyParagraphStyle(defaultParagraphStyle)) {
+    paraFormat.style = charFormat.style = defaultParagraphStyle;
+  } else {
+    paraFormat = defaultParaFormat;
+    charFormat = defaultCharFormat;
+  }
   if (tableNesting > 0) paraFormat.flags2 |= 0x1;
   markCharFormat = charFormat;
   paragraphState |= para_state::kStyleApplied;

@@ -360,19 +360,17 @@ void CImport::OnHeaderFooterRoot() {
 
 // Parts whose readers come later: the import goes on as when the part is absent.
 void CImport::LoadDocumentProperties() { CheckNoParse(); }
-void CImport::ImportThemePart() { CheckNoParse(); }
+// Without a theme reader every theme font is the default font.
+void CImport::ImportThemePart() {
+  CheckNoParse();
+  themeFonts.fill(fontList.defaultFontIndex);
+  fontSlotContext.themeFontSlots = themeFonts.data();
+}
 void CImport::ImportSettingsPart() { CheckNoParse(); }
 void CImport::ReadNotesParts() { CheckNoParse(); }
 void CImport::LoadNumberingPart() { CheckNoParse(); }
 void CImport::ImportComments() { CheckNoParse(); }
 void CImport::ImportNotes() { CheckNoParse(); }
-
-// Without a styles part: no styles, and the document data keeps no style records.
-void CImport::ImportStylesPart() {
-  CheckNoParse();
-  importFlags |= import_flag::kNoStyles;
-  ClearRecordBuffer(assembly.docData);
-}
 
 // The document's footnote numbering comes from the first section; with no notes read
 // there is nothing to number.

@@ -4,12 +4,15 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/buffers.h"
 #include "foundation/stringtable.h"
+#include "foundation/strings.h"
+#include "foundation/vocabulary/builtinstyles.h"
 #include "hostdoc/assembly.h"
 #include "hostdoc/blockwriter.h"
 #include "hostdoc/borders.h"
@@ -22,6 +25,7 @@
 #include "import/fontslots.h"
 #include "import/formatrecords.h"
 #include "import/propertylists.h"
+#include "import/styledef.h"
 #include "markup/corenames.h"
 #include "markup/package/zip.h"
 #include "markup/readingcore.h"
@@ -36,6 +40,7 @@ constexpr u32 kPackageRelationships = 2;
 constexpr u32 kPartRelationships = 3;
 constexpr u32 kPrescan = kPrescanPass;
 constexpr u32 kStory = kImportPass;
+constexpr u32 kStyles = 6;
 }  // namespace import_pass
 
 // The driver's steps, in their order; a test hook sees each one at its entry.
@@ -70,6 +75,7 @@ constexpr u32 kStoryTextBoxHeaderFooter = 7;
 // Bits of the import flag word (the reading core owns 0x1000, 0x2000, 0x10000).
 namespace import_flag {
 constexpr u32 kReadingStyles = 0x1;
+constexpr u32 kCharacterStyleRecord = 0x2;
 constexpr u32 kNoStyles = 0x4;
 constexpr u32 kClosingMarkWritten = 0x10;
 constexpr u32 kParagraphBits = 0xE0;  // bits 5-7, cleared at every paragraph mark
@@ -236,7 +242,6 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void ImportSettingsPart();
   void ReadNotesParts();
   void LoadNumberingPart();
-  void ImportStylesPart();
   void ImportComments();
   void ImportNotes();
   void ApplyNoteNumbering();
@@ -383,8 +388,7 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   // counts as numbered.
   void ApplyNumbering(bool applyParagraphList);
   void ApplyParagraphProperties(ParaFormat& format, const TokenList& tokens);
-  // What the paragraph's style brings once styles are read (FindStyleById finds it);
-  // without them no style applies and none marks a table of contents.
+  // The style that the paragraph's own properties name and what it brings (styles.cpp).
   bool ApplyParagraphStyle(u32 style);
   u32 ParagraphStyleFlags() const;
   // Marks the style as holding its stops; unless flagOnly its record takes format's.
@@ -448,11 +452,58 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void ReadRunFonts();
   void ReadRunColour();
   void ReadRunLanguages();
-  // Styles as runs see them (runstyles.cpp): 1-based style indexes, 0 none.
+  // Styles as runs see them (styles.cpp): 1-based style indexes, 0 none.
   u32 FindStyleById(const std::u16string& id) const;
   const TokenList* StyleRunProperties(u32 style) const;  // null: none
   u32 StyleHostNumber(u32 style) const;
   u32 DefaultCharacterStyle() const;
+
+  // ---- styles part (styles.cpp, the host records in stylesheet.cpp, styleformats.cpp)
+  void ImportStylesPart();
+  void OnStylesRoot();
+  void OnStylesChild();
+  void OnDocDefaultsChild();
+  void OnParaDefaultChild();
+  void EndParaDefault(u32 depth);
+  void OnRunDefaultChild();
+  void EndRunDefault(u32 depth);
+  // The font of a theme font row (the theme step fills themeFonts).
+  u32 ThemeSlotFont(u32 themeRow) const;
+  std::array<u32, kThemeFontSlotCount> themeFonts{};
+  void BeginStyle();
+  void EndStyle(u32 depth);
+  void OnStyleChild();
+  void OnStyleName();
+  void OnTableStylePartChild();
+  void EndTableStylePart(u32 depth);
+  void BeginStyleList();
+  void StoreStyleList(u32 depth);
+  void EndStylesPart(u32 depth);
+  bool ResolveStyleInheritance(u32 style);
+  u32 MakeUniqueStyleName(const std::u16string& name, bool findFirst, bool allowNormal);
+  void EnsureNormalStyle();
+  void WriteStyleSheet();
+  // Without styles: the no-styles bit, no style records, the style state emptied.
+  void ClearStyles();
+  const StyleDef* StyleAt(u32 style) const;  // 1..styleCount, else null
+  // The conditional parts of the current table's style that cellConditionalMask names.
+  void ApplyConditionalFormatting();
+  void ApplyStyleFormats(const StyleDef& style);
+  std::vector<StyleDef> styles;  // the counted ones, then perhaps a spare
+  u32 currentStyle = 0;          // while a w:style is read
+  u32 styleCount = 0;
+  u32 styleElementCount = 0;
+  u32 defaultParagraphStyle = 0, normalStyle = 0, defaultCharacterStyle = 0, defaultParagraphFont = 0;
+  std::array<u32, kBuiltinStyleCount> builtinSlots{};
+  std::array<u32, kReservedStyleCount> reservedSlots{};
+  CStringTable styleRefs;        // w:basedOn, w:next, w:link
+  std::vector<u32> stylesById;   // by style-id table id: the style, 0 none
+  std::map<std::u16string, u32> numberedNames;  // the next number a name takes
+  u32 hostStyleCount = 0;
+  std::vector<u8> hostStyles;
+  CStringTable documentStrings;
+  CharacterFormatRecord flushedCharFormat;  // the flush's host format while styles are written
+  u32 cellConditionalMask = 0;
 
   // ---- IStoryOwner
   u32 CurrentStoryKind() const override { return storyKind; }

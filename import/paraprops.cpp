@@ -349,14 +349,6 @@ void CImport::ApplyNumbering(bool) {
   importFlags |= import_flag::kNumberedParagraph;
 }
 
-// ---- styles, until the styles part is read
-
-bool CImport::ApplyParagraphStyle(u32) { return false; }
-
-u32 CImport::ParagraphStyleFlags() const { return 0; }
-
-void CImport::CopyTabsToParagraphStyle(const ParagraphFormatRecord&, u32, bool) {}
-
 // ---- recorded paragraph properties
 
 namespace {

@@ -228,6 +228,7 @@ void CImport::FlushCharFormat(u32 kind) {
   if (kind == flush_kind::kNoteReference) runFlags |= run_flag::kNoteReference;
   const bool readingStyles = (importFlags & import_flag::kReadingStyles) != 0;
   run.SetFormatIndex(AddUniqueCharFormat(s.charFormats, rec, readingStyles));
+  if (readingStyles) flushedCharFormat = rec;  // for the style record
   const u16 language = fontSelection.languageId;
   if (language != 0 && language != kLanguageNeutral && language < 0xFFFF) run.SetU16(format_run::kLanguage, language);
   // 64-bit: ten times a position near the i32 limit does not fit 32 bits.

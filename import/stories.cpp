@@ -103,7 +103,7 @@ bool CImport::CanOutputText() {
 
 void CImport::AddParagraphToStory() {
   ParagraphRecord rec;
-  const u32 style = (importFlags & import_flag::kNoStyles) ? 0 : CurrentParagraphStyle();
+  const u32 style = (importFlags & import_flag::kNoStyles) ? 0 : StyleHostNumber(CurrentParagraphStyle());
   rec.SetU16(paragraph_record::kExtension + host_paragraph_ext::kStyleNumber, style);
   story->AddParagraph(rec, pendingParagraphFormat);
 }
@@ -162,10 +162,5 @@ void CImport::ResetFieldState() {
 }
 
 void CImport::ClearContentControls() {}
-
-// Without styles there is no paragraph style.
-u32 CImport::CurrentParagraphStyle() const { return 0; }
-
-void CImport::ReapplyParagraphStyleInTable() {}
 
 }  // namespace qo

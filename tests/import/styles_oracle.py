@@ -1,0 +1,649 @@
+#!/usr/bin/env python3
+"""The styles oracle: the formatting of main-story runs and paragraphs and the style
+records, worked out straight from a package's XML by rules of its own, compared with
+what `zvdocx dump` prints after the import.
+
+usage: styles_oracle.py ZVDOCX FILE_OR_FOLDER...
+
+The oracle's rules (either namespace):
+- Styles: the styles part the main document's relationships name. The first w:style of
+  each w:styleId is kept. A w:basedOn names a kept style of the same type other than the
+  style itself; a chain that comes back to a style it holds ends before it.
+- A paragraph's run format: the document defaults' w:rPr (theme fonts give the default
+  font "Times New Roman"), then the w:rPr of its paragraph style's chain root first (the
+  w:pStyle, or else the last paragraph style marked w:default), then each run's own
+  w:rPr in order, where a w:rStyle applies its style's chain root first. Style lists
+  toggle (w:b, w:bCs, w:i, w:iCs, w:caps, w:smallCaps, w:strike, w:vanish: "on" flips);
+  the defaults and a run's own properties set. A w:color with a theme colour is
+  automatic.
+- Runs compared: main-story runs outside tables, in paragraphs whose shown text (hidden
+  runs give none) is the host paragraph's; bold, italic and size (the complex-script
+  ones under w:rtl or w:cs), colour (not under a w:shd or w:highlight) and, for ASCII
+  characters without an East Asian hint, the ASCII font's name.
+- A paragraph without runs that only carries a section break is passed over.
+- Paragraphs compared: outside tables, without numbering (no w:numPr in the paragraph or
+  its style chain) and not right-to-left: alignment, indents (first line = firstLine,
+  else -hanging) and spacing, from the defaults' w:pPr, the style chain's and the
+  paragraph's own, attribute by attribute.
+- Style records: one per kept paragraph or character style, "Default Paragraph Font"
+  none; names unique; "toc N", "footnote text", "footnote reference", "TOC Heading" and
+  "heading N" (of their types, first claimed) named "TOC_LevelN", "FN_Text",
+  "FN_Number", "TOC_Title" and "Heading N".
+
+Each document prints one line:
+  OK NAME runs R/R' paragraphs P/P' styles S
+  MISMATCH NAME ...first differences...
+  FAIL NAME ... (import code, crash, sanitizer report, verifier findings)
+and the last lines give the rates: "runs M/N", "paragraphs M/N", "styles M/N".
+"""
+
+import difflib
+import os
+import posixpath
+import re
+import subprocess
+import sys
+import tempfile
+import zipfile
+import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import oracle  # noqa: E402  (the text oracle: main part location, namespaces)
+
+word_name = oracle.word_name
+PACKAGE_RELS_NS = oracle.PACKAGE_RELS_NS
+STYLES_TYPES = (
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles",
+    "http://purl.oclc.org/ooxml/officeDocument/relationships/styles",
+)
+TOGGLES = {"b", "bCs", "i", "iCs", "caps", "smallCaps", "strike", "vanish"}
+SETS = {"rtl", "cs", "dstrike", "noProof", "specVanish"}
+DEFAULT_FONT = "Times New Roman"
+ON_WORDS = {"true", "on", "1"}
+OFF_WORDS = {"false", "off", "0", "none"}
+
+
+def attr(element, name):
+    for key, value in element.attrib.items():
+        if key.endswith("}" + name) and key[1:].split("}")[0] in oracle.WORD_NAMESPACES:
+            return value
+    return None
+
+
+def on_off(element):
+    v = attr(element, "val")
+    if v is None:
+        return True
+    if v in ON_WORDS:
+        return True
+    if v in OFF_WORDS:
+        return False
+    return None
+
+
+def child(element, name):
+    return next((c for c in element if word_name(c) == name), None)
+
+
+def measure(text):
+    """Twips of a measure or a number, else None."""
+    if text is None:
+        return None
+    m = re.fullmatch(r"(-?\d+(?:\.\d+)?)(mm|cm|in|pt|pc|pi)?", text)
+    if not m:
+        return None
+    v = float(m.group(1))
+    unit = m.group(2)
+    factor = {None: 1, "mm": 56.692913, "cm": 566.92913, "in": 1440, "pt": 20, "pc": 240, "pi": 240}[unit]
+    return int(round(v * factor))
+
+
+# ---- styles
+
+class Styles:
+    def __init__(self, root):
+        self.by_id = {}
+        self.order = []
+        self.doc_rpr = None
+        self.doc_ppr = None
+        self.default_para = None
+        if root is None or word_name(root) != "styles":
+            return
+        for c in root:
+            name = word_name(c)
+            if name == "docDefaults":
+                for d in c:
+                    if word_name(d) == "rPrDefault":
+                        self.doc_rpr = child(d, "rPr")
+                    elif word_name(d) == "pPrDefault":
+                        self.doc_ppr = child(d, "pPr")
+            elif name == "style":
+                sid = attr(c, "styleId")
+                if not sid or sid in self.by_id:
+                    continue
+                self.by_id[sid] = c
+                self.order.append(c)
+                if (attr(c, "type") or "paragraph") == "paragraph" and on_off_attr(attr(c, "default")):
+                    self.default_para = sid
+        self.chains = {}
+
+    def type_of(self, sid):
+        return attr(self.by_id[sid], "type") or "paragraph"
+
+    def chain(self, sid):
+        """The style and its bases, root first."""
+        if sid not in self.by_id:
+            return []
+        out, seen = [], set()
+        at = sid
+        while at is not None and at not in seen:
+            seen.add(at)
+            out.append(self.by_id[at])
+            based = child(self.by_id[at], "basedOn")
+            base = attr(based, "val") if based is not None else None
+            if base in self.by_id and base != at and self.type_of(base) == self.type_of(at) and \
+                    self.type_of(at) in ("paragraph", "character", "table"):
+                at = base
+            else:
+                at = None
+        return list(reversed(out))
+
+    def lists(self, sid, name):
+        return [child(s, name) for s in self.chain(sid) if child(s, name) is not None]
+
+
+def on_off_attr(text):
+    return text is not None and text in ON_WORDS
+
+
+# ---- run formats
+
+def apply_rpr(fmt, rpr, toggle, styles):
+    if rpr is None:
+        return
+    for c in rpr:
+        name = word_name(c)
+        if name is None:
+            continue
+        if name == "rStyle" and styles is not None:
+            sid = attr(c, "val")
+            if sid in styles.by_id:
+                for lst in styles.lists(sid, "rPr"):
+                    apply_rpr(fmt, lst, True, None)
+        elif name in TOGGLES:
+            v = on_off(c)
+            if v is None:
+                continue
+            if v and toggle:
+                fmt[name] = not fmt.get(name, False)
+            else:
+                fmt[name] = v
+        elif name in SETS:
+            v = on_off(c)
+            if v is not None:
+                fmt[name] = v
+        elif name in ("sz", "szCs"):
+            v = measure(attr(c, "val"))
+            if v is not None and v >= 0 and re.fullmatch(r"\d+", attr(c, "val") or ""):
+                fmt[name] = v
+        elif name == "color":
+            theme = attr(c, "themeColor")
+            val = attr(c, "val")
+            if theme is not None:
+                fmt["color"] = "auto"
+            elif val is not None:
+                if val == "auto":
+                    fmt["color"] = "auto"
+                elif re.fullmatch(r"[0-9A-Fa-f]{6}", val):
+                    fmt["color"] = int(val, 16)
+        elif name == "rFonts":
+            if attr(c, "asciiTheme") is not None:
+                fmt["ascii"] = DEFAULT_FONT
+            elif attr(c, "ascii") is not None:
+                fmt["ascii"] = attr(c, "ascii")
+            if attr(c, "hint") is not None:
+                fmt["hint"] = attr(c, "hint")
+        elif name in ("shd", "highlight"):
+            fmt["shaded"] = True
+
+
+def expected_host_run(fmt):
+    complex_script = fmt.get("rtl") or fmt.get("cs")
+    bold = fmt.get("bCs" if complex_script else "b", False)
+    italic = fmt.get("iCs" if complex_script else "i", False)
+    size = fmt.get("szCs" if complex_script else "sz", 20)
+    size = min(max(size, 1), 3276)
+    colour = fmt.get("color", "auto")
+    colour = 0x40000000 if colour == "auto" else ((colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16))
+    return {"weight": 700 if bold else 400, "italic": 1 if italic else 0, "height": -10 * size,
+            "color": None if fmt.get("shaded") else colour,
+            "font": None if complex_script or fmt.get("hint") == "eastAsia" else fmt.get("ascii", DEFAULT_FONT)}
+
+
+# ---- paragraph formats
+
+JC = {"left": "left", "start": "left", "right": "right", "end": "right", "center": "centre", "both": "justified",
+      "distribute": "justified", "thaiDistribute": "justified"}
+
+
+def apply_ppr(p, ppr):
+    if ppr is None:
+        return
+    for c in ppr:
+        name = word_name(c)
+        if name == "jc":
+            v = attr(c, "val")
+            p["jc"] = JC.get(v, "other" if v in ("highKashida", "lowKashida", "mediumKashida") else "left")
+        elif name == "ind":
+            hanging_first = False
+            for key in c.attrib:
+                local = key.split("}")[-1]
+                v = measure(c.attrib[key])
+                if v is None:
+                    continue
+                if local in ("left", "start"):
+                    p["left"] = v
+                elif local in ("right", "end"):
+                    p["right"] = v
+                elif local == "hanging":
+                    p["hanging"], p["firstLine"] = v, 0
+                    hanging_first = True
+                elif local == "firstLine" and not hanging_first:
+                    p["firstLine"], p["hanging"] = v, 0
+        elif name == "spacing":
+            for key in c.attrib:
+                local = key.split("}")[-1]
+                value = c.attrib[key]
+                if local in ("before", "after", "line"):
+                    v = measure(value)
+                    if v is not None:
+                        p[local] = v
+                elif local == "lineRule":
+                    p["lineRule"] = value if value in ("atLeast", "auto", "exact") else "auto"
+                elif local in ("beforeAutospacing", "afterAutospacing"):
+                    p[local] = value in ON_WORDS
+        elif name == "numPr":
+            num = child(c, "numId")
+            if num is not None and attr(num, "val") not in (None, "0"):
+                p["numbered"] = True
+        elif name == "bidi":
+            p["bidi"] = on_off(c)
+
+
+def expected_host_paragraph(p):
+    left = max(min(p.get("left", 0), 32767), 0)
+    right = max(min(p.get("right", 0), 32767), 0)
+    first = p.get("firstLine", 0) or -p.get("hanging", 0)
+    first = max(min(first, 32767), -32768)
+    if first < 0 and left + first < 0:
+        first = -left
+    before = 0 if p.get("beforeAutospacing") else p.get("before", 0)
+    after = 0 if p.get("afterAutospacing") else p.get("after", 0)
+    before = 0 if before >= 0x8000 or before < 0 else before
+    after = 0 if after >= 0x8000 or after < 0 else after
+    line, rule = p.get("line", 240), p.get("lineRule", "auto")
+    if line < 0:
+        line, rule = -line, "exact"
+    if rule == "auto":
+        spacing = "%d%%" % min(max((line * 10 + 12) // 24, 1), 10000)
+    elif rule == "exact" or line >= 1:
+        spacing = "exact %d" % min(max(line, 20), 32000)
+    else:
+        spacing = "100%"
+    return {"align": p.get("jc", "left"), "left": left, "right": right, "first": first, "before": before,
+            "after": after, "line": spacing}
+
+
+# ---- the XML side
+
+def related_part(archive, names, main, types):
+    folder, base = posixpath.split(main)
+    rels = names.get(posixpath.join(folder, "_rels", base + ".rels").lower())
+    if rels is None:
+        return None
+    try:
+        root = ET.fromstring(archive.read(rels))
+    except ET.ParseError:
+        return None
+    for rel in root.iter("{%s}Relationship" % PACKAGE_RELS_NS):
+        if rel.get("Type") in types and rel.get("TargetMode") != "External":
+            target = rel.get("Target") or ""
+            path = target.lstrip("/") if target.startswith("/") else posixpath.normpath(posixpath.join(folder, target))
+            return names.get(path.replace("\\", "/").lower())
+    return None
+
+
+class XmlParagraph:
+    def __init__(self, in_table):
+        self.in_table = in_table
+        self.chars = []  # (unit, expected run format, run number)
+        self.ppr = {}
+        self.style = None
+
+
+def run_units(run, fmt, number, out):
+    shown = not fmt.get("vanish")
+    host = expected_host_run(fmt)
+    for c in run:
+        name = word_name(c)
+        text = None
+        if name == "t":
+            text = c.text or ""
+        elif name == "tab":
+            text = "\t"
+        if text is None or not shown:
+            continue
+        for unit in text.encode("utf-16-le").decode("utf-16-le"):
+            out.append((unit, host, number))
+
+
+def paragraph_runs(element, base_fmt, styles, para, counter):
+    for c in element:
+        name = word_name(c)
+        if name == "r":
+            fmt = dict(base_fmt)
+            apply_rpr(fmt, child(c, "rPr"), False, styles)
+            counter[0] += 1
+            run_units(c, fmt, counter[0], para.chars)
+        elif name in oracle.CONTAINERS:
+            paragraph_runs(c, base_fmt, styles, para, counter)
+
+
+def xml_paragraphs(element, styles, base_rpr, in_table, out, counter):
+    for c in element:
+        name = word_name(c)
+        if name == "p":
+            para = XmlParagraph(in_table)
+            ppr = child(c, "pPr")
+            if ppr is not None and child(ppr, "sectPr") is not None and not any(word_name(r) == "r" for r in c):
+                continue  # an empty section's break: the import may fold it into the next section
+            pstyle = child(ppr, "pStyle") if ppr is not None else None
+            sid = attr(pstyle, "val") if pstyle is not None else None
+            if sid not in styles.by_id or styles.type_of(sid) not in ("paragraph", "table"):
+                sid = styles.default_para if sid not in styles.by_id else None
+            para.style = sid
+            fmt = dict(base_rpr)
+            p = {}
+            apply_ppr(p, styles.doc_ppr)
+            if sid is not None:
+                for lst in styles.lists(sid, "rPr"):
+                    apply_rpr(fmt, lst, True, None)
+                for lst in styles.lists(sid, "pPr"):
+                    apply_ppr(p, lst)
+            apply_ppr(p, ppr)
+            para.ppr = p
+            paragraph_runs(c, fmt, styles, para, counter)
+            out.append(para)
+        elif name in oracle.CONTAINERS:
+            xml_paragraphs(c, styles, base_rpr, in_table or name in ("tbl", "tr", "tc"), out, counter)
+
+
+def read_xml(path):
+    archive = zipfile.ZipFile(path)
+    with archive:
+        names = oracle.part_lookup(archive)
+        main = oracle.main_part_name(archive, names)
+        styles_name = related_part(archive, names, main, STYLES_TYPES)
+        styles_root = None
+        if styles_name is not None:
+            try:
+                styles_root = ET.fromstring(archive.read(styles_name))
+            except ET.ParseError:
+                styles_root = None
+        root = ET.fromstring(archive.read(main))
+    styles = Styles(styles_root)
+    base = {}
+    apply_rpr(base, styles.doc_rpr, False, None)
+    body = next((c for c in root if word_name(c) == "body"), None)
+    out = []
+    xml_paragraphs(body, styles, base, False, out, [0])
+    return styles, styles_root is not None and word_name(styles_root) == "styles", out
+
+
+# ---- the dump side
+
+TOKENS = {"<OBJ>": "\x01", "<CC>": "\ufdd2", "<TAB>": "\t", "<P>": "\r", "<LB>": "\x0b", "<PB>": "\x0c",
+          "<NOTE>": "\ufdd1", "<ANCHOR>": "\ufdd0", "<LT>": "<"}
+TOKEN = re.compile(r'<OBJ>|<CC>|<TAB>|<P>|<LB>|<PB>|<NOTE>|<ANCHOR>|<LT>|\\\\|\\"|\\u([0-9A-F]{4})|.', re.S)
+
+
+def unescape(text):
+    units = []
+    for m in TOKEN.finditer(text):
+        s = m.group(0)
+        if s in TOKENS:
+            units.append(TOKENS[s])
+        elif s == "\\\\":
+            units.append("\\")
+        elif s == '\\"':
+            units.append('"')
+        elif m.group(1):
+            units.append(chr(int(m.group(1), 16)))
+        else:
+            units.extend(s.encode("utf-16-le").decode("utf-16-le") if ord(s) < 0x10000 else
+                         [chr(0xD800 + ((ord(s) - 0x10000) >> 10)), chr(0xDC00 + ((ord(s) - 0x10000) & 0x3FF))])
+    return units
+
+
+RUN = re.compile(r"run \d+: start (\d+), length (\d+), format (\d+), shift -?\d+, color 0x([0-9A-F]+)")
+CHAR_FORMAT = re.compile(r"char format (\d+): height (-?\d+) .*weight (\d+), italic (\d+).*face \"(.*)\"$")
+WIDE_FACE = re.compile(r'ext: wide face "(.*)"$')
+PARAGRAPH = re.compile(r"paragraph \d+: start (\d+), end (\d+), format (\d+)")
+PARA_FORMAT = re.compile(r"para format (\d+): align (\w+), flags [^,]*, indent left (-?\d+) right (-?\d+) first (-?\d+), "
+                         r"space before (\d+) after (\d+), line (.*)$")
+STYLE = re.compile(r"style \d+: \d+ bytes, type (\d+), flags 0x([0-9A-F]+), base \d+, next \d+, built-in (\d+), name \"(.*)\"$")
+TEXT = re.compile(r'(\d+): "(.*)"$')
+
+
+def read_dump(text):
+    """Main-story paragraphs as (units, per-unit run format, paragraph format), and the style records."""
+    paragraphs, styles = [], []
+    block = None
+    in_doc_data = False
+
+    def flush():
+        if block is None:
+            return
+        units = block["units"]
+        fmt = [None] * len(units)
+        for start, length, f, colour in block["runs"]:
+            for k in range(start - 1, min(start - 1 + length, len(units))):
+                cf = block["formats"].get(f)
+                fmt[k] = None if cf is None else dict(cf, color=colour)
+        for start, end, f in block["paragraphs"]:
+            paragraphs.append((units[start - 1:end - 1], fmt[start - 1:end - 1], block["paraFormats"].get(f)))
+
+    for line in text.split("\n"):
+        s = line.strip()
+        indent = len(line) - len(line.lstrip(" "))
+        if line.startswith("block "):
+            flush()
+            block = {"units": [], "runs": [], "formats": {}, "paragraphs": [], "paraFormats": {}}
+            in_text = False
+            continue
+        if line.startswith("document data"):
+            flush()
+            block = None
+            in_doc_data = True
+            continue
+        if in_doc_data:
+            m = STYLE.match(s)
+            if m:
+                styles.append({"type": int(m.group(1)), "flags": int(m.group(2), 16), "builtIn": int(m.group(3)),
+                               "name": "".join(unescape(m.group(4)))})
+            continue
+        # Only the main story's own records: a header's or a note's block is nested deeper.
+        if block is None or indent not in (2, 4):
+            continue
+        if s == "text:":
+            in_text = True
+            continue
+        if in_text:
+            m = TEXT.match(s)
+            if m:
+                block["units"].extend(unescape(m.group(2)))
+                continue
+            if s.startswith("closing:"):
+                in_text = False
+                continue
+        m = RUN.match(s)
+        if m:
+            block["runs"].append((int(m.group(1)), int(m.group(2)), int(m.group(3)), int(m.group(4), 16)))
+            continue
+        m = CHAR_FORMAT.match(s)
+        if m:
+            block["formats"][int(m.group(1))] = {"height": int(m.group(2)), "weight": int(m.group(3)),
+                                                 "italic": int(m.group(4)), "font": "".join(unescape(m.group(5)))}
+            continue
+        m = WIDE_FACE.match(s)
+        if m and block["formats"]:
+            block["formats"][max(block["formats"])]["font"] = "".join(unescape(m.group(1)))
+            continue
+        m = PARAGRAPH.match(s)
+        if m:
+            block["paragraphs"].append((int(m.group(1)), int(m.group(2)), int(m.group(3))))
+            continue
+        m = PARA_FORMAT.match(s)
+        if m:
+            block["paraFormats"][int(m.group(1))] = {
+                "align": m.group(2), "left": int(m.group(3)), "right": int(m.group(4)), "first": int(m.group(5)),
+                "before": int(m.group(6)), "after": int(m.group(7)), "line": m.group(8)}
+    flush()
+    return paragraphs, styles
+
+
+# ---- comparing
+
+RESERVED = {"footnote text": "FN_Text", "footnote reference": "FN_Number", "TOC Heading": "TOC_Title"}
+RESERVED.update({"toc %d" % n: "TOC_Level%d" % n for n in range(1, 10)})
+BUILTIN_TYPES = {"footnote reference": "character"}
+DISPLAY = {"heading %d" % n: "Heading %d" % n for n in range(1, 10)}
+
+
+def compare_styles(styles, host):
+    problems = []
+    kept = [s for s in styles.order if (attr(s, "type") or "paragraph") in ("paragraph", "character")]
+    names = []
+    for s in kept:
+        n = child(s, "name")
+        names.append(attr(n, "val") if n is not None else None)
+    dpf = sum(1 for s, n in zip(kept, names) if n == "Default Paragraph Font" and attr(s, "type") == "character")
+    expected = len(kept) - min(dpf, 1)
+    if len(host) != expected:
+        problems.append("%d style records, %d expected" % (len(host), expected))
+    host_names = [h["name"] for h in host]
+    if len(set(host_names)) != len(host_names):
+        dupes = sorted({n for n in host_names if host_names.count(n) > 1})
+        problems.append("duplicate names %r" % dupes[:3])
+    claimed = set()
+    for s, n in zip(kept, names):
+        t = attr(s, "type") or "paragraph"
+        want = RESERVED.get(n) or DISPLAY.get(n)
+        if want is None or n in claimed or BUILTIN_TYPES.get(n, "paragraph") != t:
+            continue
+        claimed.add(n)
+        if want not in host_names:
+            problems.append("no record named %r for %r" % (want, n))
+    return problems
+
+
+def check(tool, path, scratch, totals):
+    name = os.path.basename(path)
+    try:
+        styles, have_styles, xml = read_xml(path)
+    except Exception as e:  # a document the text oracle calls damaged, or not a package
+        return "SKIP %s (%s)" % (name, type(e).__name__)
+    host = os.path.join(scratch, "doc.host")
+    outputs = []
+    for args in (["import", path, host], ["dump", host]):
+        proc = subprocess.run([tool] + args, capture_output=True, timeout=300)
+        stderr = proc.stderr.decode("utf-8", "replace")
+        if proc.returncode < 0:
+            return "FAIL %s crash (signal %d) in %s" % (name, -proc.returncode, args[0])
+        if oracle.sanitizer_report(stderr):
+            return "FAIL %s sanitizer report in %s: %s" % (name, args[0], stderr.strip().splitlines()[0])
+        if proc.returncode != 0:
+            return "FAIL %s %s status %d" % (name, args[0], proc.returncode)
+        outputs.append(proc.stdout.decode("utf-8", "replace"))
+    paragraphs, records = read_dump(outputs[1])
+    problems = []
+    if have_styles:
+        style_problems = compare_styles(styles, records)
+        totals["styles"][1] += 1
+        totals["styles"][0] += 0 if style_problems else 1
+        problems += style_problems
+
+    # The host's last paragraph is the story's closing one. Paragraphs are paired where
+    # the two sequences of texts agree (the import may add or leave out some).
+    host_paragraphs = paragraphs[:-1] if paragraphs else []
+    runs_ok = runs_all = paras_ok = paras_all = 0
+    xml_texts = ["".join(u for u, _, _ in p.chars) for p in xml]
+    host_texts = ["".join(p[0]) for p in host_paragraphs]
+    pairs = []
+    for a, b, n in difflib.SequenceMatcher(None, xml_texts, host_texts, autojunk=False).get_matching_blocks():
+        pairs.extend((a + i, b + i) for i in range(n))
+    for x, k in pairs:
+        para = xml[x]
+        expected_text = xml_texts[x]
+        units, formats, pformat = host_paragraphs[k]
+        if para.in_table:
+            continue
+        bad_runs = set()
+        run_numbers = {n for _, _, n in para.chars}
+        for (unit, want, number), got in zip(para.chars, formats):
+            if got is None:
+                bad_runs.add(number)
+                continue
+            for key in ("weight", "italic", "height", "color"):
+                if want[key] is not None and want[key] != got[key]:
+                    bad_runs.add(number)
+                    if len(problems) < 4:
+                        problems.append("run %r %s %r, expected %r" % (expected_text[:30], key, got[key], want[key]))
+            if want["font"] is not None and 0x20 <= ord(unit) < 0x7F and want["font"] != got["font"]:
+                bad_runs.add(number)
+                if len(problems) < 4:
+                    problems.append("run %r font %r, expected %r" % (expected_text[:30], got["font"], want["font"]))
+        runs_all += len(run_numbers)
+        runs_ok += len(run_numbers - bad_runs)
+        p = para.ppr
+        if p.get("numbered") or p.get("bidi") or pformat is None:
+            continue
+        want = expected_host_paragraph(p)
+        paras_all += 1
+        diff = [key for key in want if want[key] != pformat[key]]
+        if diff:
+            if len(problems) < 4:
+                problems.append("paragraph %r %s" % (expected_text[:30], ", ".join(
+                    "%s %r expected %r" % (key, pformat[key], want[key]) for key in diff)))
+        else:
+            paras_ok += 1
+    totals["runs"][0] += runs_ok
+    totals["runs"][1] += runs_all
+    totals["paragraphs"][0] += paras_ok
+    totals["paragraphs"][1] += paras_all
+    summary = "runs %d/%d paragraphs %d/%d styles %d" % (runs_ok, runs_all, paras_ok, paras_all, len(records))
+    if problems:
+        return "MISMATCH %s %s: %s" % (name, summary, "; ".join(problems))
+    return "OK %s %s" % (name, summary)
+
+
+def main(argv):
+    if len(argv) < 3:
+        sys.stderr.write(__doc__)
+        return 2
+    tool = argv[1]
+    totals = {"runs": [0, 0], "paragraphs": [0, 0], "styles": [0, 0]}
+    failures = 0
+    with tempfile.TemporaryDirectory(prefix="zvstyles") as scratch:
+        for path in oracle.documents(argv[2:]):
+            line = check(tool, path, scratch, totals)
+            print(line, flush=True)
+            failures += line.startswith("FAIL")
+    for key in ("runs", "paragraphs", "styles"):
+        ok, all_ = totals[key]
+        print("%s %d/%d (%.1f%%)" % (key, ok, all_, 100.0 * ok / all_ if all_ else 0.0))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
