@@ -56,7 +56,6 @@ u32 BuiltinTypeOf(u32 type) {
 constexpr const char16_t* kStyleTypes[] = {u"character", u"numbering", u"paragraph", u"table"};
 static_assert(IsStrictlySorted(kStyleTypes, 4));
 
-bool IsWordNamespace(i32 ns) { return ns == kWordTransitional || ns == kWordStrict; }
 
 bool IsWordElement(const ElementFrame& f, i32 row) { return IsWordNamespace(f.namespaceRow) && f.elementRow == row; }
 
