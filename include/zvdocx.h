@@ -150,8 +150,9 @@ ZV_API uint16_t ZV_Import(ZV_HGLOBAL package, ZV_HANDLE file, const void* bytes,
    The caller's host document is never changed.
 
    Written so far: the main text's paragraphs with their text, line, page and column
-   breaks and tracked insertions and deletions, the sections' page size, margins and
-   columns, the font table and the settings; formatting, styles, headers, footers,
+   breaks and tracked insertions and deletions, character and paragraph formatting
+   against the styles part, the sections (page size, margins, columns, page borders,
+   note numbering) with their headers and footers, the font table and the settings;
    notes, comments, lists, tables, fields and objects are not written yet. */
 ZV_API uint16_t ZV_Export(ZV_HGLOBAL hostDocument, ZV_HANDLE outputHandle,
                           ZV_HGLOBAL* resultBlock, FilterSettings* settings,
