@@ -30,6 +30,16 @@ std::u16string QualifiedName(const char16_t* prefix, std::u16string_view local) 
 
 std::u16string Ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
 
+// Decimal text of an integer in a buffer of the caller's, without a heap string.
+template <typename T>
+std::u16string_view DecimalText(T value, char16_t (&out)[24]) {
+  char digits[24];
+  const auto r = std::to_chars(digits, digits + sizeof digits, value);
+  const size_t n = static_cast<size_t>(r.ptr - digits);
+  for (size_t i = 0; i < n; ++i) out[i] = static_cast<char16_t>(digits[i]);
+  return std::u16string_view(out, n);
+}
+
 // Narrow text in the ANSI code page.
 std::u16string AnsiToWide(std::string_view s) {
   if (s.empty()) return {};
@@ -136,7 +146,8 @@ void DeclareNamespaces(std::span<const u32> namespaceRows, dom::Node& element, c
 
 DomNode* AppendElement(DomNode* parent, u32 elementRow, const char16_t* prefix, const char16_t* namespaceUri) {
   if (!parent) return nullptr;
-  std::u16string uri;
+  // A view: the element copies it before anything can change the parent's.
+  std::u16string_view uri;
   if (namespaceUri) uri = namespaceUri;
   else if (parent->element) uri = parent->element->namespaceUri;
   dom::NodePtr e = dom::CreateElement(QualifiedName(prefix, ElementName(elementRow)), uri);
@@ -157,7 +168,7 @@ DomNode* AppendElement(DomNode* parent, u32 elementRow, const char16_t* prefix, 
 
 dom::Node* AppendElementByName(dom::Node& parent, u32 elementRow, const char16_t* prefix,
                                const char16_t* namespaceUri) {
-  const std::u16string uri = namespaceUri ? std::u16string(namespaceUri) : parent.namespaceUri;
+  const std::u16string_view uri = namespaceUri ? std::u16string_view(namespaceUri) : parent.namespaceUri;
   return dom::AppendChild(parent, dom::CreateElement(QualifiedName(prefix, ElementName(elementRow)), uri));
 }
 
@@ -166,7 +177,10 @@ void AppendText(DomNode* node, std::u16string_view text) {
   dom::SetText(*node->element, text);
 }
 
-void AppendTextInt(DomNode* node, i32 value) { AppendText(node, Ascii(std::to_string(value))); }
+void AppendTextInt(DomNode* node, i32 value) {
+  char16_t text[24];
+  AppendText(node, DecimalText(value, text));
+}
 
 void AppendTextNode(dom::Node& parent, std::u16string_view text) {
   dom::AppendChild(parent, dom::CreateTextNode(text));
@@ -261,19 +275,23 @@ void SetAttributeAnsi(dom::Node& element, std::u16string_view name, std::string_
 }
 
 void SetAttributeInt(dom::Node& element, std::u16string_view name, i32 value) {
-  dom::SetAttributeNode(element, name, Ascii(std::to_string(value)));
+  char16_t text[24];
+  dom::SetAttributeNode(element, name, DecimalText(value, text));
 }
 
 void SetAttributeNSInt(dom::Node& element, std::u16string_view name, std::u16string_view prefix, i32 value) {
-  SetAttributeNS(element, name, prefix, Ascii(std::to_string(value)));
+  char16_t text[24];
+  SetAttributeNS(element, name, prefix, DecimalText(value, text));
 }
 
 void SetAttributeUInt(dom::Node& element, std::u16string_view name, u32 value) {
-  dom::SetAttributeNode(element, name, Ascii(std::to_string(value)));
+  char16_t text[24];
+  dom::SetAttributeNode(element, name, DecimalText(value, text));
 }
 
 void SetAttributeInt64(dom::Node& element, std::u16string_view name, i64 value) {
-  dom::SetAttributeNode(element, name, Ascii(std::to_string(value)));
+  char16_t text[24];
+  dom::SetAttributeNode(element, name, DecimalText(value, text));
 }
 
 void SetAttributeFloat(dom::Node& element, std::u16string_view name, float value) {

@@ -31,8 +31,29 @@ enum class Escape { kNone, kText, kAttribute };
 
 // UTF-16 to UTF-8 with the escapes of the context; characters XML 1.0 does not allow
 // are dropped so that the part stays well-formed.
+// True for a unit that is written as the one byte it is in the context.
+bool IsPlainAscii(char16_t c, Escape escape) {
+  if (c >= 0x20 && c < 0x7F) {
+    if (escape == Escape::kNone) return true;
+    if (c == u'&' || c == u'<') return false;
+    return escape == Escape::kText ? c != u'>' : c != u'"';
+  }
+  if (c == u'\t' || c == u'\n') return escape != Escape::kAttribute;
+  return c == u'\r' && escape == Escape::kNone;
+}
+
 void PutText(std::string& out, std::u16string_view s, Escape escape) {
   for (size_t i = 0; i < s.size();) {
+    // Names, numbers and indentation are plain ASCII: copied in one step.
+    size_t end = i;
+    while (end < s.size() && IsPlainAscii(s[end], escape)) ++end;
+    if (end > i) {
+      const size_t at = out.size();
+      out.resize(at + (end - i));
+      for (size_t k = i; k < end; ++k) out[at + (k - i)] = static_cast<char>(s[k]);
+      i = end;
+      if (i == s.size()) break;
+    }
     char32_t c = NextCodePoint(s, i);
     if (IsSurrogate(c)) c = kReplacementChar;
     if (!IsXmlChar(c)) continue;
@@ -57,28 +78,31 @@ void PutText(std::string& out, std::u16string_view s, Escape escape) {
   }
 }
 
-// Prefix bindings in scope while writing, innermost last.
+// Prefix bindings in scope while writing, innermost last; the views point into the nodes
+// being written, which outlive the walk.
 class Scope {
  public:
-  Scope() { bindings_.push_back({u"xml", std::u16string(kXmlNamespace)}); }
-  const std::u16string* Find(std::u16string_view prefix) const {
+  Scope() { bindings_.push_back({u"xml", kXmlNamespace}); }
+  const std::u16string_view* Find(std::u16string_view prefix) const {
     for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it)
       if (it->prefix == prefix) return &it->uri;
     return nullptr;
   }
   bool IsBound(std::u16string_view prefix, std::u16string_view uri) const {
-    const std::u16string* bound = Find(prefix);
+    const std::u16string_view* bound = Find(prefix);
     if (bound) return *bound == uri;
     return uri.empty();
   }
-  void Push(std::u16string_view prefix, std::u16string_view uri) {
-    bindings_.push_back({std::u16string(prefix), std::u16string(uri)});
-  }
+  void Push(std::u16string_view prefix, std::u16string_view uri) { bindings_.push_back({prefix, uri}); }
   size_t Mark() const { return bindings_.size(); }
   void Restore(size_t mark) { bindings_.resize(mark); }
 
  private:
-  std::vector<NamespaceDeclaration> bindings_;
+  struct Binding {
+    std::u16string_view prefix;
+    std::u16string_view uri;
+  };
+  std::vector<Binding> bindings_;
 };
 
 void PutDeclaration(std::string& out, std::u16string_view prefix, std::u16string_view uri) {
