@@ -146,11 +146,11 @@ void DeclareNamespaces(std::span<const u32> namespaceRows, dom::Node& element, c
 
 DomNode* AppendElement(DomNode* parent, u32 elementRow, const char16_t* prefix, const char16_t* namespaceUri) {
   if (!parent) return nullptr;
-  // A view: the element copies it before anything can change the parent's.
+  // A view: the element copies or shares it before anything can change the parent's.
   std::u16string_view uri;
   if (namespaceUri) uri = namespaceUri;
   else if (parent->element) uri = parent->element->namespaceUri;
-  dom::NodePtr e = dom::CreateElement(QualifiedName(prefix, ElementName(elementRow)), uri);
+  dom::NodePtr e = dom::CreateElement(QualifiedName(prefix, ElementName(elementRow)), uri, parent->element);
   DomNode* node = new DomNode();
   node->element = e.get();
   node->detached = std::move(e);
@@ -169,7 +169,7 @@ DomNode* AppendElement(DomNode* parent, u32 elementRow, const char16_t* prefix, 
 dom::Node* AppendElementByName(dom::Node& parent, u32 elementRow, const char16_t* prefix,
                                const char16_t* namespaceUri) {
   const std::u16string_view uri = namespaceUri ? std::u16string_view(namespaceUri) : parent.namespaceUri;
-  return dom::AppendChild(parent, dom::CreateElement(QualifiedName(prefix, ElementName(elementRow)), uri));
+  return dom::AppendChild(parent, dom::CreateElement(QualifiedName(prefix, ElementName(elementRow)), uri, &parent));
 }
 
 void AppendText(DomNode* node, std::u16string_view text) {

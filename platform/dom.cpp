@@ -198,10 +198,27 @@ void AppendTextOf(const Node& node, std::u16string& out) {
 NodePtr CreateDocument() { return std::make_unique<Node>(NodeType::kDocument); }
 
 NodePtr CreateElement(std::u16string_view qualifiedName, std::u16string_view namespaceUri) {
+  return CreateElement(qualifiedName, namespaceUri, nullptr);
+}
+
+NodePtr CreateElement(std::u16string_view qualifiedName, std::u16string_view namespaceUri, const Node* like) {
   auto e = std::make_unique<Node>(NodeType::kElement);
   e->qualifiedName.assign(qualifiedName);
-  SplitName(qualifiedName, e->prefix, e->localName);
-  e->namespaceUri.assign(namespaceUri);
+  const std::u16string_view name = e->qualifiedName;
+  const size_t colon = name.find(u':');
+  if (colon != std::u16string_view::npos) {
+    e->prefix = name.substr(0, colon);
+    e->localName = name.substr(colon + 1);
+  } else {
+    e->localName = name;
+  }
+  if (!namespaceUri.empty()) {
+    if (like && like->namespaceStore && like->namespaceUri == namespaceUri)
+      e->namespaceStore = like->namespaceStore;
+    else
+      e->namespaceStore = std::make_shared<const std::u16string>(namespaceUri);
+    e->namespaceUri = *e->namespaceStore;
+  }
   return e;
 }
 

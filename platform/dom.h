@@ -47,11 +47,14 @@ class Node {
   NodeType type;
   Node* parent = nullptr;
   std::vector<NodePtr> children;
-  // Element: the qualified name and its parts; processing instruction: the target.
+  // Element: the qualified name and its parts; processing instruction: the target. The
+  // parts view qualifiedName, which is set once at creation (a node never moves).
   std::u16string qualifiedName;
-  std::u16string prefix;
-  std::u16string localName;
-  std::u16string namespaceUri;
+  std::u16string_view prefix;
+  std::u16string_view localName;
+  // Views namespaceStore, which the elements of one namespace share; empty for none.
+  std::u16string_view namespaceUri;
+  std::shared_ptr<const std::u16string> namespaceStore;
   // Text, comment and processing-instruction data.
   std::u16string value;
   std::vector<NamespaceDeclaration> declarations;
@@ -63,6 +66,8 @@ constexpr std::u16string_view kXmlNamespace = u"http://www.w3.org/XML/1998/names
 NodePtr CreateDocument();
 // The qualified name is split at its first colon; the element is detached.
 NodePtr CreateElement(std::u16string_view qualifiedName, std::u16string_view namespaceUri);
+// The same, sharing like's namespace text when it is the same URI (like may be null).
+NodePtr CreateElement(std::u16string_view qualifiedName, std::u16string_view namespaceUri, const Node* like);
 NodePtr CreateTextNode(std::u16string_view text);
 NodePtr CreateComment(std::u16string_view text);
 NodePtr CreateProcessingInstruction(std::u16string_view target, std::u16string_view data);

@@ -28,7 +28,7 @@ class TreeBuilder final : public SaxContentHandler, public SaxErrorHandler {
 
   HRESULT StartElement(const SaxName& name, const SaxAttributes& attributes) override {
     return Guard([&] {
-      NodePtr e = CreateElement(name.qName, name.uri);
+      NodePtr e = CreateElement(name.qName, name.uri, current_);
       bool keep = keepSpace_.back();
       for (size_t i = 0; i < attributes.Count(); ++i) {
         SaxName an;
