@@ -106,5 +106,21 @@ TEST(DomSave, SetTextReplacesContent) {
   EXPECT_EQ(SaveElement(std::move(e)), "<a/>\r\n");
 }
 
+// Elements made like another share its namespace text only for the same URI, and keep
+// it (and their name parts) once that element is gone.
+TEST(DomSave, SharedNamespaceOutlivesItsFirstElement) {
+  NodePtr p = CreateElement(u"w:p", u"urn:w");
+  NodePtr same = CreateElement(u"w:rPrChange", u"urn:w", p.get());
+  NodePtr other = CreateElement(u"w:x", u"urn:other", p.get());
+  NodePtr none = CreateElement(u"b", u"", p.get());
+  p.reset();
+  EXPECT_EQ(same->prefix, u"w");
+  EXPECT_EQ(same->localName, u"rPrChange");
+  EXPECT_EQ(other->namespaceUri, u"urn:other");
+  EXPECT_TRUE(none->namespaceUri.empty());
+  EXPECT_EQ(SaveElement(std::move(same)), "<w:rPrChange xmlns:w=\"urn:w\"/>\r\n");
+  EXPECT_EQ(SaveElement(std::move(none)), "<b/>\r\n");
+}
+
 }  // namespace
 }  // namespace qo::dom
