@@ -115,7 +115,10 @@ void CImport::WriteStyleSheet() {
     StyleRecordHead rec;
     rec.SetU16(style_record::kType, character ? kKindCharacter : kKindParagraph);
     if (character) importFlags |= import_flag::kCharacterStyleRecord;
-    if (!character && s.next != 0 && styles[s.next - 1].hostNumber != s.hostNumber) {
+    // Only a next style with a record of its own is named; unlike a base, one without
+    // does not stand for the default paragraph style.
+    if (!character && s.next != 0 && (styles[s.next - 1].flags & style_flag::kHostRecord) &&
+        styles[s.next - 1].hostNumber != s.hostNumber) {
       rec.SetU16(style_record::kNextStyle, styles[s.next - 1].hostNumber);
     }
     if (s.builtIn < kBuiltinStyleCount) {

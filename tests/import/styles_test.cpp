@@ -266,6 +266,33 @@ TEST(StyleRecords, ACharacterStyleByteForByte) {
   EXPECT_EQ(records[2], expected);
 }
 
+// A paragraph style's next style is named only when it has a record of its own.
+TEST(StyleRecords, TheNextStyleNeedsARecord) {
+  struct Case {
+    const char* name;
+    const char* next;     // what the w:next of style A (2, after "Normal") names
+    std::string styles;   // after A
+    u32 expected;
+  };
+  const Case cases[] = {
+      {"another paragraph style", "B", Style("paragraph", "B", "Style B"), 3},
+      {"a character style", "B", Style("character", "B", "Style B"), 3},
+      {"itself", "A", "", 0},
+      {"a table style", "B", Style("table", "B", "Style B"), 0},
+      {"Default Paragraph Font", "B", Style("character", "B", "Default Paragraph Font"), 0},
+      {"a style that does not exist", "Z", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string a = Style("paragraph", "A", "Style A", std::string("<w:next w:val=\"") + c.next + "\"/>");
+    const ImportResult r = Import({StylesXml(kNormal + a + c.styles), Para("A", RunXml("", "x"))});
+    ASSERT_EQ(r.code, 0);
+    const std::vector<Record> records = StyleRecords(r.doc);
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_EQ(qo::LoadU16(records[1].data() + sr::kNextStyle), c.expected);
+  }
+}
+
 TEST(StyleRecords, TheFootnoteReferenceStyleNamesTheNoteMark) {
   const ImportResult r = Import({StylesXml(Style("paragraph", "Normal", "Normal", "", " w:default=\"1\"") +
                                            Style("character", "FR", "footnote reference",
