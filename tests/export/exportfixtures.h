@@ -68,6 +68,31 @@ struct Settings {
 // The system's python3 when there is one: it starts faster than a wrapper on the PATH.
 inline std::string PythonCommand() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
 
+// A shell command's standard output and error, and its wait status (-1 when it did not run).
+inline std::string RunCommand(const std::string& command, int& status) {
+  std::string out;
+  status = -1;
+  if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    status = pclose(p);
+  }
+  return out;
+}
+
+inline bool HavePythonDocx() {
+  int status = 0;
+  RunCommand(PythonCommand() + " -c 'import docx'", status);
+  return status == 0;
+}
+
+// s as one shell word.
+inline std::string ShellQuote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
 // The structural checker (tests/export/check_package.py) over package bytes: its exit
 // status (-1 when it did not run) and its findings, one a line.
 struct CheckerRun {

@@ -87,17 +87,6 @@ std::string TempPath(const char* suffix) {
   return std::string(path) + suffix;
 }
 
-std::string RunCommand(const std::string& command, int& status) {
-  std::string out;
-  status = -1;
-  if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-    status = pclose(p);
-  }
-  return out;
-}
-
 // python3-docx's reading of each section's six kinds: "section attribute text" lines,
 // the paragraphs of one kind joined by "/".
 constexpr char kReader[] = R"(
@@ -109,12 +98,6 @@ for i, s in enumerate(d.sections, 1):
     for a in sys.argv[2:]:
         print(i, a, "/".join(p.text for p in getattr(s, a).paragraphs))
 )";
-
-bool HavePythonDocx() {
-  int status = 0;
-  RunCommand(PythonCommand() + " -c 'import docx'", status);
-  return status == 0;
-}
 
 // What python3-docx reads from a package: "evenAndOdd", "N titlePg" and "N attribute"
 // of section N to the value or text.

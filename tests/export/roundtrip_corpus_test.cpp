@@ -16,12 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 struct Rate {
   unsigned passed = 0, total = 0;
 };
@@ -30,8 +24,8 @@ TEST(ExportRoundTrip, EveryCorpusDocumentComesBackWithItsText) {
   const fs::path corpus = fs::path(ZV_SHARED_DIR) / "corpus";
   if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
   if (std::system((efx::PythonCommand() + " -c '' 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no python3";
-  const std::string cmd = efx::PythonCommand() + " " + Quote(ZV_SOURCE_DIR "/tests/export/roundtrip.py") + " " +
-                          Quote(ZV_TOOL_PATH) + " " + Quote(corpus.string()) + " 2>&1";
+  const std::string cmd = efx::PythonCommand() + " " + efx::ShellQuote(ZV_SOURCE_DIR "/tests/export/roundtrip.py") +
+                          " " + efx::ShellQuote(ZV_TOOL_PATH) + " " + efx::ShellQuote(corpus.string()) + " 2>&1";
   FILE* pipe = popen(cmd.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string out;
