@@ -282,6 +282,9 @@ void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
     DomNode* breakParagraph = AppendElement(parent, ElementRow(u"p"), u"w", kW);
     DomNode* breakPr = AppendElement(breakParagraph, ElementRow(u"pPr"), u"w", kW);
     if (currentParent == parent) {
+      // Its properties are differences from the current style, so it names that style.
+      if (const StyleTableEntry* style = StyleEntry(currentStyle))
+        SetAttribute(*AppendElement(breakPr, ElementRow(u"pStyle"), u"w", kW)->element, u"w:val", StyleId(*style));
       WriteParagraphProperties(breakPr, kNoStyleHeight);
       DomNode* markPr = AppendElement(breakPr, ElementRow(u"rPr"), u"w", kW);
       WriteRunProperties(markPr, currentCharFormat.data());

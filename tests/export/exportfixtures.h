@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,28 @@ inline std::string ShellQuote(const std::string& s) {
   std::string q = "'";
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
+}
+
+// A DOCX package imported by the tool (the export's tests do not link the import): the
+// host document, empty when the tool failed, with what it said in why.
+inline Bytes ImportWithTool(const std::string& package, std::string* why = nullptr) {
+  char dir[] = "/tmp/zv_import_XXXXXX";
+  if (!mkdtemp(dir)) return {};
+  const std::string input = std::string(dir) + "/in.docx", host = std::string(dir) + "/out.host";
+  std::ofstream(input, std::ios::binary) << package;
+  int status = 0;
+  const std::string said =
+      RunCommand(std::string(ZV_TOOL_PATH) + " import " + ShellQuote(input) + " " + ShellQuote(host), status);
+  Bytes doc;
+  if (status == 0) {
+    std::ifstream in(host, std::ios::binary);
+    doc.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  unlink(input.c_str());
+  unlink(host.c_str());
+  rmdir(dir);
+  if (why) *why = said;
+  return doc;
 }
 
 // The structural checker (tests/export/check_package.py) over package bytes: its exit

@@ -144,15 +144,9 @@ void ExpectSixTexts(const std::map<std::string, std::string>& got, bool even) {
 
 TEST(HeaderFooterRoundTrip, PythonDocxReadsEachSectionsSixTexts) {
   if (!HavePythonDocx()) GTEST_SKIP() << "python3-docx is not installed";
-  const std::string input = TempPath(".docx"), host = TempPath(".host");
-  std::ofstream(input, std::ios::binary) << Fixture();
-  int status = 0;
-  const std::string imported = RunCommand(std::string(ZV_TOOL_PATH) + " import " + input + " " + host, status);
-  std::ifstream in(host, std::ios::binary);
-  const Bytes doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  unlink(input.c_str());
-  unlink(host.c_str());
-  ASSERT_EQ(status, 0) << imported;
+  std::string imported;
+  const Bytes doc = ImportWithTool(Fixture(), &imported);
+  ASSERT_FALSE(doc.empty()) << imported;
   ExpectValidHostDocument(doc);
   const Exported e = ExportToMemory(doc);
   ASSERT_EQ(e.code, 0);

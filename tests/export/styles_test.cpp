@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/export/stylefixtures.h"
+#include "tests/import/packages.h"
 
 namespace {
 
@@ -215,6 +216,51 @@ TEST(ExportStyles, AnotherReaderSeesNamesAndRunFormatting) {
   // Runs state what differs from their style, styles what differs from their base, and
   // the default style all.
   EXPECT_EQ(out, "My Style1 True None 14.0\nHeading 1 None True None\nFalse False 12.0\n");
+}
+
+
+// The empty paragraph that carries a section break mid-document writes its properties as
+// differences from the style of the paragraph it closes, so it names that style too.
+TEST(StylesRoundTrip, SectionBreakParagraphNamesTheCurrentStyle) {
+  const std::string styles =
+      std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:styles xmlns:w=\"") + zvtest::kWordNs +
+      "\"><w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Note\"><w:name w:val=\"Note\"/><w:basedOn w:val=\"Normal\"/>"
+      "<w:pPr><w:spacing w:before=\"480\" w:line=\"360\" w:lineRule=\"auto\"/></w:pPr></w:style></w:styles>";
+  const std::string body =
+      "<w:p><w:pPr><w:pStyle w:val=\"Note\"/><w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr></w:pPr>"
+      "<w:r><w:t>First</w:t></w:r></w:p>"
+      "<w:p><w:r><w:t>Second</w:t></w:r></w:p><w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr>";
+  const std::string package = zvtest::Package(
+      zvtest::Document(body),
+      {{"word/_rels/document.xml.rels",
+        zvtest::Relationships(zvtest::Relationship(
+            "rId9", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles", "styles.xml"))},
+       {"word/styles.xml", styles}},
+      "<Override PartName=\"/word/styles.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>");
+  std::string said;
+  const Bytes doc = ImportWithTool(package, &said);
+  ASSERT_FALSE(doc.empty()) << said;
+  const Written w = ExportChecked(doc);
+  ASSERT_EQ(w.code, 0);
+  std::vector<const Node*> paragraphs = All(*w.document, u"w:p");
+  const Node* noteStyle = nullptr;
+  const Node* breakParagraph = nullptr;
+  for (const Node* p : paragraphs) {
+    const Node* pPr = First(*p, u"w:pPr");
+    if (!pPr) continue;
+    if (First(*pPr, u"w:sectPr")) {
+      breakParagraph = p;
+      break;
+    }
+    noteStyle = First(*pPr, u"w:pStyle");
+  }
+  ASSERT_NE(noteStyle, nullptr);
+  ASSERT_NE(breakParagraph, nullptr);
+  const Node* breakStyle = First(*First(*breakParagraph, u"w:pPr"), u"w:pStyle");
+  ASSERT_NE(breakStyle, nullptr) << "the break paragraph names no style";
+  EXPECT_EQ(Attr(*breakStyle, u"w:val"), Attr(*noteStyle, u"w:val"));
 }
 
 }  // namespace
