@@ -23,10 +23,18 @@ enum class NodeType : u8 {
 // walk over the attributes never mistakes "xmlns:x" for an attribute named x.
 struct Attribute {
   std::u16string qualifiedName;
-  std::u16string prefix;        // empty for an unprefixed name
-  std::u16string localName;
   std::u16string namespaceUri;  // empty when none is known (attributes set by name)
   std::u16string value;
+  // The parts of qualifiedName on either side of its first colon (prefix empty without).
+  std::u16string_view prefix() const {
+    const size_t colon = qualifiedName.find(u':');
+    return colon == std::u16string::npos ? std::u16string_view() : std::u16string_view(qualifiedName).substr(0, colon);
+  }
+  std::u16string_view localName() const {
+    const size_t colon = qualifiedName.find(u':');
+    return colon == std::u16string::npos ? std::u16string_view(qualifiedName)
+                                         : std::u16string_view(qualifiedName).substr(colon + 1);
+  }
 };
 
 // xmlns="uri" has an empty prefix.
@@ -34,6 +42,9 @@ struct NamespaceDeclaration {
   std::u16string prefix;
   std::u16string uri;
 };
+
+// A node's indentation field that writes nothing.
+constexpr u8 kNoIndent = 0xFF;
 
 class Node;
 using NodePtr = std::unique_ptr<Node>;
@@ -45,20 +56,35 @@ class Node {
   Node& operator=(const Node&) = delete;
 
   NodeType type;
+  // A line break and this many tabs saved before (after) the node, kNoIndent for none:
+  // written parts are indented without a text node for every gap.
+  u8 indentBefore = kNoIndent;
+  u8 indentAfter = kNoIndent;
+  u32 localStart = 0;  // where the local name starts in qualifiedName: after the colon
   Node* parent = nullptr;
   std::vector<NodePtr> children;
-  // Element: the qualified name and its parts; processing instruction: the target. The
-  // parts view qualifiedName, which is set once at creation (a node never moves).
+  // Element: the qualified name; processing instruction: the target.
   std::u16string qualifiedName;
-  std::u16string_view prefix;
-  std::u16string_view localName;
-  // Views namespaceStore, which the elements of one namespace share; empty for none.
-  std::u16string_view namespaceUri;
+  // The namespace text, which the elements of one namespace share; null for none.
   std::shared_ptr<const std::u16string> namespaceStore;
   // Text, comment and processing-instruction data.
   std::u16string value;
   std::vector<NamespaceDeclaration> declarations;
   std::vector<Attribute> attributes;
+
+  // An element's name on either side of its first colon (empty for other nodes); its
+  // namespace, empty for none.
+  std::u16string_view prefix() const {
+    if (type != NodeType::kElement || localStart == 0) return {};
+    return std::u16string_view(qualifiedName).substr(0, localStart - 1);
+  }
+  std::u16string_view localName() const {
+    if (type != NodeType::kElement) return {};
+    return std::u16string_view(qualifiedName).substr(localStart);
+  }
+  std::u16string_view namespaceUri() const {
+    return namespaceStore ? std::u16string_view(*namespaceStore) : std::u16string_view();
+  }
 };
 
 constexpr std::u16string_view kXmlNamespace = u"http://www.w3.org/XML/1998/namespace";
@@ -93,7 +119,8 @@ Node* DocumentElement(const Node& document);
 // prefix is not bound to its namespace in scope. Characters outside XML 1.0 are dropped,
 // a lone surrogate becomes U+FFFD.
 std::string SaveToString(const Node& document);
-// One node and its subtree in the same form, without the trailing line break.
+// One node and its subtree in the same form, without the trailing line break and
+// without the node's own indentation.
 std::string SaveNodeToString(const Node& node);
 
 // Loads XML into a new document: namespace-aware, no DTD, at most 256 levels of elements.

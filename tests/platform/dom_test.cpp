@@ -114,10 +114,10 @@ TEST(DomSave, SharedNamespaceOutlivesItsFirstElement) {
   NodePtr other = CreateElement(u"w:x", u"urn:other", p.get());
   NodePtr none = CreateElement(u"b", u"", p.get());
   p.reset();
-  EXPECT_EQ(same->prefix, u"w");
-  EXPECT_EQ(same->localName, u"rPrChange");
-  EXPECT_EQ(other->namespaceUri, u"urn:other");
-  EXPECT_TRUE(none->namespaceUri.empty());
+  EXPECT_EQ(same->prefix(), u"w");
+  EXPECT_EQ(same->localName(), u"rPrChange");
+  EXPECT_EQ(other->namespaceUri(), u"urn:other");
+  EXPECT_TRUE(none->namespaceUri().empty());
   EXPECT_EQ(SaveElement(std::move(same)), "<w:rPrChange xmlns:w=\"urn:w\"/>\r\n");
   EXPECT_EQ(SaveElement(std::move(none)), "<b/>\r\n");
 }
