@@ -21,8 +21,9 @@ std::u16string_view ElementName(u32 row) {
 // "prefix:local" in the caller's buffer when it fits (names of the table always do).
 class QualifiedNameText {
  public:
-  QualifiedNameText(const char16_t* prefix, std::u16string_view local) {
-    const std::u16string_view p = prefix ? std::u16string_view(prefix) : std::u16string_view();
+  QualifiedNameText(const char16_t* prefix, std::u16string_view local)
+      : QualifiedNameText(prefix ? std::u16string_view(prefix) : std::u16string_view(), local) {}
+  QualifiedNameText(std::u16string_view p, std::u16string_view local) {
     const size_t n = p.size() + (p.empty() ? 0 : 1) + local.size();
     char16_t* out = buffer_;
     if (n > sizeof buffer_ / sizeof *buffer_) {
@@ -175,14 +176,15 @@ void AddXmlDeclaration(dom::Node& document) {
 void BeginPartRoot(CZelDomTree& tree, u32 elementRow, const char16_t* prefix, const char16_t* namespaceUri,
                    std::span<const u32> namespaceRows, const char16_t* ignorable) {
   tree.root.detached =
-      CreateRootElement(*tree.document, elementRow, prefix, namespaceUri, namespaceRows, ignorable);
+      CreateRootElement(*tree.document, elementRow, prefix, namespaceUri, namespaceRows, ignorable, tree.arena());
   tree.root.element = tree.root.detached.get();
 }
 
 dom::NodePtr CreateRootElement(dom::Node&, u32 elementRow, const char16_t* prefix, const char16_t* namespaceUri,
-                               std::span<const u32> namespaceRows, const char16_t* ignorable) {
-  dom::NodePtr e =
-      dom::CreateElement(QualifiedName(prefix, ElementName(elementRow)), namespaceUri ? namespaceUri : u"");
+                               std::span<const u32> namespaceRows, const char16_t* ignorable,
+                               dom::NodeArena* arena) {
+  dom::NodePtr e = dom::CreateElementIn(arena, QualifiedNameText(prefix, ElementName(elementRow)).view(),
+                                        namespaceUri ? namespaceUri : u"");
   if (!namespaceRows.empty() || (ignorable && *ignorable)) DeclareNamespaces(namespaceRows, *e, ignorable);
   return e;
 }
@@ -242,7 +244,7 @@ void AppendTextInt(DomNode* node, i32 value) {
 }
 
 void AppendTextNode(dom::Node& parent, std::u16string_view text) {
-  dom::AppendChild(parent, dom::CreateTextNode(text));
+  dom::AppendChild(parent, dom::CreateTextNode(text, &parent));
 }
 
 void AppendChildNode(dom::NodePtr child, dom::Node* parent) {
@@ -322,10 +324,11 @@ void SetAttribute(dom::Node& element, std::u16string_view name, std::u16string_v
 
 void SetAttributeNS(dom::Node& element, std::u16string_view name, std::u16string_view prefix,
                     std::u16string_view value) {
-  std::u16string q(prefix);
-  q += u':';
-  q += name;
-  dom::SetAttributeNode(element, q, value);
+  if (prefix.empty()) {
+    dom::SetAttributeNode(element, u":" + std::u16string(name), value);  // as it always was
+    return;
+  }
+  dom::SetAttributeNode(element, QualifiedNameText(prefix, name).view(), value);
 }
 
 void SetAttributeAnsi(dom::Node& element, std::u16string_view name, std::string_view value) {

@@ -37,6 +37,9 @@ struct DomNode {
 };
 
 class CZelDomTree {
+  // First, so that it outlives every node below.
+  std::unique_ptr<dom::NodeArena> arena_ = std::make_unique<dom::NodeArena>();
+
  public:
   ~CZelDomTree();
   CZelDomTree(const CZelDomTree&) = delete;
@@ -54,6 +57,8 @@ class CZelDomTree {
   // was a third of the export's time), and its return.
   DomNode* NewNode();
   void FreeNode(DomNode* node);
+  // Where the tree's elements are made; nodes from it never leave the tree.
+  dom::NodeArena* arena() const { return arena_.get(); }
 
   DomNode root;
   dom::NodePtr document;
@@ -74,9 +79,10 @@ void AddXmlDeclaration(dom::Node& document);
 // namespaceRows are rows of the namespace table; prefix and namespaceUri may be null.
 void BeginPartRoot(CZelDomTree& tree, u32 elementRow, const char16_t* prefix, const char16_t* namespaceUri,
                    std::span<const u32> namespaceRows, const char16_t* ignorable);
+// The root in the arena (null: the heap).
 dom::NodePtr CreateRootElement(dom::Node& document, u32 elementRow, const char16_t* prefix,
                                const char16_t* namespaceUri, std::span<const u32> namespaceRows,
-                               const char16_t* ignorable);
+                               const char16_t* ignorable, dom::NodeArena* arena = nullptr);
 void DeclareNamespaces(std::span<const u32> namespaceRows, dom::Node& element, const char16_t* ignorable);
 
 // A new open child node; null for a null parent. A null namespaceUri takes the parent's.

@@ -209,14 +209,65 @@ void AppendTextOf(const Node& node, std::u16string& out) {
 
 }  // namespace
 
-NodePtr CreateDocument() { return std::make_unique<Node>(NodeType::kDocument); }
+namespace {
+
+NodePtr NewNode(NodeType type, NodeArena* arena) {
+  if (!arena) return NodePtr(new Node(type));
+  void* storage = arena->Take();
+  Node* node = new (storage) Node(type);  // the constructor cannot throw past allocation
+  node->arena = arena;
+  return NodePtr(node);
+}
+
+}  // namespace
+
+void NodeDelete::operator()(Node* node) const noexcept {
+  NodeArena* arena = node->arena;
+  if (!arena) {
+    delete node;
+    return;
+  }
+  node->~Node();
+  arena->Give(node);
+}
+
+NodeArena::~NodeArena() {
+  for (void* chunk : chunks_) ::operator delete(chunk);
+}
+
+void* NodeArena::Take() {
+  if (Slot* slot = free_) {
+    free_ = slot->next;
+    return slot;
+  }
+  if (chunks_.empty() || used_ == chunkNodes_) {
+    // Small parts stay small; a large one soon takes nodes in big runs.
+    const size_t nodes = chunkNodes_ == 0 ? 32 : (chunkNodes_ < 4096 ? chunkNodes_ * 2 : chunkNodes_);
+    chunks_.reserve(chunks_.size() + 1);
+    chunks_.push_back(::operator new(nodes * sizeof(Node)));
+    chunkNodes_ = nodes;
+    used_ = 0;
+  }
+  return static_cast<char*>(chunks_.back()) + sizeof(Node) * used_++;
+}
+
+void NodeArena::Give(void* storage) noexcept {
+  Slot* slot = static_cast<Slot*>(storage);
+  slot->next = free_;
+  free_ = slot;
+}
+
+NodePtr CreateDocument() { return NewNode(NodeType::kDocument, nullptr); }
 
 NodePtr CreateElement(std::u16string_view qualifiedName, std::u16string_view namespaceUri) {
   return CreateElement(qualifiedName, namespaceUri, nullptr);
 }
 
-NodePtr CreateElement(std::u16string_view qualifiedName, std::u16string_view namespaceUri, const Node* like) {
-  auto e = std::make_unique<Node>(NodeType::kElement);
+namespace {
+
+NodePtr MakeElement(NodeArena* arena, std::u16string_view qualifiedName, std::u16string_view namespaceUri,
+                    const Node* like) {
+  NodePtr e = NewNode(NodeType::kElement, arena);
   e->qualifiedName.assign(qualifiedName);
   const size_t colon = qualifiedName.find(u':');
   if (colon != std::u16string_view::npos) {
@@ -232,20 +283,32 @@ NodePtr CreateElement(std::u16string_view qualifiedName, std::u16string_view nam
   return e;
 }
 
-NodePtr CreateTextNode(std::u16string_view text) {
-  auto t = std::make_unique<Node>(NodeType::kText);
+}  // namespace
+
+NodePtr CreateElement(std::u16string_view qualifiedName, std::u16string_view namespaceUri, const Node* like) {
+  return MakeElement(like ? like->arena : nullptr, qualifiedName, namespaceUri, like);
+}
+
+NodePtr CreateElementIn(NodeArena* arena, std::u16string_view qualifiedName, std::u16string_view namespaceUri) {
+  return MakeElement(arena, qualifiedName, namespaceUri, nullptr);
+}
+
+NodePtr CreateTextNode(std::u16string_view text) { return CreateTextNode(text, nullptr); }
+
+NodePtr CreateTextNode(std::u16string_view text, const Node* like) {
+  NodePtr t = NewNode(NodeType::kText, like ? like->arena : nullptr);
   t->value.assign(text);
   return t;
 }
 
 NodePtr CreateComment(std::u16string_view text) {
-  auto c = std::make_unique<Node>(NodeType::kComment);
+  auto c = NewNode(NodeType::kComment, nullptr);
   c->value.assign(text);
   return c;
 }
 
 NodePtr CreateProcessingInstruction(std::u16string_view target, std::u16string_view data) {
-  auto p = std::make_unique<Node>(NodeType::kProcessingInstruction);
+  auto p = NewNode(NodeType::kProcessingInstruction, nullptr);
   p->qualifiedName.assign(target);
   p->value.assign(data);
   return p;
@@ -271,7 +334,7 @@ NodePtr RemoveChild(Node& parent, const Node* child) {
 
 void SetText(Node& element, std::u16string_view text) {
   element.children.clear();
-  if (!text.empty()) AppendChild(element, CreateTextNode(text));
+  if (!text.empty()) AppendChild(element, CreateTextNode(text, &element));
 }
 
 std::u16string TextContent(const Node& node) {

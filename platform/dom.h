@@ -47,7 +47,35 @@ struct NamespaceDeclaration {
 constexpr u8 kNoIndent = 0xFF;
 
 class Node;
-using NodePtr = std::unique_ptr<Node>;
+class NodeArena;
+// Returns a node to the heap or to the arena it came from.
+struct NodeDelete {
+  void operator()(Node* node) const noexcept;
+};
+using NodePtr = std::unique_ptr<Node, NodeDelete>;
+
+// Storage for the nodes of one written tree, handed out and taken back in bulk: a large
+// part holds hundreds of thousands of nodes, one heap block each cost much of the export's
+// time. Every node taken from an arena must be gone before the arena is destroyed.
+class NodeArena {
+ public:
+  NodeArena() = default;
+  NodeArena(const NodeArena&) = delete;
+  NodeArena& operator=(const NodeArena&) = delete;
+  ~NodeArena();
+
+  void* Take();
+  void Give(void* storage) noexcept;
+
+ private:
+  struct Slot {
+    Slot* next;
+  };
+  std::vector<void*> chunks_;
+  size_t chunkNodes_ = 0;
+  size_t used_ = 0;
+  Slot* free_ = nullptr;
+};
 
 class Node {
  public:
@@ -61,6 +89,7 @@ class Node {
   u8 indentBefore = kNoIndent;
   u8 indentAfter = kNoIndent;
   u32 localStart = 0;  // where the local name starts in qualifiedName: after the colon
+  NodeArena* arena = nullptr;  // where the node's storage is from, null for the heap
   Node* parent = nullptr;
   std::vector<NodePtr> children;
   // Element: the qualified name; processing instruction: the target.
@@ -92,9 +121,14 @@ constexpr std::u16string_view kXmlNamespace = u"http://www.w3.org/XML/1998/names
 NodePtr CreateDocument();
 // The qualified name is split at its first colon; the element is detached.
 NodePtr CreateElement(std::u16string_view qualifiedName, std::u16string_view namespaceUri);
-// The same, sharing like's namespace text when it is the same URI (like may be null).
+// The same, sharing like's namespace text when it is the same URI, in like's arena (like
+// may be null: the heap).
 NodePtr CreateElement(std::u16string_view qualifiedName, std::u16string_view namespaceUri, const Node* like);
+// An element in the arena (null: the heap).
+NodePtr CreateElementIn(NodeArena* arena, std::u16string_view qualifiedName, std::u16string_view namespaceUri);
 NodePtr CreateTextNode(std::u16string_view text);
+// A text node in like's arena.
+NodePtr CreateTextNode(std::u16string_view text, const Node* like);
 NodePtr CreateComment(std::u16string_view text);
 NodePtr CreateProcessingInstruction(std::u16string_view target, std::u16string_view data);
 
