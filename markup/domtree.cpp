@@ -18,6 +18,35 @@ std::u16string_view ElementName(u32 row) {
   return ElementNameTable[row];
 }
 
+// "prefix:local" in the caller's buffer when it fits (names of the table always do).
+class QualifiedNameText {
+ public:
+  QualifiedNameText(const char16_t* prefix, std::u16string_view local)
+      : QualifiedNameText(prefix ? std::u16string_view(prefix) : std::u16string_view(), local) {}
+  QualifiedNameText(std::u16string_view p, std::u16string_view local) {
+    const size_t n = p.size() + (p.empty() ? 0 : 1) + local.size();
+    char16_t* out = buffer_;
+    if (n > sizeof buffer_ / sizeof *buffer_) {
+      spill_.resize(n);
+      out = spill_.data();
+    }
+    size_t at = 0;
+    if (!p.empty()) {
+      p.copy(out, p.size());
+      at = p.size();
+      out[at++] = u':';
+    }
+    local.copy(out + at, local.size());
+    view_ = std::u16string_view(out, n);
+  }
+  std::u16string_view view() const { return view_; }
+
+ private:
+  char16_t buffer_[64];
+  std::u16string spill_;
+  std::u16string_view view_;
+};
+
 std::u16string QualifiedName(const char16_t* prefix, std::u16string_view local) {
   std::u16string q;
   if (prefix && *prefix) {
@@ -60,7 +89,7 @@ void DestroyNode(DomNode* node) {
   }
   if (node->previous) node->previous->next = node->next;
   if (node->next) node->next->previous = node->previous;
-  delete node;
+  node->tree->FreeNode(node);
 }
 
 DomNode* SearchSubtree(DomNode* node, u32 id) {
@@ -72,8 +101,35 @@ DomNode* SearchSubtree(DomNode* node, u32 id) {
 
 }  // namespace
 
-CZelDomTree::~CZelDomTree() {
-  while (root.lastChild) DestroyNode(root.lastChild);
+CZelDomTree::~CZelDomTree() { ReleaseNodes(); }
+
+DomNode* CZelDomTree::NewNode() {
+  if (DomNode* node = free_) {
+    free_ = node->next;
+    node->next = nullptr;
+    return node;
+  }
+  if (chunks_.empty() || usedInChunk_ == chunkSize_) {
+    // Small parts stay small; a large one soon takes nodes in big runs.
+    chunkSize_ = chunkSize_ == 0 ? 64 : (chunkSize_ < 4096 ? chunkSize_ * 2 : chunkSize_);
+    chunks_.push_back(std::make_unique<DomNode[]>(chunkSize_));
+    usedInChunk_ = 0;
+  }
+  return &chunks_.back()[usedInChunk_++];
+}
+
+void CZelDomTree::FreeNode(DomNode* node) {
+  *node = DomNode();  // an element never closed goes with it
+  node->next = free_;
+  free_ = node;
+}
+
+// The nodes all at once: the pool goes, and with it every element not yet closed.
+void CZelDomTree::ReleaseNodes() {
+  root.firstChild = root.lastChild = nullptr;
+  free_ = nullptr;
+  chunks_.clear();
+  chunkSize_ = usedInChunk_ = 0;
 }
 
 std::shared_ptr<CZelDomTree> CZelDomTree::Create(CZelPackagePart* owner) {
@@ -81,6 +137,7 @@ std::shared_ptr<CZelDomTree> CZelDomTree::Create(CZelPackagePart* owner) {
   if (!CreateDomDocument(tree->document)) ThrowGeneralError();
   AddXmlDeclaration(*tree->document);
   tree->root.owner = owner;
+  tree->root.tree = tree.get();
   tree->root.document = tree->document.get();
   tree->root.elementId = kDomRootElementId;
   return tree;
@@ -92,9 +149,9 @@ void CZelDomTree::CloseElement(DomNode* node, bool isLast) {
   if (node->parent) {
     dom::Node* parentElement = node->parent->element;
     if (!parentElement || !node->detached) ThrowGeneralError();
-    dom::AppendChild(*parentElement, dom::CreateTextNode(MakeIndentText(node->depth)));
+    node->detached->indentBefore = IndentTabs(node->depth);
+    if (isLast) node->detached->indentAfter = IndentTabs(node->depth - 1);
     dom::AppendChild(*parentElement, std::move(node->detached));
-    if (isLast) dom::AppendChild(*parentElement, dom::CreateTextNode(MakeIndentText(node->depth - 1)));
   } else if (node->detached) {
     dom::AppendChild(*document, std::move(node->detached));
   }
@@ -103,7 +160,7 @@ void CZelDomTree::CloseElement(DomNode* node, bool isLast) {
 
 void CZelDomTree::Finish() {
   CloseElement(&root, true);
-  while (root.lastChild) DestroyNode(root.lastChild);
+  ReleaseNodes();
 }
 
 bool CreateDomDocument(dom::NodePtr& out) {
@@ -119,14 +176,15 @@ void AddXmlDeclaration(dom::Node& document) {
 void BeginPartRoot(CZelDomTree& tree, u32 elementRow, const char16_t* prefix, const char16_t* namespaceUri,
                    std::span<const u32> namespaceRows, const char16_t* ignorable) {
   tree.root.detached =
-      CreateRootElement(*tree.document, elementRow, prefix, namespaceUri, namespaceRows, ignorable);
+      CreateRootElement(*tree.document, elementRow, prefix, namespaceUri, namespaceRows, ignorable, tree.arena());
   tree.root.element = tree.root.detached.get();
 }
 
 dom::NodePtr CreateRootElement(dom::Node&, u32 elementRow, const char16_t* prefix, const char16_t* namespaceUri,
-                               std::span<const u32> namespaceRows, const char16_t* ignorable) {
-  dom::NodePtr e =
-      dom::CreateElement(QualifiedName(prefix, ElementName(elementRow)), namespaceUri ? namespaceUri : u"");
+                               std::span<const u32> namespaceRows, const char16_t* ignorable,
+                               dom::NodeArena* arena) {
+  dom::NodePtr e = dom::CreateElementIn(arena, QualifiedNameText(prefix, ElementName(elementRow)).view(),
+                                        namespaceUri ? namespaceUri : u"");
   if (!namespaceRows.empty() || (ignorable && *ignorable)) DeclareNamespaces(namespaceRows, *e, ignorable);
   return e;
 }
@@ -149,9 +207,11 @@ DomNode* AppendElement(DomNode* parent, u32 elementRow, const char16_t* prefix, 
   // A view: the element copies or shares it before anything can change the parent's.
   std::u16string_view uri;
   if (namespaceUri) uri = namespaceUri;
-  else if (parent->element) uri = parent->element->namespaceUri;
-  dom::NodePtr e = dom::CreateElement(QualifiedName(prefix, ElementName(elementRow)), uri, parent->element);
-  DomNode* node = new DomNode();
+  else if (parent->element) uri = parent->element->namespaceUri();
+  dom::NodePtr e = dom::CreateElement(QualifiedNameText(prefix, ElementName(elementRow)).view(), uri, parent->element);
+  if (!parent->tree) ThrowGeneralError();
+  DomNode* node = parent->tree->NewNode();
+  node->tree = parent->tree;
   node->element = e.get();
   node->detached = std::move(e);
   node->parent = parent;
@@ -168,8 +228,9 @@ DomNode* AppendElement(DomNode* parent, u32 elementRow, const char16_t* prefix, 
 
 dom::Node* AppendElementByName(dom::Node& parent, u32 elementRow, const char16_t* prefix,
                                const char16_t* namespaceUri) {
-  const std::u16string_view uri = namespaceUri ? std::u16string_view(namespaceUri) : parent.namespaceUri;
-  return dom::AppendChild(parent, dom::CreateElement(QualifiedName(prefix, ElementName(elementRow)), uri, &parent));
+  const std::u16string_view uri = namespaceUri ? std::u16string_view(namespaceUri) : parent.namespaceUri();
+  return dom::AppendChild(parent,
+                          dom::CreateElement(QualifiedNameText(prefix, ElementName(elementRow)).view(), uri, &parent));
 }
 
 void AppendText(DomNode* node, std::u16string_view text) {
@@ -183,7 +244,7 @@ void AppendTextInt(DomNode* node, i32 value) {
 }
 
 void AppendTextNode(dom::Node& parent, std::u16string_view text) {
-  dom::AppendChild(parent, dom::CreateTextNode(text));
+  dom::AppendChild(parent, dom::CreateTextNode(text, &parent));
 }
 
 void AppendChildNode(dom::NodePtr child, dom::Node* parent) {
@@ -218,10 +279,9 @@ void SaveDomToStream(const CZelDomTree& tree, std::string& stream) {
 
 std::string SaveDocument(const dom::Node& document) { return dom::SaveToString(document); }
 
-std::u16string MakeIndentText(i32 depth) {
-  std::u16string s(1, u'\n');
-  if (depth > 0) s.append(static_cast<size_t>(depth < kMaxIndentTabs ? depth : kMaxIndentTabs), u'\t');
-  return s;
+u8 IndentTabs(i32 depth) {
+  if (depth <= 0) return 0;
+  return static_cast<u8>(depth < kMaxIndentTabs ? depth : kMaxIndentTabs);
 }
 
 std::u16string FormatFloatText(float value) {
@@ -264,10 +324,11 @@ void SetAttribute(dom::Node& element, std::u16string_view name, std::u16string_v
 
 void SetAttributeNS(dom::Node& element, std::u16string_view name, std::u16string_view prefix,
                     std::u16string_view value) {
-  std::u16string q(prefix);
-  q += u':';
-  q += name;
-  dom::SetAttributeNode(element, q, value);
+  if (prefix.empty()) {
+    dom::SetAttributeNode(element, u":" + std::u16string(name), value);  // as it always was
+    return;
+  }
+  dom::SetAttributeNode(element, QualifiedNameText(prefix, name).view(), value);
 }
 
 void SetAttributeAnsi(dom::Node& element, std::u16string_view name, std::string_view value) {

@@ -1,11 +1,12 @@
 // The tree every written XML part is built in: elements stay detached until they are
-// closed, so empty ones can be dropped, and closing adds the indentation text.
+// closed, so empty ones can be dropped, and closing sets their indentation.
 #pragma once
 
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dom.h"
 #include "platform/winapi.h"
@@ -13,6 +14,7 @@
 namespace qo {
 
 class CZelPackagePart;
+class CZelDomTree;
 
 constexpr u32 kDomRootElementId = 569;  // the tree's root node, above every table row
 constexpr i32 kMaxIndentTabs = 254;
@@ -25,6 +27,7 @@ struct DomNode {
   DomNode* firstChild = nullptr;
   DomNode* lastChild = nullptr;
   CZelPackagePart* owner = nullptr;  // the part the tree belongs to, not owned
+  CZelDomTree* tree = nullptr;       // the tree whose pool holds the node
   dom::Node* element = nullptr;      // owned by detached until the node is closed
   dom::NodePtr detached;
   dom::Node* document = nullptr;
@@ -34,6 +37,9 @@ struct DomNode {
 };
 
 class CZelDomTree {
+  // First, so that it outlives every node below.
+  std::unique_ptr<dom::NodeArena> arena_ = std::make_unique<dom::NodeArena>();
+
  public:
   ~CZelDomTree();
   CZelDomTree(const CZelDomTree&) = delete;
@@ -47,11 +53,24 @@ class CZelDomTree {
   // Closes the node's children, then appends the node's element to its parent's.
   void CloseElement(DomNode* node, bool isLast);
 
+  // A node from the tree's pool (a part holds hundreds of thousands; one allocation each
+  // was a third of the export's time), and its return.
+  DomNode* NewNode();
+  void FreeNode(DomNode* node);
+  // Where the tree's elements are made; nodes from it never leave the tree.
+  dom::NodeArena* arena() const { return arena_.get(); }
+
   DomNode root;
   dom::NodePtr document;
 
  private:
   CZelDomTree() = default;
+  void ReleaseNodes();
+
+  std::vector<std::unique_ptr<DomNode[]>> chunks_;
+  size_t chunkSize_ = 0;
+  size_t usedInChunk_ = 0;
+  DomNode* free_ = nullptr;  // linked through next
 };
 
 bool CreateDomDocument(dom::NodePtr& out);
@@ -60,9 +79,10 @@ void AddXmlDeclaration(dom::Node& document);
 // namespaceRows are rows of the namespace table; prefix and namespaceUri may be null.
 void BeginPartRoot(CZelDomTree& tree, u32 elementRow, const char16_t* prefix, const char16_t* namespaceUri,
                    std::span<const u32> namespaceRows, const char16_t* ignorable);
+// The root in the arena (null: the heap).
 dom::NodePtr CreateRootElement(dom::Node& document, u32 elementRow, const char16_t* prefix,
                                const char16_t* namespaceUri, std::span<const u32> namespaceRows,
-                               const char16_t* ignorable);
+                               const char16_t* ignorable, dom::NodeArena* arena = nullptr);
 void DeclareNamespaces(std::span<const u32> namespaceRows, dom::Node& element, const char16_t* ignorable);
 
 // A new open child node; null for a null parent. A null namespaceUri takes the parent's.
@@ -85,8 +105,9 @@ void SaveDomToStream(const CZelDomTree& tree, std::string& stream);
 // A plain document in its saved form.
 std::string SaveDocument(const dom::Node& document);
 
-// "\n" and min(depth, 254) tabs; "\n" alone for a depth of 0 or less.
-std::u16string MakeIndentText(i32 depth);
+// The tabs after the line break that indents a node of the depth: min(depth, 254),
+// none for a depth of 0 or less.
+u8 IndentTabs(i32 depth);
 // Locale-free number text: plain decimal, at most 7 significant digits, no exponent.
 std::u16string FormatFloatText(float value);
 

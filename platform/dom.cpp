@@ -3,6 +3,7 @@
 #include "platform/dom.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/utf.h"
 
@@ -10,14 +11,14 @@ namespace qo::dom {
 
 namespace {
 
-void SplitName(std::u16string_view qualifiedName, std::u16string& prefix, std::u16string& local) {
+void SplitName(std::u16string_view qualifiedName, std::u16string_view& prefix, std::u16string_view& local) {
   const size_t colon = qualifiedName.find(u':');
   if (colon == std::u16string_view::npos) {
-    prefix.clear();
-    local.assign(qualifiedName);
+    prefix = {};
+    local = qualifiedName;
   } else {
-    prefix.assign(qualifiedName.substr(0, colon));
-    local.assign(qualifiedName.substr(colon + 1));
+    prefix = qualifiedName.substr(0, colon);
+    local = qualifiedName.substr(colon + 1);
   }
 }
 
@@ -121,14 +122,16 @@ void WriteElement(std::string& out, const Node& e, Scope& scope) {
   PutText(out, e.qualifiedName, Escape::kNone);
   for (const NamespaceDeclaration& d : e.declarations) scope.Push(d.prefix, d.uri);
   // A prefixed name without a URI cannot be declared (xmlns:p="" is not XML 1.0).
-  if (!scope.IsBound(e.prefix, e.namespaceUri) && (e.prefix.empty() || !e.namespaceUri.empty())) {
-    PutDeclaration(out, e.prefix, e.namespaceUri);
-    scope.Push(e.prefix, e.namespaceUri);
+  const std::u16string_view prefix = e.prefix(), uri = e.namespaceUri();
+  if (!scope.IsBound(prefix, uri) && (prefix.empty() || !uri.empty())) {
+    PutDeclaration(out, prefix, uri);
+    scope.Push(prefix, uri);
   }
   for (const Attribute& a : e.attributes) {
-    if (!a.prefix.empty() && !a.namespaceUri.empty() && !scope.IsBound(a.prefix, a.namespaceUri)) {
-      PutDeclaration(out, a.prefix, a.namespaceUri);
-      scope.Push(a.prefix, a.namespaceUri);
+    const std::u16string_view prefix = a.prefix();
+    if (!prefix.empty() && !a.namespaceUri.empty() && !scope.IsBound(prefix, a.namespaceUri)) {
+      PutDeclaration(out, prefix, a.namespaceUri);
+      scope.Push(prefix, a.namespaceUri);
     }
   }
   for (const NamespaceDeclaration& d : e.declarations) PutDeclaration(out, d.prefix, d.uri);
@@ -151,7 +154,12 @@ void WriteElement(std::string& out, const Node& e, Scope& scope) {
   scope.Restore(mark);
 }
 
-void WriteNode(std::string& out, const Node& node, Scope& scope) {
+void PutIndent(std::string& out, u8 tabs) {
+  out += '\n';
+  out.append(tabs, '\t');
+}
+
+void WriteNodeBody(std::string& out, const Node& node, Scope& scope) {
   switch (node.type) {
     case NodeType::kElement:
       WriteElement(out, node, scope);
@@ -188,6 +196,12 @@ void WriteNode(std::string& out, const Node& node, Scope& scope) {
   }
 }
 
+void WriteNode(std::string& out, const Node& node, Scope& scope) {
+  if (node.indentBefore != kNoIndent) PutIndent(out, node.indentBefore);
+  WriteNodeBody(out, node, scope);
+  if (node.indentAfter != kNoIndent) PutIndent(out, node.indentAfter);
+}
+
 void AppendTextOf(const Node& node, std::u16string& out) {
   if (node.type == NodeType::kText) out += node.value;
   for (const NodePtr& c : node.children) AppendTextOf(*c, out);
@@ -195,47 +209,106 @@ void AppendTextOf(const Node& node, std::u16string& out) {
 
 }  // namespace
 
-NodePtr CreateDocument() { return std::make_unique<Node>(NodeType::kDocument); }
+namespace {
+
+NodePtr NewNode(NodeType type, NodeArena* arena) {
+  if (!arena) return NodePtr(new Node(type));
+  void* storage = arena->Take();
+  Node* node = new (storage) Node(type);  // the constructor cannot throw past allocation
+  node->arena = arena;
+  return NodePtr(node);
+}
+
+}  // namespace
+
+void NodeDelete::operator()(Node* node) const noexcept {
+  NodeArena* arena = node->arena;
+  if (!arena) {
+    delete node;
+    return;
+  }
+  node->~Node();
+  arena->Give(node);
+}
+
+NodeArena::~NodeArena() {
+  for (void* chunk : chunks_) ::operator delete(chunk);
+}
+
+void* NodeArena::Take() {
+  if (Slot* slot = free_) {
+    free_ = slot->next;
+    return slot;
+  }
+  if (chunks_.empty() || used_ == chunkNodes_) {
+    // Small parts stay small; a large one soon takes nodes in big runs.
+    const size_t nodes = chunkNodes_ == 0 ? 32 : (chunkNodes_ < 4096 ? chunkNodes_ * 2 : chunkNodes_);
+    chunks_.reserve(chunks_.size() + 1);
+    chunks_.push_back(::operator new(nodes * sizeof(Node)));
+    chunkNodes_ = nodes;
+    used_ = 0;
+  }
+  return static_cast<char*>(chunks_.back()) + sizeof(Node) * used_++;
+}
+
+void NodeArena::Give(void* storage) noexcept {
+  Slot* slot = static_cast<Slot*>(storage);
+  slot->next = free_;
+  free_ = slot;
+}
+
+NodePtr CreateDocument() { return NewNode(NodeType::kDocument, nullptr); }
 
 NodePtr CreateElement(std::u16string_view qualifiedName, std::u16string_view namespaceUri) {
   return CreateElement(qualifiedName, namespaceUri, nullptr);
 }
 
-NodePtr CreateElement(std::u16string_view qualifiedName, std::u16string_view namespaceUri, const Node* like) {
-  auto e = std::make_unique<Node>(NodeType::kElement);
+namespace {
+
+NodePtr MakeElement(NodeArena* arena, std::u16string_view qualifiedName, std::u16string_view namespaceUri,
+                    const Node* like) {
+  NodePtr e = NewNode(NodeType::kElement, arena);
   e->qualifiedName.assign(qualifiedName);
-  const std::u16string_view name = e->qualifiedName;
-  const size_t colon = name.find(u':');
+  const size_t colon = qualifiedName.find(u':');
   if (colon != std::u16string_view::npos) {
-    e->prefix = name.substr(0, colon);
-    e->localName = name.substr(colon + 1);
-  } else {
-    e->localName = name;
+    if (colon >= 0xFFFFFFFFu) throw std::bad_alloc();
+    e->localStart = static_cast<u32>(colon + 1);
   }
   if (!namespaceUri.empty()) {
-    if (like && like->namespaceStore && like->namespaceUri == namespaceUri)
+    if (like && like->namespaceStore && *like->namespaceStore == namespaceUri)
       e->namespaceStore = like->namespaceStore;
     else
       e->namespaceStore = std::make_shared<const std::u16string>(namespaceUri);
-    e->namespaceUri = *e->namespaceStore;
   }
   return e;
 }
 
-NodePtr CreateTextNode(std::u16string_view text) {
-  auto t = std::make_unique<Node>(NodeType::kText);
+}  // namespace
+
+NodePtr CreateElement(std::u16string_view qualifiedName, std::u16string_view namespaceUri, const Node* like) {
+  return MakeElement(like ? like->arena : nullptr, qualifiedName, namespaceUri, like);
+}
+
+NodePtr CreateElementIn(NodeArena* arena, std::u16string_view qualifiedName, std::u16string_view namespaceUri) {
+  return MakeElement(arena, qualifiedName, namespaceUri, nullptr);
+}
+
+NodePtr CreateTextNode(std::u16string_view text) { return CreateTextNode(text, nullptr); }
+
+NodePtr CreateTextNode(std::u16string_view text, const Node* like) {
+  NodePtr t = NewNode(NodeType::kText, like ? like->arena : nullptr);
   t->value.assign(text);
   return t;
 }
 
 NodePtr CreateComment(std::u16string_view text) {
-  auto c = std::make_unique<Node>(NodeType::kComment);
+  auto c = NewNode(NodeType::kComment, nullptr);
   c->value.assign(text);
   return c;
 }
 
 NodePtr CreateProcessingInstruction(std::u16string_view target, std::u16string_view data) {
-  auto p = std::make_unique<Node>(NodeType::kProcessingInstruction);
+  auto p = NewNode(NodeType::kProcessingInstruction, nullptr);
   p->qualifiedName.assign(target);
   p->value.assign(data);
   return p;
@@ -261,7 +334,7 @@ NodePtr RemoveChild(Node& parent, const Node* child) {
 
 void SetText(Node& element, std::u16string_view text) {
   element.children.clear();
-  if (!text.empty()) AppendChild(element, CreateTextNode(text));
+  if (!text.empty()) AppendChild(element, CreateTextNode(text, &element));
 }
 
 std::u16string TextContent(const Node& node) {
@@ -272,10 +345,10 @@ std::u16string TextContent(const Node& node) {
 
 void SetAttributeNode(Node& element, std::u16string_view qualifiedName, std::u16string_view value,
                   std::u16string_view namespaceUri) {
-  std::u16string prefix, local;
+  std::u16string_view prefix, local;
   SplitName(qualifiedName, prefix, local);
   if (qualifiedName == u"xmlns" || prefix == u"xmlns") {
-    std::u16string declared = qualifiedName == u"xmlns" ? std::u16string() : local;
+    std::u16string declared(qualifiedName == u"xmlns" ? std::u16string_view() : local);
     for (NamespaceDeclaration& d : element.declarations) {
       if (d.prefix == declared) {
         d.uri.assign(value);
@@ -292,8 +365,7 @@ void SetAttributeNode(Node& element, std::u16string_view qualifiedName, std::u16
       return;
     }
   }
-  element.attributes.push_back({std::u16string(qualifiedName), std::move(prefix), std::move(local),
-                                std::u16string(namespaceUri), std::u16string(value)});
+  element.attributes.push_back({std::u16string(qualifiedName), std::u16string(namespaceUri), std::u16string(value)});
 }
 
 const Attribute* FindAttribute(const Node& element, std::u16string_view qualifiedName) {
@@ -318,7 +390,7 @@ std::string SaveToString(const Node& document) {
 std::string SaveNodeToString(const Node& node) {
   std::string out;
   Scope scope;
-  WriteNode(out, node, scope);
+  WriteNodeBody(out, node, scope);
   return out;
 }
 

@@ -23,10 +23,18 @@ enum class NodeType : u8 {
 // walk over the attributes never mistakes "xmlns:x" for an attribute named x.
 struct Attribute {
   std::u16string qualifiedName;
-  std::u16string prefix;        // empty for an unprefixed name
-  std::u16string localName;
   std::u16string namespaceUri;  // empty when none is known (attributes set by name)
   std::u16string value;
+  // The parts of qualifiedName on either side of its first colon (prefix empty without).
+  std::u16string_view prefix() const {
+    const size_t colon = qualifiedName.find(u':');
+    return colon == std::u16string::npos ? std::u16string_view() : std::u16string_view(qualifiedName).substr(0, colon);
+  }
+  std::u16string_view localName() const {
+    const size_t colon = qualifiedName.find(u':');
+    return colon == std::u16string::npos ? std::u16string_view(qualifiedName)
+                                         : std::u16string_view(qualifiedName).substr(colon + 1);
+  }
 };
 
 // xmlns="uri" has an empty prefix.
@@ -35,8 +43,39 @@ struct NamespaceDeclaration {
   std::u16string uri;
 };
 
+// A node's indentation field that writes nothing.
+constexpr u8 kNoIndent = 0xFF;
+
 class Node;
-using NodePtr = std::unique_ptr<Node>;
+class NodeArena;
+// Returns a node to the heap or to the arena it came from.
+struct NodeDelete {
+  void operator()(Node* node) const noexcept;
+};
+using NodePtr = std::unique_ptr<Node, NodeDelete>;
+
+// Storage for the nodes of one written tree, handed out and taken back in bulk: a large
+// part holds hundreds of thousands of nodes, one heap block each cost much of the export's
+// time. Every node taken from an arena must be gone before the arena is destroyed.
+class NodeArena {
+ public:
+  NodeArena() = default;
+  NodeArena(const NodeArena&) = delete;
+  NodeArena& operator=(const NodeArena&) = delete;
+  ~NodeArena();
+
+  void* Take();
+  void Give(void* storage) noexcept;
+
+ private:
+  struct Slot {
+    Slot* next;
+  };
+  std::vector<void*> chunks_;
+  size_t chunkNodes_ = 0;
+  size_t used_ = 0;
+  Slot* free_ = nullptr;
+};
 
 class Node {
  public:
@@ -45,20 +84,36 @@ class Node {
   Node& operator=(const Node&) = delete;
 
   NodeType type;
+  // A line break and this many tabs saved before (after) the node, kNoIndent for none:
+  // written parts are indented without a text node for every gap.
+  u8 indentBefore = kNoIndent;
+  u8 indentAfter = kNoIndent;
+  u32 localStart = 0;  // where the local name starts in qualifiedName: after the colon
+  NodeArena* arena = nullptr;  // where the node's storage is from, null for the heap
   Node* parent = nullptr;
   std::vector<NodePtr> children;
-  // Element: the qualified name and its parts; processing instruction: the target. The
-  // parts view qualifiedName, which is set once at creation (a node never moves).
+  // Element: the qualified name; processing instruction: the target.
   std::u16string qualifiedName;
-  std::u16string_view prefix;
-  std::u16string_view localName;
-  // Views namespaceStore, which the elements of one namespace share; empty for none.
-  std::u16string_view namespaceUri;
+  // The namespace text, which the elements of one namespace share; null for none.
   std::shared_ptr<const std::u16string> namespaceStore;
   // Text, comment and processing-instruction data.
   std::u16string value;
   std::vector<NamespaceDeclaration> declarations;
   std::vector<Attribute> attributes;
+
+  // An element's name on either side of its first colon (empty for other nodes); its
+  // namespace, empty for none.
+  std::u16string_view prefix() const {
+    if (type != NodeType::kElement || localStart == 0) return {};
+    return std::u16string_view(qualifiedName).substr(0, localStart - 1);
+  }
+  std::u16string_view localName() const {
+    if (type != NodeType::kElement) return {};
+    return std::u16string_view(qualifiedName).substr(localStart);
+  }
+  std::u16string_view namespaceUri() const {
+    return namespaceStore ? std::u16string_view(*namespaceStore) : std::u16string_view();
+  }
 };
 
 constexpr std::u16string_view kXmlNamespace = u"http://www.w3.org/XML/1998/namespace";
@@ -66,9 +121,14 @@ constexpr std::u16string_view kXmlNamespace = u"http://www.w3.org/XML/1998/names
 NodePtr CreateDocument();
 // The qualified name is split at its first colon; the element is detached.
 NodePtr CreateElement(std::u16string_view qualifiedName, std::u16string_view namespaceUri);
-// The same, sharing like's namespace text when it is the same URI (like may be null).
+// The same, sharing like's namespace text when it is the same URI, in like's arena (like
+// may be null: the heap).
 NodePtr CreateElement(std::u16string_view qualifiedName, std::u16string_view namespaceUri, const Node* like);
+// An element in the arena (null: the heap).
+NodePtr CreateElementIn(NodeArena* arena, std::u16string_view qualifiedName, std::u16string_view namespaceUri);
 NodePtr CreateTextNode(std::u16string_view text);
+// A text node in like's arena.
+NodePtr CreateTextNode(std::u16string_view text, const Node* like);
 NodePtr CreateComment(std::u16string_view text);
 NodePtr CreateProcessingInstruction(std::u16string_view target, std::u16string_view data);
 
@@ -93,7 +153,8 @@ Node* DocumentElement(const Node& document);
 // prefix is not bound to its namespace in scope. Characters outside XML 1.0 are dropped,
 // a lone surrogate becomes U+FFFD.
 std::string SaveToString(const Node& document);
-// One node and its subtree in the same form, without the trailing line break.
+// One node and its subtree in the same form, without the trailing line break and
+// without the node's own indentation.
 std::string SaveNodeToString(const Node& node);
 
 // Loads XML into a new document: namespace-aware, no DTD, at most 256 levels of elements.

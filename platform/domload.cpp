@@ -40,13 +40,7 @@ class TreeBuilder final : public SaxContentHandler, public SaxErrorHandler {
                std::u16string(value)});
           continue;
         }
-        const size_t colon = an.qName.find(u':');
-        e->attributes.push_back({std::u16string(an.qName),
-                                 std::u16string(colon == std::u16string_view::npos
-                                                    ? std::u16string_view()
-                                                    : an.qName.substr(0, colon)),
-                                 std::u16string(an.localName), std::u16string(an.uri),
-                                 std::u16string(value)});
+        e->attributes.push_back({std::u16string(an.qName), std::u16string(an.uri), std::u16string(value)});
         if (an.uri == kXmlNamespace && an.localName == u"space") {
           if (value == u"preserve") keep = true;
           else if (value == u"default") keep = keepSpace_.front();

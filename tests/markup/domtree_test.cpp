@@ -70,10 +70,10 @@ TEST(DomTree, DiscardIfEmpty) {
 }
 
 TEST(DomTree, IndentationIsCappedAt254Tabs) {
-  EXPECT_EQ(MakeIndentText(0), u"\n");
-  EXPECT_EQ(MakeIndentText(-3), u"\n");
-  EXPECT_EQ(MakeIndentText(2), u"\n\t\t");
-  EXPECT_EQ(MakeIndentText(300), u"\n" + std::u16string(254, u'\t'));
+  EXPECT_EQ(IndentTabs(0), 0);
+  EXPECT_EQ(IndentTabs(-3), 0);
+  EXPECT_EQ(IndentTabs(2), 2);
+  EXPECT_EQ(IndentTabs(300), 254);
   auto tree = NewDocumentTree();
   DomNode* node = &tree->root;
   for (int i = 0; i < 300; ++i) node = AppendElement(node, ElementRow(u"sdt"), u"w", nullptr);
@@ -124,7 +124,7 @@ TEST(DomTree, ImmediateElementsOfAKeptDocument) {
                                         nullptr);
   dom::Node* shape = AppendElementByName(*root, ElementRow(u"wsp"), u"wp", NamespaceTable[kNsStrictWp].uri);
   dom::Node* body = AppendElementByName(*shape, ElementRow(u"body"), u"wp", nullptr);  // the parent's namespace
-  EXPECT_EQ(body->namespaceUri, NamespaceTable[kNsStrictWp].uri);
+  EXPECT_EQ(body->namespaceUri(), NamespaceTable[kNsStrictWp].uri);
   AppendTextNode(*body, u"x");
   AppendChildNode(dom::CreateElement(u"w:p", NamespaceTable[kNsStrictW].uri), body);
   AppendChildNode(nullptr, body);

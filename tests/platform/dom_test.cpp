@@ -114,12 +114,42 @@ TEST(DomSave, SharedNamespaceOutlivesItsFirstElement) {
   NodePtr other = CreateElement(u"w:x", u"urn:other", p.get());
   NodePtr none = CreateElement(u"b", u"", p.get());
   p.reset();
-  EXPECT_EQ(same->prefix, u"w");
-  EXPECT_EQ(same->localName, u"rPrChange");
-  EXPECT_EQ(other->namespaceUri, u"urn:other");
-  EXPECT_TRUE(none->namespaceUri.empty());
+  EXPECT_EQ(same->prefix(), u"w");
+  EXPECT_EQ(same->localName(), u"rPrChange");
+  EXPECT_EQ(other->namespaceUri(), u"urn:other");
+  EXPECT_TRUE(none->namespaceUri().empty());
   EXPECT_EQ(SaveElement(std::move(same)), "<w:rPrChange xmlns:w=\"urn:w\"/>\r\n");
   EXPECT_EQ(SaveElement(std::move(none)), "<b/>\r\n");
+}
+
+
+TEST(DomSave, IndentationFieldsWriteLineBreaksAndTabs) {
+  NodePtr root = CreateElement(u"r", u"");
+  NodePtr a = CreateElement(u"a", u"");
+  a->indentBefore = 1;
+  NodePtr b = CreateElement(u"b", u"");
+  b->indentBefore = 2;
+  b->indentAfter = 0;
+  AppendChild(*AppendChild(*root, std::move(a)), std::move(b));
+  Node* inner = root->children[0].get();
+  EXPECT_EQ(SaveNodeToString(*root), "<r>\n\t<a>\n\t\t<b/>\n</a></r>");
+  // A node saved alone leaves out its own indentation, which belongs to the gap around it.
+  EXPECT_EQ(SaveNodeToString(*inner), "<a>\n\t\t<b/>\n</a>");
+}
+
+TEST(DomArena, NodesStayInTheirArenaAndAreReused) {
+  NodeArena arena;
+  NodePtr root = CreateElementIn(&arena, u"w:r", u"urn:w");
+  ASSERT_EQ(root->arena, &arena);
+  Node* child = AppendChild(*root, CreateElement(u"w:t", u"urn:w", root.get()));
+  EXPECT_EQ(child->arena, &arena);
+  SetText(*child, u"text");
+  EXPECT_EQ(child->children[0]->arena, &arena);
+  EXPECT_EQ(CreateElement(u"x", u"", nullptr)->arena, nullptr);  // without a like: the heap
+  const Node* freed = child->children[0].get();
+  SetText(*child, u"other");  // the old text node goes back to the arena and is taken again
+  EXPECT_EQ(child->children[0].get(), freed);
+  EXPECT_EQ(SaveNodeToString(*root), "<w:r xmlns:w=\"urn:w\"><w:t>other</w:t></w:r>");
 }
 
 }  // namespace

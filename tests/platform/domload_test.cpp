@@ -75,25 +75,25 @@ TEST(DomLoad, NamesAndNamespaces) {
       false);
   ASSERT_TRUE(d);
   const Node* root = DocumentElement(*d);
-  EXPECT_EQ(root->localName, u"document");
-  EXPECT_EQ(root->prefix, u"w");
-  EXPECT_EQ(root->namespaceUri, u"urn:w");
+  EXPECT_EQ(root->localName(), u"document");
+  EXPECT_EQ(root->prefix(), u"w");
+  EXPECT_EQ(root->namespaceUri(), u"urn:w");
   ASSERT_EQ(root->declarations.size(), 2u);
   EXPECT_EQ(root->declarations[0].prefix, u"w");
   EXPECT_EQ(root->declarations[1].prefix, u"");
   EXPECT_EQ(root->declarations[1].uri, u"urn:default");
   // Declarations are not attributes.
   ASSERT_EQ(root->attributes.size(), 2u);
-  EXPECT_EQ(root->attributes[0].localName, u"a");
+  EXPECT_EQ(root->attributes[0].localName(), u"a");
   EXPECT_EQ(root->attributes[0].namespaceUri, u"urn:w");
-  EXPECT_EQ(root->attributes[1].localName, u"b");
+  EXPECT_EQ(root->attributes[1].localName(), u"b");
   EXPECT_EQ(root->attributes[1].namespaceUri, u"");  // unprefixed attributes have none
   const Node* child = root->children[0].get();
-  EXPECT_EQ(child->localName, u"child");
-  EXPECT_EQ(child->prefix, u"");
-  EXPECT_EQ(child->namespaceUri, u"urn:default");
+  EXPECT_EQ(child->localName(), u"child");
+  EXPECT_EQ(child->prefix(), u"");
+  EXPECT_EQ(child->namespaceUri(), u"urn:default");
   const Node* bare = root->children[1]->children[0].get();
-  EXPECT_EQ(bare->namespaceUri, u"");
+  EXPECT_EQ(bare->namespaceUri(), u"");
   // Saved again unchanged.
   EXPECT_EQ(SaveToString(*d),
             "<w:document xmlns:w=\"urn:w\" xmlns=\"urn:default\" w:a=\"1\" b=\"2\">"
@@ -108,10 +108,10 @@ TEST(DomLoad, CommentsAndInstructionsAreNodes) {
   const Node* a = DocumentElement(*d);
   ASSERT_EQ(a->children.size(), 3u);
   EXPECT_EQ(a->children[0]->type, NodeType::kComment);
-  EXPECT_TRUE(a->children[0]->localName.empty());
+  EXPECT_TRUE(a->children[0]->localName().empty());
   EXPECT_EQ(a->children[1]->type, NodeType::kProcessingInstruction);
-  EXPECT_TRUE(a->children[1]->localName.empty());
-  EXPECT_EQ(a->children[2]->localName, u"b");
+  EXPECT_TRUE(a->children[1]->localName().empty());
+  EXPECT_EQ(a->children[2]->localName(), u"b");
 }
 
 }  // namespace
