@@ -62,7 +62,8 @@ void UpdateContinuity(ContinuitySet& set, NumberingRecord& rec, u32 key, u32 lev
     }
     for (u32 at = kHostListStyles * (level + 1); at < kContinuitySlotCount; ++at) set[at].last = 0;
   } else {
-    // A deeper slot that a higher level cleared counts on: the host restarts it itself.
+    // Key 0: a deeper slot that a higher level's number cleared; it takes the list
+    // without a restart of its own.
     if (slot.key != 0) rec.AddFlags(nr::kRestart);
     slot = ContinuitySlot{key, start, start};
     for (u32 at = kHostListStyles * (level + 1); at < kContinuitySlotCount; ++at) set[at] = ContinuitySlot{0, 0, 0};

@@ -153,6 +153,7 @@ constexpr u8 kBulletByte = 183;
 constexpr u16 kBulletSizeOfRun = 0xFFFF;
 constexpr size_t kSize = host_para_format_ext::kSize;
 }  // namespace numbering_record
+static_assert(numbering_record::kSize == 32 && host_para_format_ext::kBackgroundColor + 4 == numbering_record::kSize);
 struct NumberingRecord : PackedRecord<numbering_record::kSize> {
   // Style 1, zeros, an automatic border colour and no background.
   void Reset();
