@@ -24,6 +24,7 @@
 #include "import/fonts.h"
 #include "import/fontslots.h"
 #include "import/formatrecords.h"
+#include "import/numbering.h"
 #include "import/propertylists.h"
 #include "import/styledef.h"
 #include "markup/corenames.h"
@@ -384,9 +385,6 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void OnParagraphBordersEnd(u32 depth);
   void OnMarkRunPropChild();
   void OnMarkRunPropEnd(u32 depth);
-  // Numbering without a numbering part: no paragraph gets a list, the paragraph still
-  // counts as numbered.
-  void ApplyNumbering(bool applyParagraphList);
   void ApplyParagraphProperties(ParaFormat& format, const TokenList& tokens);
   // The style that the paragraph's own properties name and what it brings (styles.cpp).
   bool ApplyParagraphStyle(u32 style);
@@ -504,6 +502,51 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   CStringTable documentStrings;
   CharacterFormatRecord flushedCharFormat;  // the flush's host format while styles are written
   u32 cellConditionalMask = 0;
+
+  // ---- numbering (the part in numbering.cpp, numbered paragraphs in numberedparas.cpp)
+  void OnNumberingRoot();
+  void OnNumberingChild();
+  void BeginAbstractNum();
+  void OnAbstractNumChild();
+  void OnNumChild();
+  void OnLevelOverrideChild();
+  void BeginLevel(bool inOverride);
+  void OnLevelChild();
+  void EndLevelList(u32 depth);
+  void FinishLevel(u32 depth);
+  void EndNumberingRecord(u32 depth);  // w:abstractNum, w:num and w:lvlOverride
+  void OnNumberingEnd(u32 depth);
+  void FinishAbstractNum(AbstractNum& list);
+  // By id; the index id - 1 (numId) or id (abstractNumId) is tried first. Null: none.
+  NumInstance* FindNumInstance(u32 numId);
+  AbstractNum* FindAbstractNum(i32 abstractNumId);
+  // The paragraph's numId and level (in paraFormat) into the numbering record, copied
+  // into the pending paragraph format; also for a style's numbering while the styles
+  // are written. Sets import flag bit 5.
+  void ApplyNumbering(bool applyParagraphList);
+  // Its steps for a list found: counters, record fields, level text and continuity.
+  void NumberListLevel(NumInstance& list, u32 level, bool applyParagraphList);
+  // The prefix of a level that shows the level above's number, as this paragraph
+  // follows that level; false when it stays.
+  bool RebuildListPrefix(NumInstance& list, const NumLevel& used, u32 level, u32 key);
+  void SetBulletSymbol(char16_t c);
+  void MapNumberFormat(NumLevel& level, bool legal);
+  // The pending format's list texts and bullet font as ids of the document's strings,
+  // for a style record.
+  void MoveListTextsToDocumentStrings();
+  void ResetNumberingCounters();
+  void ResetNumberingContinuity();
+  std::vector<AbstractNum> abstractNums;  // by id
+  std::vector<NumInstance> numInstances;  // by numId
+  AbstractNum* currentAbstractNum = nullptr;
+  NumInstance* currentNumInstance = nullptr;
+  LevelOverride* currentLevelOverride = nullptr;
+  NumLevel* currentNumLevel = nullptr;
+  NumberingRecord numberingRecord;
+  CharFormat numberingSavedCharFormat;  // the run format before the level's
+  // [1] for lists with a level that shows higher levels' numbers, [0] for the others.
+  std::array<ContinuitySet, 2> continuity;
+  std::array<LastWrittenLevel, kListLevelCount> lastWritten{};
 
   // ---- IStoryOwner
   u32 CurrentStoryKind() const override { return storyKind; }

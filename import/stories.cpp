@@ -76,7 +76,9 @@ void CImport::ResetStoryFormatting() {
   currentSlot = 255;
   importFlags &= ~import_flag::kParagraphBits;
   UpdateTextAreaWidth();
-  // Numbering continuity and counters are empty without a numbering part.
+  ResetNumberingContinuity();
+  // Styles keep the counters: each style's numbering resets them itself.
+  if (!(importFlags & import_flag::kReadingStyles)) ResetNumberingCounters();
 }
 
 void CImport::AppendStoryChar(char16_t ch, u32 flushKind) {
