@@ -437,9 +437,20 @@ def automatic_spacing(d):
     return d["where"] == "paragraph" and side is not None and d["source_ppr"].get(side) and d["got"] == 0
 
 
+def list_indent(flag):
+    def test(d):
+        return d["where"] == "paragraph" and d["key"] in ("left", "first") and d["source_ppr"].get(flag)
+    return test
+
+
 KNOWN = [
     ("autospacing", "the host has no automatic spacing: the import gives 0 before or after a paragraph "
      "whose w:beforeAutospacing or w:afterAutospacing is on", automatic_spacing),
+    ("style-list-indent", "a paragraph numbered through its style: the import applies the list level's "
+     "indent to the style's record only, so the paragraph itself keeps the style's own indent",
+     list_indent("listFromStyle")),
+    ("numPr-before-pStyle", "w:numPr written before w:pStyle (out of the schema's order): the style read "
+     "after it resets the paragraph's format and its numbering with it", list_indent("listBeforeStyle")),
 ]
 
 

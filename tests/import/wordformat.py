@@ -37,6 +37,10 @@ STYLES_TYPES = (
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles",
     "http://purl.oclc.org/ooxml/officeDocument/relationships/styles",
 )
+NUMBERING_TYPES = (
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering",
+    "http://purl.oclc.org/ooxml/officeDocument/relationships/numbering",
+)
 TOGGLES = {"b", "bCs", "i", "iCs", "caps", "smallCaps", "strike", "vanish"}
 SETS = {"rtl", "cs", "dstrike", "noProof", "specVanish"}
 DEFAULT_FONT = "Times New Roman"
@@ -237,6 +241,11 @@ def apply_ppr(p, ppr):
             num = child(c, "numId")
             if num is not None and attr(num, "val") not in (None, "0"):
                 p["numbered"] = True
+            if num is not None and attr(num, "val") is not None:
+                p["numId"] = attr(num, "val")
+            level = child(c, "ilvl")
+            if level is not None and attr(level, "val") is not None:
+                p["ilvl"] = attr(level, "val")
         elif name == "bidi":
             p["bidi"] = on_off(c)
 
@@ -258,6 +267,40 @@ def related_part(archive, names, main, types):
             path = target.lstrip("/") if target.startswith("/") else posixpath.normpath(posixpath.join(folder, target))
             return names.get(path.replace("\\", "/").lower())
     return None
+
+
+class Numbering:
+    """The w:pPr of each list level: numId -> ilvl -> w:pPr (overrides included)."""
+
+    def __init__(self, root):
+        self.levels = {}
+        if root is None:
+            return
+        abstract = {}
+        for c in root:
+            if word_name(c) == "abstractNum":
+                abstract.setdefault(attr(c, "abstractNumId"), c)
+        for c in root:
+            if word_name(c) != "num":
+                continue
+            num_id = attr(c, "numId")
+            if num_id in self.levels or num_id in (None, "0"):
+                continue
+            ref = child(c, "abstractNumId")
+            levels = {}
+            body = abstract.get(attr(ref, "val")) if ref is not None else None
+            for lvl in body if body is not None else ():
+                if word_name(lvl) == "lvl":
+                    levels.setdefault(attr(lvl, "ilvl"), child(lvl, "pPr"))
+            for override in c:
+                if word_name(override) == "lvlOverride":
+                    lvl = child(override, "lvl")
+                    if lvl is not None:
+                        levels[attr(override, "ilvl")] = child(lvl, "pPr")
+            self.levels[num_id] = levels
+
+    def level_ppr(self, num_id, ilvl):
+        return self.levels.get(num_id, {}).get(ilvl or "0")
 
 
 class XmlParagraph:
@@ -295,7 +338,7 @@ def paragraph_runs(element, base_fmt, styles, para, counter):
             paragraph_runs(c, base_fmt, styles, para, counter)
 
 
-def xml_paragraphs(element, styles, base_rpr, in_table, out, counter):
+def xml_paragraphs(element, styles, base_rpr, in_table, out, counter, numbering=None):
     for c in element:
         name = word_name(c)
         if name == "p":
@@ -309,19 +352,42 @@ def xml_paragraphs(element, styles, base_rpr, in_table, out, counter):
                 sid = styles.default_para if sid not in styles.by_id else None
             para.style = sid
             fmt = dict(base_rpr)
-            p = {}
-            apply_ppr(p, styles.doc_ppr)
+            style_pprs = styles.lists(sid, "pPr") if sid is not None else []
             if sid is not None:
                 for lst in styles.lists(sid, "rPr"):
                     apply_rpr(fmt, lst, True, None)
-                for lst in styles.lists(sid, "pPr"):
-                    apply_ppr(p, lst)
+            # A list level's paragraph properties: above the style's when the paragraph names
+            # the list itself, below them when the list comes from its style.
+            chosen, direct = {}, {}
+            for lst in style_pprs:
+                apply_ppr(chosen, lst)
+            apply_ppr(direct, ppr)
+            num_id = direct.get("numId", chosen.get("numId"))
+            level = direct.get("ilvl", chosen.get("ilvl"))
+            level_ppr = None
+            if numbering is not None and num_id not in (None, "0"):
+                level_ppr = numbering.level_ppr(num_id, level)
+            from_style = "numId" not in direct
+            p = {}
+            apply_ppr(p, styles.doc_ppr)
+            if from_style:
+                apply_ppr(p, level_ppr)
+            for lst in style_pprs:
+                apply_ppr(p, lst)
+            if not from_style:
+                apply_ppr(p, level_ppr)
+            if level_ppr is not None:
+                # Where the list comes from, for the import's known losses of its indent.
+                p["listFromStyle"] = from_style
+                names = [word_name(e) for e in ppr] if ppr is not None else []
+                p["listBeforeStyle"] = "numPr" in names and "pStyle" in names and \
+                    names.index("numPr") < names.index("pStyle")
             apply_ppr(p, ppr)
             para.ppr = p
             paragraph_runs(c, fmt, styles, para, counter)
             out.append(para)
         elif name in oracle.CONTAINERS:
-            xml_paragraphs(c, styles, base_rpr, in_table or name in ("tbl", "tr", "tc"), out, counter)
+            xml_paragraphs(c, styles, base_rpr, in_table or name in ("tbl", "tr", "tc"), out, counter, numbering)
 
 
 def read_xml(path):
@@ -336,11 +402,18 @@ def read_xml(path):
                 styles_root = ET.fromstring(archive.read(styles_name))
             except ET.ParseError:
                 styles_root = None
+        numbering_name = related_part(archive, names, main, NUMBERING_TYPES)
+        numbering_root = None
+        if numbering_name is not None:
+            try:
+                numbering_root = ET.fromstring(archive.read(numbering_name))
+            except ET.ParseError:
+                numbering_root = None
         root = ET.fromstring(archive.read(main))
     styles = Styles(styles_root)
     base = {}
     apply_rpr(base, styles.doc_rpr, False, None)
     body = next((c for c in root if word_name(c) == "body"), None)
     out = []
-    xml_paragraphs(body, styles, base, False, out, [0])
+    xml_paragraphs(body, styles, base, False, out, [0], Numbering(numbering_root))
     return styles, styles_root is not None and word_name(styles_root) == "styles", out
