@@ -158,10 +158,6 @@ void CImport::OnTableChild() {
   }
 }
 
-void CImport::OnTableEnd(u32) {
-  if (tableNesting > 0) --tableNesting;
-}
-
 void CImport::OnRowChild() {
   const ElementFrame& f = CurrentFrame();
   if (IsWord(f) && f.elementRow == Row(u"tc")) {
