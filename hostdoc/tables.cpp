@@ -252,7 +252,7 @@ bool RepairTable(CTbl& table, u32 from, u32 to) {
   }
   table.start = MapStart(table.start, from, to);
   for (TableRow& row : table.rows) {
-    if (row.cells.empty() || row.cells.front().start > to) continue;
+    if (row.cells.empty()) continue;
     const u32 rowEnd = CellEnd(table, row.cells.back());
     if (rowEnd < from) continue;
     if (from <= row.cells.front().start && rowEnd <= to) {
@@ -264,12 +264,13 @@ bool RepairTable(CTbl& table, u32 from, u32 to) {
       if (&row.cells[c] == table.currentCell) current = c;
     }
     const bool holdsCurrent = current < row.cells.size();
+    const bool open = holdsCurrent && (table.flags & table_flag::kInCell);
     bool renumber = false;
     u32 column = 0;
     for (size_t c = 0; c < row.cells.size();) {
       TableCell& cell = row.cells[c];
-      const u32 end = CellEnd(table, cell);
-      const bool inside = from <= cell.start && cell.start <= to && end <= to;
+      const bool isOpen = open && c == current;
+      const bool inside = from <= cell.start && cell.start <= to && !isOpen && cell.end <= to;
       if (inside && !(cell.flags & cell_flag::kAbsorbed)) {
         if (!renumber) column = cell.left;
         renumber = true;
@@ -286,7 +287,7 @@ bool RepairTable(CTbl& table, u32 from, u32 to) {
         column = cell.width;
       }
       cell.start = MapStart(cell.start, from, to);
-      if (end != kOpenEnd) cell.end = MapEnd(cell.end, from, to);
+      if (!isOpen) cell.end = MapEnd(cell.end, from, to);
       ++c;
     }
     if (holdsCurrent) table.currentCell = row.cells.empty() ? nullptr : &row.cells[std::min(current, row.cells.size() - 1)];

@@ -717,8 +717,10 @@ void EndTable(StoryTables& tables, u32 textLength) {
 
 void CImport::OnTableEnd(u32) {
   if (story) {
-    story->nestedTableEnd = story->TextLength();
     EndTable(story->tables, story->TextLength());
+    // Taken after the end, whose merges may have deleted text: the mark a cell closing
+    // right after this table removes is the one written next.
+    story->nestedTableEnd = story->TextLength();
   }
   if (tableNesting > 0) --tableNesting;
 }

@@ -13,7 +13,14 @@ void FinishRow(TableModel& table) {
     TableCell& cell = cells[i];
     const u32 span = i < table.endedCells.size() ? table.endedCells[i].gridSpan : cell.gridSpan;
     column = PlaceCellInGrid(table, cell, column, span, 0);
-    const CellFormatRecord format = table.import ? table.import->defaultCellFormat : ImportDefaultCellFormat();
+    CellFormatRecord format = table.import ? table.import->defaultCellFormat : ImportDefaultCellFormat();
+    if (i < table.endedCells.size()) {
+      const CellMargins& m = table.endedCells[i].margins;
+      const u32 sides[4] = {m.left, m.top, m.right, m.bottom};
+      for (size_t k = 0; k < 4; ++k) {
+        if (sides[k] != kMarginNotGiven) format.SetU16(cell_format::kMargins + 2 * k, sides[k]);
+      }
+    }
     cell.cellFormat = static_cast<u16>(AddUniqueCellFormat(table.cellFormats, format, false));
     table.currentRow->flags |= cell.flags;
   }
