@@ -50,8 +50,10 @@ void CTbl::QueuePermission(const std::shared_ptr<RangePermData>& range) {
 }
 
 void CTbl::EndCell(u32 textLength) {
+  // A cell ends once: its properties pair with it when the row is finished.
+  const bool open = (flags & table_flag::kInCell) != 0;
   flags &= ~table_flag::kInCell;
-  if (!currentCell) return;
+  if (!currentCell || !open) return;
   currentCell->end = textLength;
   OnCellEnded(*currentCell);
 }

@@ -307,6 +307,29 @@ TEST(TableEnd, ARowLeftWithoutTextByItsJoinedCellsIsRemoved) {
   EXPECT_EQ(CellTexts(*f.s), (Texts{u"a", u"c"}));
 }
 
+TEST(TableEnd, AJoinedCellTakesItsNestedTableAlong) {
+  TableFixture f;
+  f.finishRows = false;
+  TableModel& t = f.Open({2000});
+  f.Row(t);
+  f.TextCell(t, u"top", cell_flag::kVerticalRestart);
+  f.EndRow(t);
+  f.Row(t);
+  f.Cell(t, cell_flag::kVerticalContinue);
+  TableModel& nested = f.Open({1000});
+  f.TextRow(nested, {u"n"});
+  f.End();
+  f.Para(u"");
+  f.EndCell();
+  f.EndRow(t);
+  f.TextRow(t, {u"last"});
+  f.Place(t);
+  f.End();
+  EXPECT_EQ(f.s->text, u"top\nlast\n");
+  EXPECT_EQ(Shapes(f.Tables()), (std::vector<Shape>{{1, 1, 0}, {1, 1, 0}})) << "no record for the nested table";
+  EXPECT_EQ(CellTexts(*f.s), (Texts{u"top", u"last"}));
+}
+
 // Three rows of a long cell and a merged cell: the third would pass the text limit, so
 // it starts a host table of its own and only looks merged.
 TEST(TableEnd, MergedRowsPastTheTextLimitBecomeSeveralTablesThatLookMerged) {
