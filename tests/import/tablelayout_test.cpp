@@ -4,6 +4,8 @@
 // the block cutting that meets them.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "hostdoc/blockwriter.h"
 #include "tests/hostdoc/blockfixtures.h"
 #include "tests/import/tablefixture.h"
@@ -269,6 +271,102 @@ TEST(TableEnd, AContinuationWithOneCellFewerBeforeItSplitsItsNeighbour) {
             (std::vector<Box>{{0, 1000, host_merge::kGroupFirst}, {1000, 1000, host_merge::kAbsorbed}, {2000, 1000, 2}}))
       << "the two halves form a horizontal group";
   EXPECT_EQ(CellTexts(*f.s), (Texts{u"a", u"b", u"m", u"wide", u"", u""}));
+}
+
+// The row above has one cell fewer before the merge, and that cell continues the row
+// above it: both are split, so the three rows line up by index.
+TEST(TableEnd, ASplitAboveReachesTheRowsItsCellIsJoinedTo) {
+  TableFixture f;
+  f.finishRows = false;
+  TableModel& t = f.Open({1000, 1000, 1000, 1000});
+  f.Row(t);
+  f.TextCell(t, u"x", cell_flag::kVerticalRestart, 2);
+  f.TextCell(t, u"m", cell_flag::kVerticalRestart);
+  f.TextCell(t, u"k1");
+  f.EndRow(t);
+  f.Row(t);
+  f.TextCell(t, u"x2", cell_flag::kVerticalContinue, 2);
+  f.TextCell(t, u"m2", cell_flag::kVerticalContinue);
+  f.TextCell(t, u"k2");
+  f.EndRow(t);
+  f.Row(t);
+  f.TextCell(t, u"c");
+  f.TextCell(t, u"d");
+  f.TextCell(t, u"m3", cell_flag::kVerticalContinue);
+  f.TextCell(t, u"k3");
+  f.EndRow(t);
+  f.Place(t);
+  f.End();
+  EXPECT_EQ(Shapes(f.Tables()), (std::vector<Shape>{{3, 4, story_table::kVerticallyMerged}}));
+  EXPECT_EQ(Boxes(f.Tables()), (std::vector<Box>{{0, 1000, 4},
+                                                 {1000, 1000, 1},
+                                                 {2000, 1000, 0},
+                                                 {3000, 1000, 0},
+                                                 {0, 1000, 6},
+                                                 {1000, 1000, 3},
+                                                 {2000, 1000, 2},
+                                                 {3000, 1000, 0},
+                                                 {0, 1000, 0},
+                                                 {1000, 1000, 0},
+                                                 {2000, 1000, 2},
+                                                 {3000, 1000, 0}}));
+  EXPECT_EQ(CellTexts(*f.s), (Texts{u"x", u"", u"m", u"k1", u"", u"", u"", u"k2", u"c", u"d", u"", u"k3"}));
+}
+
+TEST(TableEnd, ChangingSidesOfACellFormatStoresItOnce) {
+  struct Case {
+    const char* name;
+    bool copy;
+    u32 mask;
+    std::array<u32, 4> widths;   // left, top, right, bottom
+    std::array<u32, 4> margins;
+    std::array<u32, 4> colours;
+  };
+  constexpr u32 R = 0x000000FF, G = 0x0000FF00, A = kColorAuto;
+  const Case cases[] = {
+      {"clear top and bottom whole", false, clear_side::kTop | clear_side::kBottom, {15, 0, 15, 0}, {50, 0, 50, 0}, {R, A, R, A}},
+      {"clear left and right borders only", false, clear_side::kLeftBorder | clear_side::kRightBorder,
+       {0, 15, 0, 15}, {50, 20, 50, 20}, {A, R, A, R}},
+      {"copy the bottom whole", true, copy_side::kBottom, {15, 15, 15, 30}, {50, 20, 50, 70}, {R, R, R, G}},
+      {"copy the right border only", true, copy_side::kRightBorder, {15, 15, 30, 15}, {50, 20, 50, 20}, {R, R, G, R}},
+  };
+  for (const Case& c : cases) {
+    CTbl t;
+    CellFormatRecord own = Framed(15, 50);
+    own.SetU16(cell_format::kMargins + 2, 20);
+    own.SetU16(cell_format::kMargins + 6, 20);
+    CellFormatRecord other = Framed(30, 70);
+    for (size_t side = 0; side < 4; ++side) other.SetU32(cell_format::kBorderColors + 4 * side, G);
+    other.SetU16(cell_format::kMargins + 6, 70);
+    TableCell cell;
+    cell.cellFormat = static_cast<u16>(AddUniqueCellFormat(t.cellFormats, own, false));
+    const u16 source = static_cast<u16>(AddUniqueCellFormat(t.cellFormats, other, false));
+    if (c.copy) {
+      CopyCellFormatSides(t, cell, source, c.mask);
+    } else {
+      ClearCellFormatSides(t, cell, c.mask);
+    }
+    ASSERT_EQ(t.cellFormats.size(), 3u) << c.name;
+    EXPECT_EQ(cell.cellFormat, 3u) << c.name;
+    const CellFormatRecord& f = t.cellFormats[2];
+    std::array<u32, 4> widths{}, margins{}, colours{};
+    for (size_t side = 0; side < 4; ++side) {
+      widths[side] = f.U16(cell_format::kBorderWidths + 2 * side);
+      margins[side] = f.U16(cell_format::kMargins + 2 * side);
+      colours[side] = f.U32(cell_format::kBorderColors + 4 * side);
+    }
+    EXPECT_EQ(widths, c.widths) << c.name;
+    EXPECT_EQ(margins, c.margins) << c.name;
+    EXPECT_EQ(colours, c.colours) << c.name;
+    TableCell twin;
+    twin.cellFormat = 1;
+    if (c.copy) {
+      CopyCellFormatSides(t, twin, source, c.mask);
+    } else {
+      ClearCellFormatSides(t, twin, c.mask);
+    }
+    EXPECT_EQ(twin.cellFormat, 3u) << c.name << ": the same result shares the format";
+  }
 }
 
 TEST(TableEnd, AContinuationWithoutAMatchingCellAboveLosesOnlyItsTop) {
