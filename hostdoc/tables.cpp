@@ -254,6 +254,7 @@ bool RepairTable(CTbl& table, u32 from, u32 to) {
   }
   table.start = MapStart(table.start, from, to);
   for (TableRow& row : table.rows) {
+    // A row after the range moves back with it.
     if (row.cells.empty()) continue;
     const u32 rowEnd = CellEnd(table, row.cells.back());
     if (rowEnd < from) continue;

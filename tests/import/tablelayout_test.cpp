@@ -7,7 +7,11 @@
 #include <array>
 
 #include "hostdoc/blockwriter.h"
+#include "hostdoc/hostdoc.h"
 #include "tests/hostdoc/blockfixtures.h"
+#include "tests/import/importfixture.h"
+#include "tests/import/packages.h"
+#include "tests/import/scriptedfonts.h"
 #include "tests/import/tablefixture.h"
 
 namespace {
@@ -603,6 +607,148 @@ TEST(TableCutting, AHeaderIsCutBeforeATablePastTheBlockLimit) {
   EXPECT_EQ(r.tableCount, 0u);
   EXPECT_EQ(r.charCount, before.size() + 1);
   EXPECT_TRUE(bfx::BlockText(r) == before + u"\n") << "the text before the table";
+}
+
+// ---- whole documents
+
+std::string P(const std::string& text) { return text.empty() ? "<w:p/>" : "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; }
+std::string Tc(const std::string& content, const std::string& props = "") {
+  return "<w:tc>" + (props.empty() ? "" : "<w:tcPr>" + props + "</w:tcPr>") + content + "</w:tc>";
+}
+std::string Tr(const std::string& cells) { return "<w:tr>" + cells + "</w:tr>"; }
+std::string Tbl(const std::vector<u32>& grid, const std::string& rows) {
+  std::string g;
+  for (u32 w : grid) g += "<w:gridCol w:w=\"" + std::to_string(w) + "\"/>";
+  return "<w:tbl><w:tblGrid>" + g + "</w:tblGrid>" + rows + "</w:tbl>";
+}
+
+zvtest::ImportResult ImportParts(const std::string& body, std::vector<zvtest::Entry> more = {}) {
+  zvtest::ScriptedFontService fonts;
+  fonts.Install({u"Times New Roman", {}, {}, 0});
+  qo::ImportHooks hooks;
+  hooks.fontService = &fonts;
+  return zvtest::ImportBlock(zvtest::Package(zvtest::Document(body), std::move(more)), nullptr, 1800, &hooks);
+}
+
+// The host tables of a block: their shapes, and each cell's text and merge flags.
+struct BlockTables {
+  std::vector<Shape> shapes;
+  Texts texts;
+  std::vector<u16> merges;
+  u32 lastEnd = 0;  // where the block's last table ends
+};
+
+BlockTables TablesOf(const CBlockReader& r) {
+  BlockTables b;
+  if (!(r.sectionFlags & section_flag::kTables)) return b;
+  const u8* p = r.Section(kSecTables);
+  for (u32 t = 0; t < r.tableCount; ++t) {
+    const u32 rows = LoadU16(p + host_table::kRows), columns = LoadU16(p + host_table::kColumns);
+    b.shapes.push_back({rows, columns, 0});
+    p += host_table::kHeadSize;
+    for (u32 k = 0; k < rows * columns; ++k, p += host_table_cell::kSize) {
+      const u32 start = LoadU16(p + host_table_cell::kStart), end = LoadU16(p + host_table_cell::kEnd);
+      b.texts.push_back(end >= start ? std::u16string(r.text + start - 1, end - start) : std::u16string());
+      b.merges.push_back(static_cast<u16>(LoadU16(p + host_table_cell::kMergeFlags)));
+      b.lastEnd = std::max(b.lastEnd, end);
+    }
+  }
+  return b;
+}
+
+std::vector<CBlockReader> MainBlocks(const std::vector<uint8_t>& doc) {
+  HostDocView view;
+  ReadHostDocument(doc.data(), doc.size(), view);
+  std::vector<CBlockReader> out;
+  for (size_t at : view.blocks) {
+    CBlockReader& r = out.emplace_back();
+    r.Parse(doc.data() + at, doc.data() + doc.size(), kParseNames);
+  }
+  return out;
+}
+
+TEST(WholeDocuments, TablesNestedThreeDeepKeepTheirTextsInPlace) {
+  const std::string inner = Tbl({1500}, Tr(Tc(P("inner"))));
+  const std::string middle = Tbl({2500}, Tr(Tc(P("middle") + inner + P("")) + Tc(P("side"))));
+  const std::string body = P("before") + Tbl({4000, 2000}, Tr(Tc(P("outer") + middle + P("")) + Tc(P("right")))) + P("after");
+  const zvtest::ImportResult r = ImportParts(body);
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(zvtest::ReadMainStory(r.doc).text, std::u16string(u"before\nouter\nmiddle\ninner\nside\nright\nafter\n") + u'\0')
+      << "the empty paragraphs after the nested tables are gone";
+  const BlockTables t = TablesOf(MainBlocks(r.doc).at(0));
+  EXPECT_EQ(t.shapes, (std::vector<Shape>{{1, 2, 0}, {1, 2, 0}, {1, 1, 0}}));
+  EXPECT_EQ(t.texts, (Texts{u"outer\nmiddle\ninner\nside", u"right", u"middle\ninner", u"side", u"inner"}));
+}
+
+TEST(WholeDocuments, MergedCellsKeepTheFirstCellsText) {
+  const std::string h = Tr(Tc(P("h1"), "<w:hMerge w:val=\"restart\"/>") + Tc(P("h2"), "<w:hMerge/>") + Tc(P("h3")));
+  const std::string v1 = Tr(Tc(P("a")) + Tc(P("v1"), "<w:vMerge w:val=\"restart\"/>") + Tc(P("b")));
+  const std::string v2 = Tr(Tc(P("c")) + Tc(P("v2"), "<w:vMerge/>") + Tc(P("d")));
+  const zvtest::ImportResult r = ImportParts(Tbl({1000, 1000, 1000}, h + v1 + v2) + P("end"));
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(zvtest::ReadMainStory(r.doc).text, std::u16string(u"h1\nh3\na\nv1\nb\nc\nd\nend\n") + u'\0');
+  const BlockTables t = TablesOf(MainBlocks(r.doc).at(0));
+  EXPECT_EQ(t.shapes, (std::vector<Shape>{{1, 3, 0}, {2, 3, 0}}));
+  EXPECT_EQ(t.texts, (Texts{u"h1", u"", u"h3", u"a", u"v1", u"b", u"c", u"", u"d"}));
+  EXPECT_EQ(t.merges, (std::vector<u16>{4, 1, 0, 0, 0, 0, 0, 2, 0}));
+}
+
+TEST(WholeDocuments, ANestedTableThatCannotShrinkEndsTheImportWithCode9) {
+  const std::string nested = Tbl({1000}, Tr(Tc(P("wide"))));
+  const zvtest::ImportResult r = ImportParts(Tbl({100}, Tr(Tc(P("x") + nested + P("")))) + P(""));
+  EXPECT_EQ(r.code, kResultGeneralError);
+  EXPECT_TRUE(r.doc.empty());
+}
+
+TEST(WholeDocuments, ALongTableIsCutAtRowEndsAndEveryBlockVerifies) {
+  std::string rows;
+  Texts expected;
+  for (u32 k = 0; k < 3000; ++k) {
+    const std::string a = "row " + std::to_string(k) + " first cell", b = "second cell " + std::string(k % 9, 'z');
+    rows += Tr(Tc(P(a)) + Tc(P(b)));
+    expected.push_back(std::u16string(a.begin(), a.end()));
+    expected.push_back(std::u16string(b.begin(), b.end()));
+  }
+  const zvtest::ImportResult r = ImportParts(P("start") + Tbl({4000, 4000}, rows) + P("end"));
+  ASSERT_EQ(r.code, 0);
+  const std::vector<CBlockReader> blocks = MainBlocks(r.doc);
+  ASSERT_GE(blocks.size(), 5u);
+  Texts got;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const BlockTables t = TablesOf(blocks[i]);
+    got.insert(got.end(), t.texts.begin(), t.texts.end());
+    // Every block but the first (cut before the table) and the last ends with a row.
+    if (i > 0 && i + 1 < blocks.size()) {
+      EXPECT_EQ(t.lastEnd, blocks[i].charCount) << "block " << i + 1;
+    }
+  }
+  EXPECT_TRUE(got == expected) << "the cells' texts in order, " << got.size() << " of " << expected.size();
+}
+
+TEST(WholeDocuments, AHeaderIsCutBeforeItsTablePastTheBlockLimit) {
+  const std::string lead(40000, 'p');
+  const std::string header = std::string("<w:hdr xmlns:w=\"") + zvtest::kWordNs + "\">" + P(lead) +
+                             Tbl({3000, 3000}, Tr(Tc(P(std::string(15000, 'a'))) + Tc(P(std::string(15000, 'b'))))) +
+                             P("tail") + "</w:hdr>";
+  const std::string body = P("main") + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/></w:sectPr>";
+  const std::string rels = zvtest::Relationship(
+      "rIdH", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header", "header1.xml");
+  const zvtest::ImportResult r =
+      ImportParts(body, {{"word/_rels/document.xml.rels", zvtest::Relationships(rels)}, {"word/header1.xml", header}});
+  ASSERT_EQ(r.code, 0);
+  HostDocView view;
+  ReadHostDocument(r.doc.data(), r.doc.size(), view);
+  ASSERT_EQ(view.sections.size(), 1u);
+  const SectionPart* block = nullptr;
+  for (const SectionPart& part : view.sections[0].parts) {
+    if (part.kind == SectionPartKind::kBlock && part.bit == section_record::kDefaultHeaderBlock) block = &part;
+  }
+  ASSERT_NE(block, nullptr);
+  CBlockReader h;
+  h.Parse(r.doc.data() + block->offset, r.doc.data() + block->offset + block->size, kParseNames);
+  EXPECT_EQ(h.tableCount, 0u);
+  EXPECT_EQ(h.charCount, lead.size() + 1);
+  EXPECT_TRUE(bfx::BlockText(h) == std::u16string(lead.begin(), lead.end()) + u"\n") << "the text before the table";
 }
 
 }  // namespace
