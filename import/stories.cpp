@@ -28,6 +28,8 @@ bool CImport::CloseStory() {
   ResetFieldState();
   fieldCounter = 0;
   ClearContentControls();
+  // Records of tables the content pass did not take must not meet the next story's.
+  tablePrescans.clear();
   story.reset();
   return hadText;
 }
