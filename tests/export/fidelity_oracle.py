@@ -449,6 +449,10 @@ KNOWN = [
     ("style-list-indent", "a paragraph numbered through its style: the import applies the list level's "
      "indent to the style's record only, so the paragraph itself keeps the style's own indent",
      list_indent("listFromStyle")),
+    ("table-conditional", "a run or paragraph in a cell of a table whose style has conditional parts "
+     "(first row, bands and the rest): the source's resolution here leaves those parts out, while the "
+     "import applies them (the import's own table check holds the first row's bold against the XML)",
+     lambda d: d["where"] in ("run", "paragraph") and d.get("table_conditional")),
     ("numPr-before-pStyle", "w:numPr written before w:pStyle (out of the schema's order): the style read "
      "after it resets the paragraph's format and its numbering with it", list_indent("listBeforeStyle")),
 ]
@@ -539,6 +543,7 @@ def style_name_of(styles, sid):
 
 def compare_paragraph(styles, para, text, out, written, units, tally, faults):
     context = {"text": text, "numbered": bool(para.ppr.get("numbered")), "in_table": para.in_table,
+               "table_conditional": para.table_conditional,
                "source_ppr": para.ppr}
     # The paragraph's style.
     style = out.paragraph_style(written)

@@ -309,6 +309,7 @@ class XmlParagraph:
         self.chars = []  # (unit, resolved run format, run number)
         self.ppr = {}
         self.style = None
+        self.table_conditional = False  # in a table whose style has conditional parts
 
 
 def run_units(run, fmt, number, out):
@@ -338,11 +339,29 @@ def paragraph_runs(element, base_fmt, styles, para, counter):
             paragraph_runs(c, base_fmt, styles, para, counter)
 
 
-def xml_paragraphs(element, styles, base_rpr, in_table, out, counter, numbering=None):
+def table_style_of(table, styles):
+    """The style a w:tbl names in its w:tblPr, else the default table style; None for none."""
+    tpr = child(table, "tblPr")
+    named = child(tpr, "tblStyle") if tpr is not None else None
+    sid = attr(named, "val") if named is not None else None
+    if sid in styles.by_id and styles.type_of(sid) == "table":
+        return sid
+    for sid, s in styles.by_id.items():
+        if styles.type_of(sid) == "table" and on_off_attr(attr(s, "default")):
+            return sid
+    return None
+
+
+TABLE_PARTS = {"tbl", "tr", "tc"}
+
+
+def xml_paragraphs(element, styles, base_rpr, in_table, out, counter, numbering=None, table_style=None):
     for c in element:
         name = word_name(c)
         if name == "p":
             para = XmlParagraph(in_table)
+            para.table_conditional = table_style is not None and any(
+                word_name(e) == "tblStylePr" for t in styles.chain(table_style) for e in t)
             ppr = child(c, "pPr")
             if ppr is not None and child(ppr, "sectPr") is not None and not any(word_name(r) == "r" for r in c):
                 continue  # an empty section's break: the import may fold it into the next section
@@ -352,6 +371,10 @@ def xml_paragraphs(element, styles, base_rpr, in_table, out, counter, numbering=
                 sid = styles.default_para if sid not in styles.by_id else None
             para.style = sid
             fmt = dict(base_rpr)
+            # A table's style lies under the paragraph's style for the paragraphs of its cells.
+            table_pprs = styles.lists(table_style, "pPr") if table_style is not None else []
+            for lst in styles.lists(table_style, "rPr") if table_style is not None else []:
+                apply_rpr(fmt, lst, True, None)
             style_pprs = styles.lists(sid, "pPr") if sid is not None else []
             if sid is not None:
                 for lst in styles.lists(sid, "rPr"):
@@ -370,6 +393,8 @@ def xml_paragraphs(element, styles, base_rpr, in_table, out, counter, numbering=
             from_style = "numId" not in direct
             p = {}
             apply_ppr(p, styles.doc_ppr)
+            for lst in table_pprs:
+                apply_ppr(p, lst)
             if from_style:
                 apply_ppr(p, level_ppr)
             for lst in style_pprs:
@@ -386,8 +411,11 @@ def xml_paragraphs(element, styles, base_rpr, in_table, out, counter, numbering=
             para.ppr = p
             paragraph_runs(c, fmt, styles, para, counter)
             out.append(para)
-        elif name in oracle.CONTAINERS:
-            xml_paragraphs(c, styles, base_rpr, in_table or name in ("tbl", "tr", "tc"), out, counter, numbering)
+        elif name == "tbl":
+            xml_paragraphs(c, styles, base_rpr, True, out, counter, numbering, table_style_of(c, styles))
+        elif name in oracle.CONTAINERS or name in TABLE_PARTS:
+            xml_paragraphs(c, styles, base_rpr, in_table or name in TABLE_PARTS, out, counter, numbering,
+                           table_style)
 
 
 def read_xml(path):
