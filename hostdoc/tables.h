@@ -236,7 +236,6 @@ class CTbl {
   // the cell at index from row.
   virtual void OnCellEnded(TableCell&) {}
   virtual void OnCellRemoved(const TableRow&, size_t) {}
-  friend void DeleteTableRange(StoryTables& tables, u32 from, u32 to);
 // The open tree's part of it for one table and its nested tables; true when the table
 // lies wholly inside the range and has ended (its parent then drops it).
 bool RepairTable(CTbl& table, u32 from, u32 to);
