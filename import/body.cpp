@@ -1,9 +1,11 @@
 // The content pass of a story: w:document down to the characters of w:t. Containers
 // whose readers come later pass their children on (content controls, insertions,
-// hyperlinks, simple fields, tables); deleted text, fields' instructions, markers and
-// drawings are skipped with their subtrees, so no deleted text becomes live text.
+// hyperlinks, simple fields) and tables go to the table walk; deleted text, fields'
+// instructions, markers and drawings are skipped with their subtrees, so no deleted
+// text becomes live text.
 #include "foundation/errors.h"
 #include "import/import.h"
+#include "import/tablemodel.h"
 #include "markup/corenames.h"
 
 namespace qo {
@@ -141,32 +143,7 @@ void CImport::OnBlockContent() {
     BeginParagraph();
   } else if (IsWord(f) && f.elementRow == Row(u"tbl")) {
     eventFlags |= kEventConsumed;
-    ++tableNesting;
-    InstallChildHandlers(AsChildHandler(&CImport::OnTableChild), AsEndHandler(&CImport::OnTableEnd));
-  } else if (!PassContainerOn(true)) {
-    OnRevisionMarker();
-  }
-}
-
-void CImport::OnTableChild() {
-  const ElementFrame& f = CurrentFrame();
-  if (IsWord(f) && f.elementRow == Row(u"tr")) {
-    eventFlags |= kEventConsumed;
-    InstallChildHandlers(AsChildHandler(&CImport::OnRowChild), &SaxReadingCore::RestoreParentHandler);
-  } else if (!PassContainerOn(true)) {
-    OnRevisionMarker();
-  }
-}
-
-void CImport::OnTableEnd(u32) {
-  if (tableNesting > 0) --tableNesting;
-}
-
-void CImport::OnRowChild() {
-  const ElementFrame& f = CurrentFrame();
-  if (IsWord(f) && f.elementRow == Row(u"tc")) {
-    eventFlags |= kEventConsumed;
-    InstallChildHandlers(AsChildHandler(&CImport::OnStoryBlockContent), &SaxReadingCore::RestoreParentHandler);
+    BeginTableElement();  // a table that is not taken is skipped whole
   } else if (!PassContainerOn(true)) {
     OnRevisionMarker();
   }
@@ -184,15 +161,25 @@ void CImport::BeginParagraph() {
     currentParagraph = ParagraphPosition{story->TextLength(), 0, 0xFFFFFFFF,
                                          (importFlags & import_flag::kTocRange) ? previousParagraph.entry + 1 : 0};
   }
-  if (defaultParagraphStyle != 0 && ApplyParagraphStyle(defaultParagraphStyle)) {
+  if (const TableModel* table = ReadingTable()) {
+    // In a cell the paragraph starts from the table style's formats; its own style's
+    // lists go on top when its properties close.
+    if (!RestoreCellFormats(*table, *this)) {
+      paraFormat = defaultParaFormat;
+      charFormat = defaultCharFormat;
+    }
     paraFormat.style = charFormat.style = defaultParagraphStyle;
+    paraFormat.flags2 |= 0x1;
   } else {
-    paraFormat = defaultParaFormat;
-    charFormat = defaultCharFormat;
+    if (defaultParagraphStyle != 0 && ApplyParagraphStyle(defaultParagraphStyle)) {
+      paraFormat.style = charFormat.style = defaultParagraphStyle;
+    } else {
+      paraFormat = defaultParaFormat;
+      charFormat = defaultCharFormat;
+    }
+    paragraphState |= para_state::kStyleApplied;
   }
-  if (tableNesting > 0) paraFormat.flags2 |= 0x1;
   markCharFormat = charFormat;
-  paragraphState |= para_state::kStyleApplied;
   SelectFontForChar(1);
   InstallChildHandlers(AsChildHandler(&CImport::OnParagraphChild), AsEndHandler(&CImport::OnParagraphEnd));
 }

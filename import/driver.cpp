@@ -368,7 +368,6 @@ void CImport::ImportThemePart() {
 }
 void CImport::ImportSettingsPart() { CheckNoParse(); }
 void CImport::ReadNotesParts() { CheckNoParse(); }
-void CImport::LoadNumberingPart() { CheckNoParse(); }
 void CImport::ImportComments() { CheckNoParse(); }
 void CImport::ImportNotes() { CheckNoParse(); }
 

@@ -24,6 +24,7 @@
 #include "import/fonts.h"
 #include "import/fontslots.h"
 #include "import/formatrecords.h"
+#include "import/numbering.h"
 #include "import/propertylists.h"
 #include "import/styledef.h"
 #include "markup/corenames.h"
@@ -209,6 +210,12 @@ struct ParagraphPosition {
   u32 entry = 0;
 };
 
+// The import's table model and its records (import/tablemodel.h).
+class TableModel;
+struct TableProps;
+struct RowProps;
+struct CellProps;
+
 class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOwner {
  public:
   CImport(HGLOBAL package, HANDLE file, const void* bytes, u64* versionAndResult, u8* settings, void* reserved);
@@ -384,9 +391,6 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void OnParagraphBordersEnd(u32 depth);
   void OnMarkRunPropChild();
   void OnMarkRunPropEnd(u32 depth);
-  // Numbering without a numbering part: no paragraph gets a list, the paragraph still
-  // counts as numbered.
-  void ApplyNumbering(bool applyParagraphList);
   void ApplyParagraphProperties(ParaFormat& format, const TokenList& tokens);
   // The style that the paragraph's own properties name and what it brings (styles.cpp).
   bool ApplyParagraphStyle(u32 style);
@@ -505,6 +509,89 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   CharacterFormatRecord flushedCharFormat;  // the flush's host format while styles are written
   u32 cellConditionalMask = 0;
 
+  // ---- tables: the walk and the table, row and cell property handlers (tables.cpp, tableprops.cpp)
+  TableModel* ReadingTable() const;  // the story's current table, null outside tables
+  bool InCommentMode() const;
+  // w:tbl as block content: false when the table is not taken (its content is skipped).
+  bool BeginTableElement();
+  // A table starts when the pre-scan recorded it with rows and cells.
+  bool BeginTable(u32 textLength);
+  void OnTableContent();
+  void OnRowContent();
+  void OnTablePropChild();
+  void EndTableBorders(u32 depth);
+  void EndTableCellMargins(u32 depth);
+  void OnTableGridChild();
+  void OnRowEnd(u32 depth);
+  void OnTablePropExChild();
+  void EndRowBorders(u32 depth);
+  void EndRowCellMargins(u32 depth);
+  void OnRowPropChild();
+  void OnCellChild();
+  void OnCellEnd(u32 depth);
+  void OnCellEndForFields(u32 textLength);  // no field waits for a cell's end yet
+  void OnCellPropChild();
+  void EndCellBorders(u32 depth);
+  void EndCellMargins(u32 depth);
+  void ReadCellExtension();
+  void EndCellExtensionText(u32 depth);
+  // The element's own text into collectedText, its children skipped; end reads it.
+  void CollectElementText(EndHandler end);
+  void AppendCollectedText(const char16_t* text, i32 count);
+  std::u16string collectedText;
+  // A width that is not usable (IsUsableWidth) gives {0, 0}.
+  void ReadUsableWidth(TableWidth& out);
+  u32 ReadDxaWidth();          // a width's dxa value, else 0
+  i32 ReadTableAlignment();    // a row of TableAlignmentTable, -1 none
+  bool ReadTableLayoutFixed();
+  void BeginWorkingBorders(void (CImport::*end)(u32));
+  void BeginCellMargins(const CellMargins& from, void (CImport::*end)(u32));
+
+  // ---- numbering (the part in numbering.cpp, numbered paragraphs in numberedparas.cpp)
+  void OnNumberingRoot();
+  void OnNumberingChild();
+  void BeginAbstractNum();
+  void OnAbstractNumChild();
+  void OnNumChild();
+  void OnLevelOverrideChild();
+  void BeginLevel(bool inOverride);
+  void OnLevelChild();
+  void EndLevelList(u32 depth);
+  void FinishLevel(u32 depth);
+  void EndNumberingRecord(u32 depth);  // w:abstractNum, w:num and w:lvlOverride
+  void OnNumberingEnd(u32 depth);
+  void FinishAbstractNum(AbstractNum& list);
+  // By id; the index id - 1 (numId) or id (abstractNumId) is tried first. Null: none.
+  NumInstance* FindNumInstance(u32 numId);
+  AbstractNum* FindAbstractNum(i32 abstractNumId);
+  // The paragraph's numId and level (in paraFormat) into the numbering record, copied
+  // into the pending paragraph format; also for a style's numbering while the styles
+  // are written. Sets import flag bit 5.
+  void ApplyNumbering(bool applyParagraphList);
+  // Its steps for a list found: counters, record fields, level text and continuity.
+  void NumberListLevel(NumInstance& list, u32 level, bool applyParagraphList);
+  // The prefix of a level that shows the level above's number, as this paragraph
+  // follows that level; false when it stays.
+  bool RebuildListPrefix(NumInstance& list, const NumLevel& used, u32 level, u32 key);
+  void SetBulletSymbol(char16_t c);
+  void MapNumberFormat(NumLevel& level, bool legal);
+  // The pending format's list texts and bullet font as ids of the document's strings,
+  // for a style record.
+  void MoveListTextsToDocumentStrings();
+  void ResetNumberingCounters();
+  void ResetNumberingContinuity();
+  std::vector<AbstractNum> abstractNums;  // by id
+  std::vector<NumInstance> numInstances;  // by numId
+  AbstractNum* currentAbstractNum = nullptr;
+  NumInstance* currentNumInstance = nullptr;
+  LevelOverride* currentLevelOverride = nullptr;
+  NumLevel* currentNumLevel = nullptr;
+  NumberingRecord numberingRecord;
+  CharFormat numberingSavedCharFormat;  // the run format before the level's
+  // [1] for lists with a level that shows higher levels' numbers, [0] for the others.
+  std::array<ContinuitySet, 2> continuity;
+  std::array<LastWrittenLevel, kListLevelCount> lastWritten{};
+
   // ---- IStoryOwner
   u32 CurrentStoryKind() const override { return storyKind; }
   CStringTable& BookmarkNames() override { return bookmarkNames; }
@@ -622,6 +709,51 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   // Results.
   u32 propertyFlags = 0;
 };
+
+// ---- table import (tables.cpp): the property lists of table styles, rows and cells
+// started with their bands and conditional parts, and a finished row's cell formats.
+// The table alignment words of w:jc in tables and rows, sorted.
+inline constexpr const char16_t* TableAlignmentTable[] = {u"center", u"end", u"left", u"right", u"start"};
+inline constexpr u32 kTableAlignmentRows = 5;
+// w:vAlign with a word it does not have.
+constexpr u32 kCellAlignUnknown = 0xFFFFFFFF;
+// w:hRule of w:trHeight: a missing one counts as atLeast, an unknown one as auto.
+constexpr u32 kHeightRuleMissing = 0, kHeightRuleUnknown = 1;
+
+// auto, or dxa or pct with a value above 0.
+bool IsUsableWidth(const TableWidth& width);
+// Band sizes are 0 (no banding) to 3.
+u32 ClampBandSize(i32 size);
+// Twips: the value for atLeast, 0 for auto, the negated value for exact.
+i32 RowHeightOf(u32 rule, u32 value);
+
+// Each applies a style's token list as the property handlers apply the elements; the
+// borders go into the part's slot (12 the style's own and wholeTable). True when a
+// border was set. A token that cannot be read ends the walk, what came before it stays.
+bool ApplyTablePropList(const TableModel& table, TableProps& props, const TokenList& list, u32 slot);
+void ApplyRowPropList(RowProps& props, const TokenList& list);
+bool ApplyCellPropList(CellProps& props, const TokenList& list, u32 slot);
+
+// w:tblStyle: a table style's formats, properties and wholeTable part; any other style
+// is none.
+void SetTableStyle(TableModel& table, u32 style);
+void BeginRow(TableModel& table, u32 textLength);
+// w:tblPrEx/w:tblLook of the current row.
+void SetRowLook(TableModel& table, u32 look);
+void BeginCell(TableModel& table, u32 textLength);
+
+// Where a cell of the row being finished lies.
+struct CellPlace {
+  bool firstCell = false, lastCell = false, firstRow = false, lastRow = false;
+};
+// The border a side (a BorderSet slot: left, top, right or bottom) of the cell takes,
+// the first given of: its own, its conditional parts' (outer or inside side by its
+// place in the part), the row's (outer or inside), the style's wholeTable; null none.
+const BorderSpec* ChooseCellBorder(const TableModel& table, const CellProps& props, u32 side, const CellPlace& at);
+// The cell's 80-byte format from its properties, the row's and the chosen borders; a
+// dark fill gives the cell's runs without a colour white text.
+CellFormatRecord ResolveCellFormat(const TableModel& table, const CellProps& props, const CellPlace& at,
+                                   const TableCell& cell);
 
 // ---- run formats (runprops.cpp, runapply.cpp)
 namespace flush_kind {

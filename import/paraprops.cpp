@@ -344,11 +344,6 @@ void CImport::ApplyParagraphNumbering() {
   ApplyNumbering((paragraphState & para_state::kNumPr) != 0);
 }
 
-void CImport::ApplyNumbering(bool) {
-  // No list instance exists: the numbering fields stay reset and no text is added.
-  importFlags |= import_flag::kNumberedParagraph;
-}
-
 // ---- recorded paragraph properties
 
 namespace {

@@ -28,6 +28,8 @@ bool CImport::CloseStory() {
   ResetFieldState();
   fieldCounter = 0;
   ClearContentControls();
+  // Records of tables the content pass did not take must not meet the next story's.
+  tablePrescans.clear();
   story.reset();
   return hadText;
 }
@@ -76,7 +78,9 @@ void CImport::ResetStoryFormatting() {
   currentSlot = 255;
   importFlags &= ~import_flag::kParagraphBits;
   UpdateTextAreaWidth();
-  // Numbering continuity and counters are empty without a numbering part.
+  ResetNumberingContinuity();
+  // Styles keep the counters: each style's numbering resets them itself.
+  if (!(importFlags & import_flag::kReadingStyles)) ResetNumberingCounters();
 }
 
 void CImport::AppendStoryChar(char16_t ch, u32 flushKind) {

@@ -131,7 +131,10 @@ void CImport::WriteStyleSheet() {
     // The formats as a paragraph and a run of this style would get them.
     CopyParaFormat(paraFormat, s.paraFormat);
     CopyCharFormat(charFormat, s.charFormat);
-    if (paraFormat.numId != 0) ApplyNumbering(true);  // writes no list text without a numbering part
+    if (paraFormat.numId != 0) {
+      ApplyNumbering(true);
+      MoveListTextsToDocumentStrings();
+    }
     FinishParagraph();
     SelectFontForChar(1);
     FlushCharFormat(flush_kind::kAlways);

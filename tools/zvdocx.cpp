@@ -59,7 +59,12 @@ constexpr char kUsage[] =
     "    --text     print only the main story's text, one line per paragraph:\n"
     "               U+0009, U+000B, U+000C and U+000E print as a space, U+002D as \"-\";\n"
     "               U+001F, U+202A to U+202E and the host's special characters\n"
-    "               (U+0001, U+0002, U+FDD0 to U+FDEF, U+FFFE, U+FFFF) are dropped\n"
+    "               (U+0001, U+0002, U+FDD0 to U+FDEF, U+FFFE, U+FFFF) are dropped;\n"
+    "               a table prints one line per row, \"| \" before its first cell,\n"
+    "               \" | \" between its cells and \" |\" after the last, with \" \u00B6 \"\n"
+    "               between the paragraphs of a cell (trailing empty ones and blanks\n"
+    "               left out); a nested table's rows follow\n"
+    "               the line of the row that holds it, indented two spaces a level\n"
     "  import       import IN.docx into a host document written to OUT; prints one\n"
     "               line naming the result\n"
     "  export IN OUT  write the host document IN as a DOCX package to OUT; a DOCX\n"
@@ -270,41 +275,167 @@ void AppendUtf8(std::string& out, u32 c) {
   }
 }
 
-// The rendering rule of --text (stated in the usage text), one line per paragraph.
-std::string RenderText(const std::u16string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c == 0x000A || c == 0x0000) {
-      out.push_back('\n');
-    } else if (c == 0x0009 || c == 0x000B || c == 0x000C || c == 0x000E) {
-      out.push_back(' ');
-    } else if (c == 0x001F || (c >= 0x202A && c <= 0x202E) || c < 0x0020 || (c >= 0xFDD0 && c <= 0xFDEF) ||
-               c == 0xFFFE || c == 0xFFFF) {
-      continue;
-    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      AppendUtf8(out, 0x10000 + ((static_cast<u32>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      AppendUtf8(out, 0xFFFD);
-    } else {
-      AppendUtf8(out, c);
+// The rendering rule of --text (stated in the usage text) for the character at i; a
+// surrogate pair takes i past its second half.
+void RenderChar(std::string& out, const char16_t* text, size_t size, size_t& i) {
+  const char16_t c = text[i];
+  if (c == 0x000A || c == 0x0000) {
+    out.push_back('\n');
+  } else if (c == 0x0009 || c == 0x000B || c == 0x000C || c == 0x000E) {
+    out.push_back(' ');
+  } else if (c == 0x001F || (c >= 0x202A && c <= 0x202E) || c < 0x0020 || (c >= 0xFDD0 && c <= 0xFDEF) ||
+             c == 0xFFFE || c == 0xFFFF) {
+    return;
+  } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < size && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+    AppendUtf8(out, 0x10000 + ((static_cast<u32>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+    ++i;
+  } else if (c >= 0xD800 && c <= 0xDFFF) {
+    AppendUtf8(out, 0xFFFD);
+  } else {
+    AppendUtf8(out, c);
+  }
+}
+
+// One host table of a block: its cells row by row, each [start, end] in the block's
+// 1-based positions, and the table whose cell holds it (-1 none).
+struct TextTable {
+  u32 rows = 0;
+  u32 columns = 0;
+  std::vector<std::pair<u32, u32>> cells;
+  i32 parent = -1;
+  u32 parentCell = 0;
+  u32 First() const { return cells.front().first; }
+  u32 Last() const { return cells.back().second; }
+};
+
+// The tables of a block in their order (a nested table follows the table that holds
+// it); a table is nested in the closest earlier table one of whose cells holds it.
+std::vector<TextTable> BlockTables(const qo::CBlockReader& r) {
+  std::vector<TextTable> out;
+  if (!(r.sectionFlags & qo::section_flag::kTables)) return out;
+  const u8* p = r.Section(qo::kSecTables);
+  for (u32 t = 0; t < r.tableCount; ++t) {
+    TextTable table;
+    table.rows = qo::LoadU16(p + qo::host_table::kRows);
+    table.columns = qo::LoadU16(p + qo::host_table::kColumns);
+    const u32 n = table.rows * table.columns;
+    for (u32 k = 0; k < n; ++k) {
+      const u8* c = p + qo::host_table::kHeadSize + static_cast<size_t>(k) * qo::host_table_cell::kSize;
+      table.cells.push_back({qo::LoadU16(c + qo::host_table_cell::kStart), qo::LoadU16(c + qo::host_table_cell::kEnd)});
     }
+    p += qo::host_table::kHeadSize + static_cast<size_t>(n) * qo::host_table_cell::kSize;
+    if (n == 0) continue;
+    for (i32 j = static_cast<i32>(out.size()) - 1; j >= 0 && table.parent < 0; --j) {
+      const auto& holder = out[static_cast<size_t>(j)].cells;
+      for (u32 k = 0; k < holder.size(); ++k) {
+        if (holder[k].first <= table.First() && table.Last() <= holder[k].second) {
+          table.parent = j;
+          table.parentCell = k;
+          break;
+        }
+      }
+    }
+    out.push_back(std::move(table));
   }
   return out;
 }
 
-// The text of every block of the main story, closing characters included.
-std::u16string MainStoryText(const std::vector<u8>& doc) {
+constexpr const char* kCellBefore = "| ";
+constexpr const char* kCellBetween = " | ";
+constexpr const char* kCellAfter = " |";
+constexpr const char* kParagraphBetween = " \u00B6 ";
+
+class TextRenderer {
+ public:
+  TextRenderer(const qo::CBlockReader& r, std::string& out) : r(r), out(out), tables(BlockTables(r)) {}
+
+  // Positions 1 to the closing character: paragraphs as lines, the outermost tables
+  // row by row in their places.
+  void Render() {
+    const u32 last = r.TextLength() + 1;
+    for (u32 p = 1; p <= last; ++p) {
+      const TextTable* t = TableAt(p, -1, 0);
+      if (t) {
+        RenderTable(*t, 0);
+        p = std::max(p, t->Last());
+        continue;
+      }
+      size_t i = p - 1;
+      RenderChar(out, r.text, last, i);
+      p = static_cast<u32>(i + 1);
+    }
+  }
+
+ private:
+  // The table that starts at p inside cell `cell` of table `parent` (-1: outermost).
+  const TextTable* TableAt(u32 p, i32 parent, u32 cell) const {
+    for (const TextTable& t : tables) {
+      if (t.parent == parent && (parent < 0 || t.parentCell == cell) && t.First() == p) return &t;
+    }
+    return nullptr;
+  }
+
+  void RenderTable(const TextTable& t, u32 depth) {
+    const i32 self = static_cast<i32>(&t - tables.data());
+    for (u32 row = 0; row < t.rows; ++row) {
+      std::string line(2 * depth, ' ');
+      line += kCellBefore;
+      std::vector<const TextTable*> nested;
+      for (u32 column = 0; column < t.columns; ++column) {
+        const u32 k = row * t.columns + column;
+        if (column > 0) line += kCellBetween;
+        line += CellText(t.cells[k], self, k, nested);
+      }
+      line += kCellAfter;
+      out += line;
+      out.push_back('\n');
+      for (const TextTable* n : nested) RenderTable(*n, depth + 1);
+    }
+  }
+
+  // The cell's characters with its paragraph marks as visible marks; its nested tables
+  // are left for the lines after the row.
+  std::string CellText(std::pair<u32, u32> cell, i32 self, u32 k, std::vector<const TextTable*>& nested) {
+    std::string text;
+    const u32 size = r.TextLength() + 1;
+    for (u32 p = cell.first; p <= cell.second && p <= size; ++p) {
+      if (const TextTable* n = TableAt(p, self, k)) {
+        nested.push_back(n);
+        p = std::max(p, n->Last());
+        continue;
+      }
+      std::string one;
+      size_t i = p - 1;
+      RenderChar(one, r.text, size, i);
+      p = static_cast<u32>(i + 1);
+      text += one == "\n" ? kParagraphBetween : one;
+    }
+    // Trailing blanks and marks are left out: a cell's last mark, and empty paragraphs.
+    const std::string mark = " \u00B6";
+    for (;;) {
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      if (text.size() < mark.size() || text.compare(text.size() - mark.size(), mark.size(), mark) != 0) break;
+      text.resize(text.size() - mark.size());
+    }
+    return text;
+  }
+
+  const qo::CBlockReader& r;
+  std::string& out;
+  std::vector<TextTable> tables;
+};
+
+// The main story's text as --text prints it, block by block.
+std::string MainStoryText(const std::vector<u8>& doc) {
   qo::HostDocView view;
   qo::ReadHostDocument(doc.data(), doc.size(), view);
-  std::u16string text;
+  std::string out;
   for (size_t at : view.blocks) {
     qo::CBlockReader r;
     r.Parse(doc.data() + at, doc.data() + doc.size(), 1);
-    text.append(r.text, r.TextLength() + 1);
+    TextRenderer(r, out).Render();
   }
-  return text;
+  return out;
 }
 
 int Dump(const char* path, bool hex, bool textOnly) {
@@ -323,7 +454,7 @@ int Dump(const char* path, bool hex, bool textOnly) {
                             std::to_string(refusal) + ")",
                   static_cast<int>(refusal));
     }
-    const std::string text = RenderText(MainStoryText(bytes));
+    const std::string text = MainStoryText(bytes);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
   }

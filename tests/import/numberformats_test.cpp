@@ -70,4 +70,42 @@ TEST(NumberFormats, ValWordsBecomeRows) {
   }
 }
 
+// What a list level's format becomes in a numbered paragraph: the host's list style
+// and the number it starts at.
+TEST(NumberFormats, RowsGiveTheListStyleAndNumber) {
+  struct Case {
+    const char16_t* word;  // null: a word that is no row
+    bool legal;
+    i64 counter;
+    uint16_t style, number;  // style 0: the row shows no number
+  };
+  const Case cases[] = {
+      {u"decimal", false, 7, kHostListDecimal, 7},
+      {u"lowerLetter", false, 1, kHostListLowerLetter, 1},
+      {u"upperLetter", false, 27, kHostListUpperLetter, 27},
+      {u"lowerRoman", false, 4001, kHostListLowerRoman, 1},
+      {u"upperRoman", false, 4000, kHostListUpperRoman, 1},
+      {u"upperRoman", false, 3999, kHostListUpperRoman, 3999},
+      {u"lowerRoman", true, 4001, kHostListDecimal, 4001},
+      {u"decimalZero", false, 65535, kHostListDecimal, 65535},
+      {u"chicago", false, 65536, kHostListDecimal, 1},
+      {u"ordinal", false, 0, kHostListDecimal, 1},
+      {u"decimal", false, -5, kHostListDecimal, 1},
+      {nullptr, false, 2, kHostListDecimal, 2},
+      {u"bullet", true, 1, 0, 0},
+      {u"none", false, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const u32 row = c.word ? static_cast<u32>(FindNumberFormat(c.word)) : kNoNumberFormat;
+    SCOPED_TRACE(row);
+    const uint16_t style = HostListStyle(ListLevelNumberFormat(row), c.legal);
+    EXPECT_EQ(style, c.style);
+    if (style != 0) {
+      EXPECT_EQ(HostListNumber(c.counter, style), c.number);
+    }
+  }
+  EXPECT_EQ(ListLevelNumberFormat(kNumberFormatRows), kNoNumberFormat);
+  EXPECT_EQ(ListLevelNumberFormat(kNumberFormatRows - 1), kNumberFormatRows - 1);
+}
+
 }  // namespace

@@ -8,10 +8,14 @@ usage: oracle.py ZVDOCX FILE_OR_FOLDER...
 The oracle's rules (either namespace, Transitional or Strict):
 - The main document is the target of the package relationship of type officeDocument
   (not External), else the content types' Override of a main document type.
-- Paragraphs are the w:p elements reached from w:body through w:tbl, w:tr, w:tc,
-  w:sdt, w:sdtContent, w:customXml, w:smartTag, w:ins, w:moveTo, w:hyperlink and
-  w:fldSimple; no other element is entered (w:del, w:moveFrom, mc:AlternateContent and
-  the rest are skipped with their subtree).
+- Paragraphs are the w:p elements reached from w:body through w:sdt, w:sdtContent,
+  w:customXml, w:smartTag, w:ins, w:moveTo, w:hyperlink and w:fldSimple; no other
+  element is entered (w:del, w:moveFrom, mc:AlternateContent and the rest are skipped
+  with their subtree).
+- A w:tbl gives one line per w:tr (reached through those containers too): "| ", the
+  cells' texts (each w:tc's paragraphs joined by " \u00b6 ", trailing empty ones left
+  out) joined by " | ", then " |"; the rows of a table nested in a cell follow the line
+  of the row that holds it.
 - A paragraph's text comes only from w:r children of the paragraph or of those
   containers inside it; of a run only w:t gives text, w:tab, w:br and w:cr give a space
   and w:noBreakHyphen gives "-" (so nothing from w:drawing, w:pict, w:object,
@@ -54,8 +58,11 @@ PACKAGE_RELS_NS = "http://schemas.openxmlformats.org/package/2006/relationships"
 CONTENT_TYPES_NS = "http://schemas.openxmlformats.org/package/2006/content-types"
 
 # Block-level and run-level containers whose children are read as the container's own.
+# The table elements stay here for the readers that walk paragraphs in document order
+# (wordformat.py); this oracle takes a w:tbl as rows before it looks at this set.
 CONTAINERS = {"tbl", "tr", "tc", "sdt", "sdtContent", "customXml", "smartTag", "ins", "moveTo",
               "hyperlink", "fldSimple"}
+PARAGRAPH_MARK = " \u00b6 "
 RUN_SPACES = {"tab", "br", "cr"}
 
 FOLD = re.compile(r"\s+")
@@ -100,15 +107,45 @@ def paragraph_text(element, out):
             paragraph_text(child, out)
 
 
-def block_paragraphs(element, out):
+def block_paragraphs(element, out, tables=None):
+    """The paragraphs' texts into out; tables into tables when given, else as their row lines."""
     for child in element:
         name = word_name(child)
         if name == "p":
             parts = []
             paragraph_text(child, parts)
             out.append(fold("".join(parts)))
+        elif name == "tbl":
+            if tables is None:
+                table_lines(child, out)
+            else:
+                tables.append(child)
         elif name in CONTAINERS:
-            block_paragraphs(child, out)
+            block_paragraphs(child, out, tables)
+
+
+def children_named(element, wanted):
+    for child in element:
+        name = word_name(child)
+        if name == wanted:
+            yield child
+        elif name in CONTAINERS:
+            yield from children_named(child, wanted)
+
+
+def table_lines(table, out):
+    for row in children_named(table, "tr"):
+        cells, nested = [], []
+        for cell in children_named(row, "tc"):
+            paragraphs = []
+            block_paragraphs(cell, paragraphs, nested)
+            text = PARAGRAPH_MARK.join(paragraphs).rstrip()
+            while text.endswith(PARAGRAPH_MARK.rstrip()):
+                text = text[:-len(PARAGRAPH_MARK.rstrip())].rstrip()
+            cells.append(text)
+        out.append(fold("| " + " | ".join(cells) + " |"))
+        for inner in nested:
+            table_lines(inner, out)
 
 
 def part_lookup(archive):

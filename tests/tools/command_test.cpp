@@ -48,7 +48,7 @@ const Case kCases[] = {
     {"no arguments", "$ZVDOCX", 2, {}, {"missing command", "usage: zvdocx"}},
     {"--help", "$ZVDOCX --help", 0,
      {"usage: zvdocx", "dump [--hex | --text] FILE", "import IN.docx OUT", "export IN OUT", "268435456",
-      "16 the verifier"},
+      "16 the verifier", "a table prints one line per row", "indented two spaces a level"},
      {}},
     {"-h", "$ZVDOCX -h", 0, {"usage: zvdocx", "zvdocx info"}, {}},
     {"unknown command", "$ZVDOCX frobnicate", 2, {}, {"unknown command 'frobnicate'", "usage: zvdocx"}},
@@ -75,6 +75,8 @@ const Case kCases[] = {
      {"out.bin: ", "success (result 0)", "1: \"Hello<TAB>world<P>\"", "findings: none"}, {}},
     {"dump of a DOCX", "$ZVDOCX dump \"$DIR/hello.docx\"", 0, {"1: \"Hello<TAB>world<P>\"", "findings: none"}, {}},
     {"the main story's text", "$ZVDOCX dump --text \"$DIR/hello.docx\"", 0, {"Hello world\nnext\n"}, {}},
+    {"tables as rows of cells", "$ZVDOCX dump --text \"$DIR/tables.docx\"", 0,
+     {"before\n| a1 \u00B6 a2 | b2 |\n  | n1 | n2 |\n| c |  |\nafter\n"}, {}},
     {"import of what is no package", "$ZVDOCX import \"$DIR/random.bin\" \"$DIR/x.bin\"", 1, {},
      {"random.bin: import failed: bad input (result 1)"}},
     {"import without OUT", "$ZVDOCX import \"$DIR/hello.docx\"", 2, {}, {"import: missing OUT"}},
@@ -162,6 +164,15 @@ class Command : public ::testing::Test {
     const std::string docx = zvtest::Package(
         zvtest::Document("<w:p><w:r><w:t>Hello</w:t><w:tab/><w:t>world</w:t></w:r></w:p><w:p><w:r><w:t>next</w:t></w:r></w:p>"));
     Write(dir + "/hello.docx", fx::Bytes(docx.begin(), docx.end()));
+
+    const auto cell = [](const std::string& content) { return "<w:tc>" + content + "</w:tc>"; };
+    const std::string nested = "<w:tbl><w:tr>" + cell(zvtest::Paragraphs({"n1"})) + cell(zvtest::Paragraphs({"n2"})) +
+                               "</w:tr></w:tbl>";
+    const std::string tables = zvtest::Package(zvtest::Document(
+        zvtest::Paragraphs({"before"}) + "<w:tbl><w:tr>" + cell(zvtest::Paragraphs({"a1", "a2"})) +
+        cell(nested + zvtest::Paragraphs({"b2"})) + "</w:tr><w:tr>" + cell(zvtest::Paragraphs({"c"})) +
+        cell(zvtest::Paragraphs({""})) + "</w:tr></w:tbl>" + zvtest::Paragraphs({"after"})));
+    Write(dir + "/tables.docx", fx::Bytes(tables.begin(), tables.end()));
 
     Write(dir + "/unreadable.bin", sound);
     ASSERT_EQ(chmod((dir + "/unreadable.bin").c_str(), 0), 0);
