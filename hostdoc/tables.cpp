@@ -50,8 +50,10 @@ void CTbl::QueuePermission(const std::shared_ptr<RangePermData>& range) {
 }
 
 void CTbl::EndCell(u32 textLength) {
+  // A cell ends once: its properties pair with it when the row is finished.
+  const bool open = (flags & table_flag::kInCell) != 0;
   flags &= ~table_flag::kInCell;
-  if (!currentCell) return;
+  if (!currentCell || !open) return;
   currentCell->end = textLength;
   OnCellEnded(*currentCell);
 }
@@ -265,12 +267,13 @@ bool RepairTable(CTbl& table, u32 from, u32 to) {
       if (&row.cells[c] == table.currentCell) current = c;
     }
     const bool holdsCurrent = current < row.cells.size();
+    const bool open = holdsCurrent && (table.flags & table_flag::kInCell);
     bool renumber = false;
     u32 column = 0;
     for (size_t c = 0; c < row.cells.size();) {
       TableCell& cell = row.cells[c];
-      const u32 end = CellEnd(table, cell);
-      const bool inside = from <= cell.start && cell.start <= to && end <= to;
+      const bool isOpen = open && c == current;
+      const bool inside = from <= cell.start && cell.start <= to && !isOpen && cell.end <= to;
       if (inside && !(cell.flags & cell_flag::kAbsorbed)) {
         if (!renumber) column = cell.left;
         renumber = true;
@@ -287,7 +290,7 @@ bool RepairTable(CTbl& table, u32 from, u32 to) {
         column = cell.width;
       }
       cell.start = MapStart(cell.start, from, to);
-      if (end != kOpenEnd) cell.end = MapEnd(cell.end, from, to);
+      if (!isOpen) cell.end = MapEnd(cell.end, from, to);
       ++c;
     }
     if (holdsCurrent) table.currentCell = row.cells.empty() ? nullptr : &row.cells[std::min(current, row.cells.size() - 1)];

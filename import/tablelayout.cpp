@@ -51,9 +51,12 @@ void DeleteCellText(CTbl& table, const TableCell& cell) {
 template <typename F>
 void ForTree(CTbl& table, F&& f) {
   f(table);
-  // A step may drop nested tables of a table it visits later; copies keep them alive.
-  const auto nested = table.nested;
-  for (const auto& n : nested) ForTree(*n, f);
+  // A step on a table may delete text that drops tables nested in it, never a sibling:
+  // the list is read afresh and each table is held while it is visited.
+  for (size_t k = 0; k < table.nested.size(); ++k) {
+    const std::shared_ptr<CTbl> keep = table.nested[k];
+    ForTree(*keep, f);
+  }
 }
 }  // namespace
 
@@ -717,8 +720,10 @@ void EndTable(StoryTables& tables, u32 textLength) {
 
 void CImport::OnTableEnd(u32) {
   if (story) {
-    story->nestedTableEnd = story->TextLength();
     EndTable(story->tables, story->TextLength());
+    // Taken after the end, whose merges may have deleted text: the mark a cell closing
+    // right after this table removes is the one written next.
+    story->nestedTableEnd = story->TextLength();
   }
   if (tableNesting > 0) --tableNesting;
 }

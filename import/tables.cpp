@@ -9,9 +9,8 @@
 #include "import/import.h"
 #include "import/propertylists.h"
 #include "import/tablemodel.h"
-#include "markup/corenames.h"
 #include "hostdoc/story.h"
-#include "platform/muldiv.h"
+#include "markup/corenames.h"
 
 namespace qo {
 
@@ -22,7 +21,7 @@ consteval u32 Attr(std::u16string_view name) { return AttributeRow(name); }
 
 bool IsWord(const ElementFrame& f) { return IsWordNamespace(f.namespaceRow); }
 
-// Part rows of the conditional parts the border choice names.
+// Rows (in ConditionalPartTable) of the conditional parts the border choice names.
 constexpr u32 PartRow(std::u16string_view name) {
   for (u32 i = 0; i < kConditionalPartCount; ++i) {
     if (name == ConditionalPartTable[i]) return i;
@@ -69,9 +68,9 @@ bool Simple(const u32*& at, const u32* end, u32& value) {
   return true;
 }
 
-// A border group of border groups into set, only the sides present; false when the
-// list cannot be read on.
-bool ReadBorderSetTokens(BorderSet& set, const u32*& at, const u32* end) {
+// A border group of border groups into set, only the sides present (any becomes true
+// when one was); false when the list cannot be read on.
+bool ReadBorderSetTokens(BorderSet& set, const u32*& at, const u32* end, bool& any) {
   for (;;) {
     u32 key = 0;
     if (!Simple(at, end, key)) return false;
@@ -81,6 +80,7 @@ bool ReadBorderSetTokens(BorderSet& set, const u32*& at, const u32* end) {
     BorderSpec border;
     if (side < 0 || !ReadBorderTokens(border, at, end)) return false;
     set[static_cast<u32>(side)] = border;
+    any = true;
   }
 }
 
@@ -114,7 +114,7 @@ bool IsUsableWidth(const TableWidth& w) {
   return w.type == kWidthAuto || ((w.type == kWidthDxa || w.type == kWidthPct) && w.value > 0);
 }
 
-u32 ClampBandSize(i32 v) { return static_cast<u32>(std::clamp(v, 0, 3)); }
+u32 ClampBandSize(i32 v) { return static_cast<u32>(std::clamp(v, 0, static_cast<i32>(kMaxBandSize))); }
 
 i32 RowHeightOf(u32 rule, u32 value) {
   const i32 v = static_cast<i32>(std::min<u32>(value, 0x7FFFFFFF));
@@ -141,9 +141,7 @@ bool ApplyTablePropList(const TableModel& t, TableProps& p, const TokenList& lis
     } else if (row == ElementRow(u"shd")) {
       if (!ReadShadingTokens(p.shading, at, end)) break;
     } else if (row == ElementRow(u"tblBorders")) {
-      const bool ok = ReadBorderSetTokens(p.partBorders[slot], at, end);
-      border = true;
-      if (!ok) break;
+      if (!ReadBorderSetTokens(p.partBorders[slot], at, end, border)) break;
     } else if (row == ElementRow(u"tblCellMar")) {
       if (!ReadMarginTokens(p.margins, at, end)) break;
     } else if (row == ElementRow(u"tblInd")) {
@@ -158,7 +156,7 @@ bool ApplyTablePropList(const TableModel& t, TableProps& p, const TokenList& lis
     } else if (row == ElementRow(u"tblStyleColBandSize") || row == ElementRow(u"tblStyleRowBandSize")) {
       if (!Simple(at, end, v)) break;
       (row == ElementRow(u"tblStyleColBandSize") ? p.columnBandSize : p.rowBandSize) =
-          ClampBandSize(static_cast<i32>(std::min<u32>(v, 3)));
+          ClampBandSize(static_cast<i32>(std::min<u32>(v, kMaxBandSize)));
     } else if (row == ElementRow(u"tblW")) {
       TableWidth w;
       if (!ReadWidthTokens(w, at, end)) break;
@@ -239,9 +237,7 @@ bool ApplyCellPropList(CellProps& p, const TokenList& list, u32 slot) {
         p.mergeFlags |= restart ? cell_flag::kVerticalRestart : cell_flag::kVerticalContinue;
       }
     } else if (row == ElementRow(u"tcBorders")) {
-      const bool ok = ReadBorderSetTokens(p.partBorders[slot], at, end);
-      border = true;
-      if (!ok) break;
+      if (!ReadBorderSetTokens(p.partBorders[slot], at, end, border)) break;
     } else if (row == ElementRow(u"tcMar")) {
       if (!ReadMarginTokens(p.margins, at, end)) break;
     } else if (row == ElementRow(u"shd")) {
@@ -255,7 +251,6 @@ bool ApplyCellPropList(CellProps& p, const TokenList& list, u32 slot) {
   }
   return border;
 }
-
 
 // ---- starting a table
 

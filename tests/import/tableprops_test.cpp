@@ -142,6 +142,9 @@ const Case kCases[] = {
        return Wide(t.rowProps.borders[qo::kBorderLeft].size) << 32 | t.rowProps.borders[qo::kBorderTop].size;
      },
      i64{6} << 32 | 2},
+    {"a row's look without row bands", kTblPrEx, "<w:tblLook w:firstRow=\"1\" w:noHBand=\"1\"/>", nullptr,
+     [](const TableModel& t) { return Wide(t.rowProps.look) << 32 | t.rowProps.conditionalMask; },
+     i64{0x220} << 32 | 0x800},
     {"a row's indent", kTblPrEx, "<w:tblInd w:w=\"720\"/>", nullptr,
      [](const TableModel& t) { return Wide(t.rowProps.indent); }, 720},
     {"a row's shading", kTblPrEx, "<w:shd w:val=\"clear\" w:fill=\"FF0000\"/>", nullptr,

@@ -249,6 +249,35 @@ TEST(TableRows, OneCellsFormatByteForByte) {
   EXPECT_EQ(r.bytes, expected);
 }
 
+TEST(TableRows, OneCellsStoryRecordByteForByte) {
+  Table f(1, 1);
+  f.t->tableProps.margins = {120, 0, 108, 0};
+  f.Row(1, [&](u32, CellProps& cp) {
+    cp.width = qo::TableWidth{qo::kWidthDxa, 3000};
+    cp.borders[qo::kBorderLeft] = Border(8);
+    f.t->currentCell->nameId = 5;
+    f.t->currentCell->cellType = 1;
+  });
+  qo::EndTable(f.imp.story->tables, f.imp.story->TextLength());
+  const auto& tables = f.imp.story->tables;
+  ASSERT_EQ(tables.cells.size(), 1u);
+  ASSERT_EQ(tables.cellFormats.size(), 1u);
+  const std::array<u8, 54> expected = {
+      1, 0, 0, 0,        // starts at 1
+      1, 0, 0, 0,        // ends at 1: one character
+      0, 0, 0, 0,        // left: the outdent of 120 moved back to 0
+      0xB8, 0x0B, 0, 0,  // its own 3000-twip column
+      1, 0,              // the first cell format
+      0, 0,              // no merge
+      0, 0,              // no formula
+      5, 0,              // its name
+      0, 0,              // no number format
+      1,                 // a number
+  };
+  EXPECT_EQ(tables.cells[0].bytes, expected);
+  EXPECT_EQ(tables.cellFormats[0].U16(qo::cell_format::kMargins), 100u) << "120 less the 20-twip border";
+}
+
 TEST(TableRows, EqualCellsShareOneFormat) {
   Table f(1, 4);
   f.Row(4, [](u32 i, CellProps& cp) {
@@ -584,6 +613,30 @@ TEST(WholeTables, AStylesFirstRowAndGridReachTheCells) {
   }
   const std::vector<std::pair<u32, u32>> expected = {{10, 40}, {20, 20}, {20, 10}};
   EXPECT_EQ(topBottom, expected) << "the first row's own bottom, then the grid's inside and outer sides";
+  std::vector<u32> weights;
+  for (const u8* c : h.cells) {
+    qo::RunView run;
+    ASSERT_TRUE(h.block.GetRunAt(qo::LoadU16(c + qo::host_table_cell::kStart), run));
+    weights.push_back(qo::LoadU16(run.format + qo::host_char_format::kWeight));
+  }
+  const std::vector<u32> bold = {700, 400, 400};
+  EXPECT_EQ(weights, bold) << "only the first row's runs are bold";
+}
+
+TEST(WholeTables, RowsAndCellsInsideContentControlsAndCustomMarkupAreRead) {
+  const std::string sdt = "<w:sdt><w:sdtPr/><w:sdtContent>";
+  const std::string body = "<w:tbl><w:tr>" + Cell("", "a") + sdt + Cell("", "b") + "</w:sdtContent></w:sdt></w:tr>" +
+                           sdt + "<w:tr>" + Cell("", "c") + "<w:customXml w:element=\"x\">" + Cell("", "d") +
+                           "</w:customXml></w:tr></w:sdtContent></w:sdt></w:tbl><w:p/>";
+  const ImportResult r = ImportBody(body);
+  ASSERT_EQ(r.code, 0);
+  const HostTables h = ReadTables(r.doc);
+  ASSERT_EQ(h.cells.size(), 4u);
+  std::u16string texts;
+  for (const u8* c : h.cells) texts.push_back(h.block.text[qo::LoadU16(c + qo::host_table_cell::kStart) - 1]);
+  EXPECT_EQ(texts, u"abcd");
+  const std::vector<std::pair<u32, u32>> shapes = {{1, 2}, {1, 2}};
+  EXPECT_EQ(h.shapes, shapes);
 }
 
 }  // namespace
