@@ -58,7 +58,10 @@ PACKAGE_RELS_NS = "http://schemas.openxmlformats.org/package/2006/relationships"
 CONTENT_TYPES_NS = "http://schemas.openxmlformats.org/package/2006/content-types"
 
 # Block-level and run-level containers whose children are read as the container's own.
-CONTAINERS = {"sdt", "sdtContent", "customXml", "smartTag", "ins", "moveTo", "hyperlink", "fldSimple"}
+# The table elements stay here for the readers that walk paragraphs in document order
+# (wordformat.py); this oracle takes a w:tbl as rows before it looks at this set.
+CONTAINERS = {"tbl", "tr", "tc", "sdt", "sdtContent", "customXml", "smartTag", "ins", "moveTo",
+              "hyperlink", "fldSimple"}
 PARAGRAPH_MARK = " \u00b6 "
 RUN_SPACES = {"tab", "br", "cr"}
 
