@@ -63,8 +63,9 @@ constexpr char kUsage[] =
     "               a table prints one line per row, \"| \" before its first cell,\n"
     "               \" | \" between its cells and \" |\" after the last, with \" \u00B6 \"\n"
     "               between the paragraphs of a cell (trailing empty ones and blanks\n"
-    "               left out); a nested table's rows follow\n"
-    "               the line of the row that holds it, indented two spaces a level\n"
+    "               left out); a nested table's rows follow the line of the row\n"
+    "               that holds it, indented two spaces a level; below 32 levels a\n"
+    "               nested table's text stays in its cell\n"
     "  import       import IN.docx into a host document written to OUT; prints one\n"
     "               line naming the result\n"
     "  export IN OUT  write the host document IN as a DOCX package to OUT; a DOCX\n"
@@ -340,6 +341,7 @@ std::vector<TextTable> BlockTables(const qo::CBlockReader& r) {
   return out;
 }
 
+constexpr u32 kMaxTextNesting = 32;
 constexpr const char* kCellBefore = "| ";
 constexpr const char* kCellBetween = " | ";
 constexpr const char* kCellAfter = " |";
@@ -384,7 +386,7 @@ class TextRenderer {
       for (u32 column = 0; column < t.columns; ++column) {
         const u32 k = row * t.columns + column;
         if (column > 0) line += kCellBetween;
-        line += CellText(t.cells[k], self, k, nested);
+        line += CellText(t.cells[k], self, k, depth < kMaxTextNesting, nested);
       }
       line += kCellAfter;
       out += line;
@@ -395,11 +397,13 @@ class TextRenderer {
 
   // The cell's characters with its paragraph marks as visible marks; its nested tables
   // are left for the lines after the row.
-  std::string CellText(std::pair<u32, u32> cell, i32 self, u32 k, std::vector<const TextTable*>& nested) {
+  // Below the nesting limit a nested table's text stays in its cell's: a crafted host
+  // document can nest every table in the one before, deeper than the stack allows.
+  std::string CellText(std::pair<u32, u32> cell, i32 self, u32 k, bool nest, std::vector<const TextTable*>& nested) {
     std::string text;
     const u32 size = r.TextLength() + 1;
     for (u32 p = cell.first; p <= cell.second && p <= size; ++p) {
-      if (const TextTable* n = TableAt(p, self, k)) {
+      if (const TextTable* n = nest ? TableAt(p, self, k) : nullptr) {
         nested.push_back(n);
         p = std::max(p, n->Last());
         continue;

@@ -77,6 +77,10 @@ const Case kCases[] = {
     {"the main story's text", "$ZVDOCX dump --text \"$DIR/hello.docx\"", 0, {"Hello world\nnext\n"}, {}},
     {"tables as rows of cells", "$ZVDOCX dump --text \"$DIR/tables.docx\"", 0,
      {"before\n| a1 \u00B6 a2 | b2 |\n  | n1 | n2 |\n| c |  |\nafter\n"}, {}},
+    {"tables nested past the indentation limit keep their text in the deepest line",
+     "$ZVDOCX dump --text \"$DIR/deep.docx\" | tail -n 2 | head -n 1", 0,
+     {std::string(64, ' ') + "| d32 \u00B6 d33 \u00B6 d34 \u00B6 d35 \u00B6 d36 \u00B6 d37 \u00B6 d38 \u00B6 d39 \u00B6 d40 |\n"},
+     {}},
     {"import of what is no package", "$ZVDOCX import \"$DIR/random.bin\" \"$DIR/x.bin\"", 1, {},
      {"random.bin: import failed: bad input (result 1)"}},
     {"import without OUT", "$ZVDOCX import \"$DIR/hello.docx\"", 2, {}, {"import: missing OUT"}},
@@ -173,6 +177,13 @@ class Command : public ::testing::Test {
         cell(nested + zvtest::Paragraphs({"b2"})) + "</w:tr><w:tr>" + cell(zvtest::Paragraphs({"c"})) +
         cell(zvtest::Paragraphs({""})) + "</w:tr></w:tbl>" + zvtest::Paragraphs({"after"})));
     Write(dir + "/tables.docx", fx::Bytes(tables.begin(), tables.end()));
+
+    // Forty tables, each in the only cell of the one before.
+    std::string deep;
+    for (int d = 40; d >= 0; --d)
+      deep = "<w:tbl><w:tr>" + cell(zvtest::Paragraphs({"d" + std::to_string(d)}) + deep + "<w:p/>") + "</w:tr></w:tbl>";
+    const std::string deepPackage = zvtest::Package(zvtest::Document(deep + "<w:p/>"));
+    Write(dir + "/deep.docx", fx::Bytes(deepPackage.begin(), deepPackage.end()));
 
     Write(dir + "/unreadable.bin", sound);
     ASSERT_EQ(chmod((dir + "/unreadable.bin").c_str(), 0), 0);
