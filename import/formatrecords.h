@@ -28,6 +28,7 @@ struct ShadingSpec {
   u32 themeFill = kThemeColorNone;
   u32 themeFillShade = kThemeShadeUnset;
   u32 themeFillTint = kThemeShadeUnset;
+  bool operator==(const ShadingSpec&) const = default;
 };
 
 void InitShadingSpec(ShadingSpec& shading, u32 pattern, u32 colour, u32 fill);
@@ -48,12 +49,14 @@ struct FrameProperties {
   u32 yAlign = 0xFFFFFFFF;
   u32 hRule = 0;
   u32 anchorLock = 0;
+  bool operator==(const FrameProperties&) const = default;
 };
 
 struct TabStop {
   i32 position = 0;  // twips
   u32 type = 0;      // ST_TabJc row
   u32 leader = 4;    // row; 4 "none"
+  bool operator==(const TabStop&) const = default;
 };
 
 // ParaFormat flags the default path reads.
@@ -103,6 +106,10 @@ struct ParaFormat {
 };
 
 void InitParaFormat(ParaFormat& format);
+// Every property of format that still holds from's value takes to's instead: a change
+// of the formats under a paragraph keeps what the paragraph's own properties set. The
+// style, list and level stay.
+void ReplaceParaFormatBase(ParaFormat& format, const ParaFormat& from, const ParaFormat& to);
 
 // RunFonts: font-list indexes and theme font rows (-1 none).
 struct RunFonts {

@@ -101,6 +101,12 @@ constexpr u32 kMarkDeleted = 0x20;
 constexpr u32 kStyleApplied = 0x40;
 constexpr u32 kRunBegun = 0x80;
 constexpr u32 kKeepMark = 0x200;
+// A paragraph's list and its style's list level.
+constexpr u32 kStyleNamed = 0x400;         // a w:pStyle was read
+constexpr u32 kNumberingDeferred = 0x800;  // w:numPr read before any w:pStyle, not applied yet
+constexpr u32 kNumIdRead = 0x1000;         // w:numPr gave w:numId
+constexpr u32 kLevelRead = 0x2000;         // and w:ilvl
+constexpr u32 kStyleListLevel = 0x4000;    // the formats hold the style's list level
 }  // namespace para_state
 
 // Entries of the part table.
@@ -553,6 +559,17 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   // [1] for lists with a level that shows higher levels' numbers, [0] for the others.
   std::array<ContinuitySet, 2> continuity;
   std::array<LastWrittenLevel, kListLevelCount> lastWritten{};
+
+  // ---- a list's level under the style that names it (styles.cpp, paraprops.cpp)
+  // The level whose paragraph properties a paragraph of numId at level takes (the
+  // instance's override level, else the list's own), null when there is none.
+  const NumLevel* ListLevelOf(u32 numId, u32 level);
+  // A paragraph style's formats with its list level's paragraph properties under its own.
+  void PutListLevelUnderStyle(StyleDef& style, const ParaFormat& base);
+  // The paragraph's formats lose what its style's list level gave them.
+  void DropStyleListLevel();
+  // The formats the paragraph took from its style, with and without the list level.
+  ParaFormat styleListFormat, styleListFreeFormat;
 
   // ---- tables: the walk and the table, row and cell property handlers (tables.cpp, tableprops.cpp)
   TableModel* ReadingTable() const;  // the story's current table, null outside tables

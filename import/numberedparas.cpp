@@ -112,6 +112,14 @@ void CImport::ApplyNumbering(bool applyParagraphList) {
   importFlags |= import_flag::kNumberedParagraph;
 }
 
+const NumLevel* CImport::ListLevelOf(u32 numId, u32 level) {
+  NumInstance* list = numId != 0 && level < kListLevelCount ? FindNumInstance(numId) : nullptr;
+  if (!list) return nullptr;
+  if (const NumLevel* o = OverrideLevelOf(*list, FindLevelOverride(*list, level))) return o;
+  const AbstractNum* a = list->abstractNum;
+  return a && !(a->levels[level].flags & level_flag::kUndefined) ? &a->levels[level] : nullptr;
+}
+
 void CImport::NumberListLevel(NumInstance& list, u32 level, bool applyParagraphList) {
   NumberingRecord& rec = numberingRecord;
   const bool stylesPass = (importFlags & import_flag::kReadingStyles) != 0;

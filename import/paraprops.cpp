@@ -102,10 +102,54 @@ void ResetParaFormat(ParaFormat& format) {
   format.tabs = std::move(tabs);
 }
 
+void ReplaceParaFormatBase(ParaFormat& format, const ParaFormat& from, const ParaFormat& to) {
+  // A field added to ParaFormat needs its line here.
+  static_assert(sizeof(ParaFormat) == 424);
+  auto take = [&](auto ParaFormat::*field) {
+    if (format.*field == from.*field) format.*field = to.*field;
+  };
+  take(&ParaFormat::frame);
+  take(&ParaFormat::borders);
+  take(&ParaFormat::shading);
+  take(&ParaFormat::tabs);
+  take(&ParaFormat::before);
+  take(&ParaFormat::beforeLines);
+  take(&ParaFormat::after);
+  take(&ParaFormat::afterLines);
+  take(&ParaFormat::line);
+  take(&ParaFormat::lineRule);
+  take(&ParaFormat::left);
+  take(&ParaFormat::right);
+  take(&ParaFormat::hanging);
+  take(&ParaFormat::firstLine);
+  take(&ParaFormat::leftChars);
+  take(&ParaFormat::rightChars);
+  take(&ParaFormat::hangingChars);
+  take(&ParaFormat::firstLineChars);
+  take(&ParaFormat::jc);
+  take(&ParaFormat::textDirection);
+  take(&ParaFormat::textAlignment);
+  take(&ParaFormat::textboxTightWrap);
+  take(&ParaFormat::outlineLevel);
+  take(&ParaFormat::divId);
+  take(&ParaFormat::cnfStyle);
+  // Flags bit by bit: each is a property of its own.
+  const u32 ownFlags = format.flags ^ from.flags, ownFlags2 = format.flags2 ^ from.flags2;
+  format.flags = (format.flags & ownFlags) | (to.flags & ~ownFlags);
+  format.flags2 = (format.flags2 & ownFlags2) | (to.flags2 & ~ownFlags2);
+}
+
 // ---- w:pPr
 
 void CImport::OnParaPropChild() {
   const ElementFrame& f = CurrentFrame();
+  // A list read before any w:pStyle waits for the next property: a w:pStyle there
+  // becomes its base.
+  if ((paragraphState & para_state::kNumberingDeferred) &&
+      !(IsWordNamespace(f.namespaceRow) && f.elementRow == Row(u"pStyle"))) {
+    paragraphState &= ~para_state::kNumberingDeferred;
+    ApplyParagraphNumbering();
+  }
   if (!IsWordNamespace(f.namespaceRow)) return;
   const i32 row = f.elementRow;
   if (!(importFlags & import_flag::kReadingStyles) && !(paragraphState & para_state::kStyleApplied) &&
@@ -173,14 +217,24 @@ void CImport::OnParaPropChild() {
 }
 
 void CImport::OnParagraphStyle() {
+  paragraphState |= para_state::kStyleNamed;
   if (!(importFlags & import_flag::kNoStyles) && FindAttribute(kAttrVal)) {
     const u32 n = FindStyleById(attributeCursor.value);
     if (n != 0) {
       paragraphState |= para_state::kStyleApplied;
+      const u32 numId = paraFormat.numId, level = paraFormat.level;
       // A style that is neither a paragraph nor a table style changes nothing.
       if (!ApplyParagraphStyle(n)) return;
       paraFormat.style = n;
       charFormat.style = n;
+      if (paragraphState & para_state::kNumberingDeferred) {
+        // The w:numPr read before names the paragraph's own list, over the style.
+        paragraphState &= ~para_state::kNumberingDeferred;
+        DropStyleListLevel();
+        if (paragraphState & para_state::kNumIdRead) paraFormat.numId = numId;
+        if (paragraphState & para_state::kLevelRead) paraFormat.level = level;
+        ApplyParagraphNumbering();
+      }
       return;
     }
   }
@@ -195,9 +249,26 @@ void CImport::OnNumPrChild() {
   i32 v = 0;
   if (!FindAttribute(kAttrVal) || !ParseInteger(attributeCursor.value, &v)) return;
   (level ? paraFormat.level : paraFormat.numId) = static_cast<u32>(v);
+  paragraphState |= level ? para_state::kLevelRead : para_state::kNumIdRead;
 }
 
-void CImport::OnNumPrEnd(u32) { ApplyParagraphNumbering(); }
+void CImport::OnNumPrEnd(u32) {
+  // The paragraph's own w:numPr: no list level of its style lies under its formats.
+  DropStyleListLevel();
+  // Before any w:pStyle the numbering waits for the next property or the end of w:pPr,
+  // in case a w:pStyle follows (some writers put w:numPr first); nothing comes between.
+  if (!(paragraphState & para_state::kStyleNamed)) {
+    paragraphState |= para_state::kNumberingDeferred;
+    return;
+  }
+  ApplyParagraphNumbering();
+}
+
+void CImport::DropStyleListLevel() {
+  if (!(paragraphState & para_state::kStyleListLevel)) return;
+  paragraphState &= ~para_state::kStyleListLevel;
+  ReplaceParaFormatBase(paraFormat, styleListFormat, styleListFreeFormat);
+}
 
 void CImport::OnIndentation() {
   // Explicit indents win over the list's.
@@ -330,6 +401,8 @@ void CImport::OnMarkRunPropEnd(u32) {
 void CImport::ApplyParagraphNumbering() {
   if (paragraphState & para_state::kNumberingApplied) return;
   paragraphState |= para_state::kNumberingApplied;
+  // In a cell the list may come from the paragraph style, whose lists go on now.
+  ReapplyParagraphStyleInTable();
   if (paraFormat.numId == 0) return;
   // The paragraph that only carries a section break shows no number. The break is known
   // by the section's ordinal, or by its w:sectPr when that came first.
@@ -340,7 +413,6 @@ void CImport::ApplyParagraphNumbering() {
     return;
   }
   SelectFontForChar(1);
-  ReapplyParagraphStyleInTable();
   ApplyNumbering((paragraphState & para_state::kNumPr) != 0);
 }
 

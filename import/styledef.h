@@ -60,6 +60,8 @@ struct StyleDef {
   u32 flags = 0;
   u32 chainDepth = 0;  // bases above it once resolved
   ParaFormat paraFormat;
+  // A paragraph style whose list level lies under paraFormat: its formats without it.
+  std::unique_ptr<ParaFormat> listFreeFormat;
   CharFormat charFormat;
   TokenList pPr, rPr;
   u32 maskA = 0, maskB = 0;

@@ -473,9 +473,31 @@ void CImport::EndStylesPart(u32) {
   }
   for (u32 i = 0; i < styleCount; ++i) {
     StyleDef& s = styles[i];
-    if (s.type != kStyleCharacter) ApplyParagraphProperties(s.paraFormat, s.pPr);
+    if (s.type == kStyleParagraph) {
+      const ParaFormat base = s.paraFormat;
+      ApplyParagraphProperties(s.paraFormat, s.pPr);
+      PutListLevelUnderStyle(s, base);
+    } else if (s.type != kStyleCharacter) {
+      ApplyParagraphProperties(s.paraFormat, s.pPr);
+    }
     ApplyRunProps(s.charFormat, s.rPr, true);
   }
+}
+
+// The list the resolved chain names gives its level once, under the whole chain: a
+// style based on a numbered one inherits the list, not a second copy of the level over
+// its own properties; a numId 0 further down the chain ends the list.
+void CImport::PutListLevelUnderStyle(StyleDef& style, const ParaFormat& base) {
+  const ParaFormat& own = style.paraFormat;
+  const NumLevel* v = own.numId != 0 ? ListLevelOf(own.numId, own.level) : nullptr;
+  if (!v || v->pPr.empty()) return;
+  style.listFreeFormat = std::make_unique<ParaFormat>(own);
+  ParaFormat& p = style.paraFormat;
+  CopyParaFormat(p, base);
+  ApplyParagraphProperties(p, v->pPr);
+  ApplyParagraphProperties(p, style.pPr);
+  p.numId = style.listFreeFormat->numId;
+  p.level = style.listFreeFormat->level;
 }
 
 // Walks up from style to the first resolved or base-less style (a loop: no recursion
@@ -550,6 +572,12 @@ bool CImport::ApplyParagraphStyle(u32 style) {
   if (s->type != kStyleParagraph && s->type != kStyleTable) return false;
   CopyParaFormat(paraFormat, s->paraFormat);
   CopyCharFormat(charFormat, s->charFormat);
+  paragraphState &= ~para_state::kStyleListLevel;
+  if (s->listFreeFormat) {
+    paragraphState |= para_state::kStyleListLevel;
+    CopyParaFormat(styleListFormat, s->paraFormat);
+    CopyParaFormat(styleListFreeFormat, *s->listFreeFormat);
+  }
   return true;
 }
 
@@ -562,7 +590,21 @@ void CImport::ReapplyParagraphStyleInTable() {
   // In a table the formats started from the table style's: the paragraph style's own
   // lists go on top of them.
   if (story && story->tables.current) {
-    ApplyParagraphProperties(paraFormat, s->pPr);
+    if (s->listFreeFormat) {
+      // The style's list level lies between the table's formats and the style's.
+      CopyParaFormat(styleListFreeFormat, paraFormat);
+      ApplyParagraphProperties(styleListFreeFormat, s->pPr);
+      if (const NumLevel* v = ListLevelOf(s->paraFormat.numId, s->paraFormat.level)) {
+        ApplyParagraphProperties(paraFormat, v->pPr);
+      }
+      ApplyParagraphProperties(paraFormat, s->pPr);
+      paraFormat.numId = styleListFreeFormat.numId;
+      paraFormat.level = styleListFreeFormat.level;
+      CopyParaFormat(styleListFormat, paraFormat);
+      paragraphState |= para_state::kStyleListLevel;
+    } else {
+      ApplyParagraphProperties(paraFormat, s->pPr);
+    }
     ApplyRunProps(charFormat, s->rPr, true);
   }
 }

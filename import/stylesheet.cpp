@@ -132,7 +132,8 @@ void CImport::WriteStyleSheet() {
     CopyParaFormat(paraFormat, s.paraFormat);
     CopyCharFormat(charFormat, s.charFormat);
     if (paraFormat.numId != 0) {
-      ApplyNumbering(true);
+      // The level's paragraph properties lie in the style's formats already, under its own.
+      ApplyNumbering(false);
       MoveListTextsToDocumentStrings();
     }
     FinishParagraph();

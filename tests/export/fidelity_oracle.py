@@ -437,24 +437,16 @@ def automatic_spacing(d):
     return d["where"] == "paragraph" and side is not None and d["source_ppr"].get(side) and d["got"] == 0
 
 
-def list_indent(flag):
-    def test(d):
-        return d["where"] == "paragraph" and d["key"] in ("left", "first") and d["source_ppr"].get(flag)
-    return test
-
-
 KNOWN = [
     ("autospacing", "the host has no automatic spacing: the import gives 0 before or after a paragraph "
      "whose w:beforeAutospacing or w:afterAutospacing is on", automatic_spacing),
-    ("style-list-indent", "a paragraph numbered through its style: the import applies the list level's "
-     "indent to the style's record only, so the paragraph itself keeps the style's own indent",
-     list_indent("listFromStyle")),
+    ("negative-indent", "the host holds no negative left or right indent: the import gives 0 for one "
+     "below 0", lambda d: d["where"] == "paragraph" and d["key"] in ("left", "right") and d["want"] < 0 and
+     d["got"] == 0),
     ("table-conditional", "a run or paragraph in a cell of a table whose style has conditional parts "
      "(first row, bands and the rest): the source's resolution here leaves those parts out, while the "
      "import applies them (the import's own table check holds the first row's bold against the XML)",
      lambda d: d["where"] in ("run", "paragraph") and d.get("table_conditional")),
-    ("numPr-before-pStyle", "w:numPr written before w:pStyle (out of the schema's order): the style read "
-     "after it resets the paragraph's format and its numbering with it", list_indent("listBeforeStyle")),
 ]
 
 

@@ -481,6 +481,162 @@ TEST(NumberedParagraphs, AStylesNumberingIsInItsHostStyleRecord) {
   ExpectRecord(paras[0], Rec::Number(3, 1, kRestart | kAlone, 1).Chars(0, '.'), "the styled paragraph");
 }
 
+// ---- a list level's indent and the style that names the list
+
+// The left and first-line indents of a host paragraph format (20 attribute bytes).
+struct Indent {
+  int left = 0, first = 0;
+  bool operator==(const Indent&) const = default;
+};
+Indent IndentAt(const uint8_t* format) {
+  return {static_cast<int16_t>(qo::LoadU16(format + qo::host_para_format::kLeftIndent)),
+          static_cast<int16_t>(qo::LoadU16(format + qo::host_para_format::kFirstLineIndent))};
+}
+std::string Show(const Indent& i) { return std::to_string(i.left) + "/" + std::to_string(i.first); }
+
+// The main story's first paragraph: its indents and its numbering record.
+std::pair<Indent, Numbered> FirstParagraph(const std::vector<uint8_t>& doc) {
+  qo::HostDocView view;
+  qo::ReadHostDocument(doc.data(), doc.size(), view);
+  if (view.blocks.empty()) return {};
+  const uint8_t* block = doc.data() + view.blocks[0];
+  qo::CBlockReader r;
+  r.Parse(block, doc.data() + doc.size(), qo::kParseNames);
+  if (r.paragraphCount == 0 || !r.Section(qo::kSecParaFormats)) return {};
+  const u32 format = qo::LoadU16(r.Section(qo::kSecParagraphs) + qo::host_paragraph::kFormatIndex) - 1u;
+  const Indent indent = IndentAt(r.Section(qo::kSecParaFormats) + format * qo::host_para_format::kSize);
+  return {indent, ReadBlock(block, doc).front()};
+}
+
+// The host style record named name: its indents.
+Indent StyleIndent(const std::vector<uint8_t>& doc, const std::u16string& name) {
+  qo::HostDocView view;
+  qo::ReadHostDocument(doc.data(), doc.size(), view);
+  const uint8_t* p = doc.data() + view.docDataOffset + 4;
+  qo::DocDataView d;
+  if (!qo::ParseDocDataRecord(p, view.docDataSize, &d)) return {-1, -1};
+  const uint8_t* at = d.styles;
+  for (u32 i = 0; i < qo::LoadU16(p + qo::doc_data::kStyleCount); ++i, at += qo::LoadU32(at)) {
+    std::u16string n;
+    for (const uint8_t* c = at + qo::style_record::kName; qo::LoadU16(c) != 0; c += 2) n.push_back(qo::LoadU16(c));
+    if (n == name) return IndentAt(at + qo::style_record::kParaFormat);
+  }
+  ADD_FAILURE() << "no style " << Narrow(name);
+  return {-1, -1};
+}
+
+std::string Style(const std::string& id, const std::string& pPr, const std::string& basedOn = "") {
+  return "<w:style w:type=\"paragraph\" w:styleId=\"" + id + "\"><w:name w:val=\"" + id + "\"/>" +
+         (basedOn.empty() ? "" : "<w:basedOn w:val=\"" + basedOn + "\"/>") + "<w:pPr>" + pPr + "</w:pPr></w:style>";
+}
+std::string NumPr(int numId, int ilvl = -1) {
+  return "<w:numPr>" + (ilvl < 0 ? std::string() : "<w:ilvl w:val=\"" + std::to_string(ilvl) + "\"/>") +
+         "<w:numId w:val=\"" + std::to_string(numId) + "\"/></w:numPr>";
+}
+std::string StyleRef(const std::string& id) { return "<w:pStyle w:val=\"" + id + "\"/>"; }
+std::string Ind(const std::string& attributes) { return "<w:ind " + attributes + "/>"; }
+
+// Lists 1 ("%1." at 720/-360, "%2." at 1440/-360) and 2 (a bullet at 2160/-360).
+const std::string kIndentedLists =
+    Abstract(0, Lvl(0, "decimal", "%1.", "<w:pPr>" + Ind("w:left=\"720\" w:hanging=\"360\"") + "</w:pPr>") +
+                    Lvl(1, "decimal", "%2.", "<w:pPr>" + Ind("w:left=\"1440\" w:hanging=\"360\"") + "</w:pPr>")) +
+    Num(1, 0) +
+    Abstract(1, Lvl(0, "bullet", "o", Fonts("Courier New") + "<w:pPr>" + Ind("w:left=\"2160\" w:hanging=\"360\"") +
+                                          "</w:pPr>")) +
+    Num(2, 1);
+// Styles numbered through list 1: without an indent of their own, with a left indent,
+// based on that (a hanging indent of its own), ending the list, and at the second level.
+const std::string kListStyles =
+    "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>" +
+    Style("Plain", NumPr(1)) + Style("Own", NumPr(1) + Ind("w:left=\"1000\"")) +
+    Style("Derived", Ind("w:hanging=\"200\""), "Own") + Style("Ended", NumPr(0), "Plain") +
+    Style("Second", NumPr(1, 1), "Plain");
+
+TEST(NumberedParagraphs, AStylesListLevelLiesUnderTheStyle) {
+  struct Case {
+    const char* name;
+    std::string pPr;
+    Indent indent;
+    Rec record;
+    const char* style = nullptr;  // a style whose host record shows the paragraph's indents
+  };
+  const Rec first = Rec::Number(3, 1, kRestart | kAlone, 1).Chars(0, '.');
+  const Rec second = Rec::Number(3, 2, kRestart | kAlone, 1).Chars(0, '.');
+  const Rec bullet = Rec::Bullet(1, u'o', u"Courier New");
+  const Case cases[] = {
+      {"the level's indent for a style without one", StyleRef("Plain"), {720, -360}, first, "Plain"},
+      {"the style's own left indent over the level's, the level's hanging kept", StyleRef("Own"), {1000, -360}, first,
+       "Own"},
+      {"a paragraph's own indent over both", StyleRef("Own") + Ind("w:firstLine=\"100\""), {1000, 100}, first},
+      {"a style based on a numbered one: the level once, under both", StyleRef("Derived"), {1000, -200}, first,
+       "Derived"},
+      {"numId 0 in a derived style: no list, no level", StyleRef("Ended"), {0, 0}, Rec(), "Ended"},
+      {"another level of the inherited list", StyleRef("Second"), {1440, -360}, second, "Second"},
+      {"numId 0 in the paragraph: the style's own indent only", StyleRef("Own") + NumPr(0), {1000, 0}, Rec()},
+      {"the paragraph's own list lies over the style", StyleRef("Own") + NumPr(2, 0), {2160, -360}, bullet},
+      {"and so does the style's list named again", StyleRef("Own") + NumPr(1, 0), {720, -360}, first},
+      {"and its explicit indent over that", StyleRef("Own") + NumPr(2, 0) + Ind("w:left=\"500\""), {500, -360},
+       bullet},
+      {"w:numPr before w:pStyle: the style is the list's base", NumPr(1, 0) + StyleRef("Own"), {720, -360}, first},
+      {"and numId 0 before it ends the style's list", NumPr(0) + StyleRef("Own"), {1000, 0}, Rec()},
+      {"w:numPr before w:pStyle, its level kept", NumPr(2, 0) + StyleRef("Second"), {2160, -360}, bullet},
+      {"w:numPr without a style, its indent after it", NumPr(1, 0) + Ind("w:left=\"500\""), {500, -360}, first},
+      {"w:numPr without a style or indent", "<w:keepNext/>" + NumPr(1, 1), {1440, -360}, second},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.numbering = kIndentedLists;
+    f.styles = kListStyles;
+    f.body = "<w:p><w:pPr>" + c.pPr + "</w:pPr><w:r><w:t>a</w:t></w:r></w:p>";
+    const ImportResult r = Import(f);
+    ASSERT_EQ(r.code, 0);
+    const auto [indent, numbered] = FirstParagraph(r.doc);
+    EXPECT_EQ(Show(indent), Show(c.indent));
+    ExpectRecord(numbered, c.record, "the paragraph's record");
+    if (c.style) {
+      const std::string id = c.style;
+      EXPECT_EQ(Show(StyleIndent(r.doc, std::u16string(id.begin(), id.end()))), Show(c.indent))
+          << "the style's record";
+    }
+  }
+}
+
+TEST(NumberedParagraphs, ANumberedDefaultStyleInATableCell) {
+  // A cell's paragraph takes its default style's lists over the table's formats: the
+  // list level lies between them.
+  struct Case {
+    const char* name;
+    std::string pPr;
+    bool inCell;
+    Indent indent;
+    bool numbered;
+  };
+  const Case cases[] = {
+      {"outside a table", "", false, {1000, -360}, true},
+      {"in a cell", "", true, {1000, -360}, true},
+      {"in a cell, numId 0", NumPr(0), true, {1000, 0}, false},
+      {"in a cell, the paragraph's own list", NumPr(2, 0), true, {2160, -360}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.numbering = kIndentedLists;
+    f.styles = "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/><w:pPr>" +
+               NumPr(1) + Ind("w:left=\"1000\"") + "</w:pPr></w:style>";
+    const std::string p = "<w:p><w:pPr>" + c.pPr + "</w:pPr><w:r><w:t>a</w:t></w:r></w:p>";
+    f.body = c.inCell ? "<w:tbl><w:tblGrid><w:gridCol w:w=\"4000\"/></w:tblGrid><w:tr><w:tc>" + p +
+                            "</w:tc></w:tr></w:tbl><w:p/>"
+                      : p;
+    const ImportResult r = Import(f);
+    ASSERT_EQ(r.code, 0);
+    const auto [indent, numbered] = FirstParagraph(r.doc);
+    EXPECT_EQ(Show(indent), Show(c.indent));
+    EXPECT_EQ(qo::LoadU16(numbered.record.data() + ext::kListKind) != 1, c.numbered);
+    EXPECT_EQ(Narrow(numbered.text), "a");
+  }
+}
+
 // ---- parts that give no numbering, and the Strict namespace
 
 TEST(NumberingPartResults, MissingForeignAndMalformedParts) {

@@ -401,12 +401,6 @@ def xml_paragraphs(element, styles, base_rpr, in_table, out, counter, numbering=
                 apply_ppr(p, lst)
             if not from_style:
                 apply_ppr(p, level_ppr)
-            if level_ppr is not None:
-                # Where the list comes from, for the import's known losses of its indent.
-                p["listFromStyle"] = from_style
-                names = [word_name(e) for e in ppr] if ppr is not None else []
-                p["listBeforeStyle"] = "numPr" in names and "pStyle" in names and \
-                    names.index("numPr") < names.index("pStyle")
             apply_ppr(p, ppr)
             para.ppr = p
             paragraph_runs(c, fmt, styles, para, counter)
