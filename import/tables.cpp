@@ -694,6 +694,23 @@ bool CImport::BeginTableElement() {
   return true;
 }
 
+namespace {
+
+// What a table holds around its rows and a row around its cells: w:customXmlPr is
+// passed over, content controls and custom markup are transparent (their rows or cells
+// count as the table's or the row's own), anything else may be a revision marker.
+void OnTableMarkup(CImport& imp, const ElementFrame& f) {
+  if (IsWord(f) && f.elementRow == Row(u"customXmlPr")) {
+    imp.eventFlags |= kEventConsumed;
+  } else if (IsWord(f) && (f.elementRow == kRowSdt || f.elementRow == Row(u"customXml"))) {
+    imp.PassContainerOn(true);
+  } else {
+    imp.OnRevisionMarker();
+  }
+}
+
+}  // namespace
+
 void CImport::OnTableContent() {
   const ElementFrame& f = CurrentFrame();
   if (IsWord(f) && f.elementRow == Row(u"tr")) {
@@ -705,13 +722,8 @@ void CImport::OnTableContent() {
     }
     BeginRow(*t, story->TextLength());
     InstallChildHandlers(AsChildHandler(&CImport::OnRowChild), AsEndHandler(&CImport::OnRowEnd));
-  } else if (IsWord(f) && f.elementRow == Row(u"customXmlPr")) {
-    eventFlags |= kEventConsumed;
-  } else if (IsWord(f) && (f.elementRow == kRowSdt || f.elementRow == Row(u"customXml"))) {
-    // Row-level content controls and custom markup are transparent.
-    PassContainerOn(true);
   } else {
-    OnRevisionMarker();
+    OnTableMarkup(*this, f);
   }
 }
 
@@ -727,13 +739,8 @@ void CImport::OnRowContent() {
     story->formulaFieldId = 0;
     BeginCell(*t, story->TextLength());
     InstallChildHandlers(AsChildHandler(&CImport::OnCellChild), AsEndHandler(&CImport::OnCellEnd));
-  } else if (IsWord(f) && f.elementRow == Row(u"customXmlPr")) {
-    eventFlags |= kEventConsumed;
-  } else if (IsWord(f) && (f.elementRow == kRowSdt || f.elementRow == Row(u"customXml"))) {
-    // Cell-level content controls and custom markup are transparent.
-    PassContainerOn(true);
   } else {
-    OnRevisionMarker();
+    OnTableMarkup(*this, f);
   }
 }
 

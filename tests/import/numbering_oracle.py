@@ -287,9 +287,7 @@ def read_package(path):
     styles, _, xml = wordformat.read_xml(path)
     archive = zipfile.ZipFile(path)
     with archive:
-        names = oracle.part_lookup(archive)
-        main = oracle.main_part_name(archive, names)
-        root = ET.fromstring(archive.read(main))
+        names, main, root = oracle.main_part(archive)
         numbering_name = wordformat.related_part(archive, names, main, NUMBERING_TYPES)
         numbering_root = None
         if numbering_name is not None:
@@ -599,16 +597,13 @@ def selftest():
             differences(None, dict(record, kind=1)) != ([], []) or differences(None, record)[0] == []:
         failures += 1
         print("selftest: the comparison of records")
-    print("selftest %s" % ("passed" if not failures else "failed (%d)" % failures))
-    return 1 if failures else 0
+    return oracle.selftest_verdict(failures)
 
 
 def main(argv):
-    if len(argv) == 2 and argv[1] == "--selftest":
-        return selftest()
-    if len(argv) < 3:
-        sys.stderr.write(__doc__)
-        return 2
+    status = oracle.early_exit(argv, __doc__, selftest)
+    if status is not None:
+        return status
     tool = argv[1]
     totals = {"paragraphs": [0, 0, 0], "restarts": [0, 0], "documents": 0, "census": {}, "known": {}}
     failures = oracle.check_documents(argv[2:], "zvnumbering", lambda path, scratch: check(tool, path, scratch, totals))

@@ -181,6 +181,14 @@ def main_part_name(archive, names):
     raise Damage(1, "no main document")
 
 
+def main_part(archive):
+    """The package's part names (as part_lookup gives them), its main document's name and
+    the main document's root element."""
+    names = part_lookup(archive)
+    main = main_part_name(archive, names)
+    return names, main, ET.fromstring(archive.read(main))
+
+
 def oracle_paragraphs(path):
     """The expected paragraph texts, or raises Damage with the code the damage calls for."""
     try:
@@ -295,14 +303,30 @@ def check_documents(operands, prefix, check):
     return failures
 
 
+def early_exit(argv, doc, selftest=None):
+    """The exit status when the command line asks for the selftest (the selftest's) or
+    names no documents (2, after the usage); None when there are documents to check."""
+    if selftest is not None and argv[1:] == ["--selftest"]:
+        return selftest()
+    if len(argv) < 3:
+        sys.stderr.write(doc)
+        return 2
+    return None
+
+
+def selftest_verdict(failures):
+    print("selftest %s" % ("passed" if not failures else "failed (%d)" % failures))
+    return 1 if failures else 0
+
+
 def rate(key, ok, all_):
     return "%s %d/%d (%.1f%%)" % (key, ok, all_, 100.0 * ok / all_ if all_ else 0.0)
 
 
 def main(argv):
-    if len(argv) < 3:
-        sys.stderr.write(__doc__)
-        return 2
+    status = early_exit(argv, __doc__)
+    if status is not None:
+        return status
     tool = argv[1]
     matched = [0, 0]  # matched, compared
 

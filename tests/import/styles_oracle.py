@@ -297,9 +297,9 @@ def check(tool, path, scratch, totals):
 
 
 def main(argv):
-    if len(argv) < 3:
-        sys.stderr.write(__doc__)
-        return 2
+    status = oracle.early_exit(argv, __doc__)
+    if status is not None:
+        return status
     tool = argv[1]
     totals = {"runs": [0, 0], "paragraphs": [0, 0], "styles": [0, 0]}
     failures = oracle.check_documents(argv[2:], "zvstyles", lambda path, scratch: check(tool, path, scratch, totals))

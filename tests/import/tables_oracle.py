@@ -139,10 +139,7 @@ class Document:
     def __init__(self, path):
         archive = zipfile.ZipFile(path)
         with archive:
-            names = oracle.part_lookup(archive)
-            main = oracle.main_part_name(archive, names)
-            data = archive.read(main)
-            root = ET.fromstring(data)
+            names, main, root = oracle.main_part(archive)
             styles_name = wordformat.related_part(archive, names, main, wordformat.STYLES_TYPES)
             styles_root = ET.fromstring(archive.read(styles_name)) if styles_name else None
             self.margin_tables = []
@@ -426,16 +423,13 @@ def selftest():
     if margin_rows(dump) != [(0, ["one \u00b6 two", "three x"])]:
         failures += 1
         print("selftest margin rows %r" % margin_rows(dump))
-    print("selftest %s" % ("passed" if not failures else "failed (%d)" % failures))
-    return 1 if failures else 0
+    return oracle.selftest_verdict(failures)
 
 
 def main(argv):
-    if len(argv) == 2 and argv[1] == "--selftest":
-        return selftest()
-    if len(argv) < 3:
-        sys.stderr.write(__doc__)
-        return 2
+    status = oracle.early_exit(argv, __doc__, selftest)
+    if status is not None:
+        return status
     tool = argv[1]
     census = dict.fromkeys(("documents", "tables", "strict", "header tables", "vMerge", "gridSpan", "gridBefore",
                             "hMerge", "nested", "controls", "conditional", "banded", "bold documents",
