@@ -1,5 +1,5 @@
 // Running the checks over the shared corpus of real documents: where the corpus is,
-// why a check cannot run here, and an oracle script's output line by line.
+// why a check cannot run here, an oracle script's output line by line and its own test.
 #pragma once
 
 #include <gtest/gtest.h>
