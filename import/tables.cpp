@@ -68,29 +68,48 @@ bool Simple(const u32*& at, const u32* end, u32& value) {
   return true;
 }
 
-// A border group of border groups into set, only the sides present (any becomes true
-// when one was); false when the list cannot be read on.
-bool ReadBorderSetTokens(BorderSet& set, const u32*& at, const u32* end, bool& any) {
+// Each property of a style's list in order, cursor just after its key: read(element
+// row, cursor, end) applies one and is false for a property it does not know or cannot
+// read, which ends the walk, as a key of another namespace does.
+template <class Read>
+void ReadPropList(const TokenList& list, Read read) {
+  const u32* at = list.data();
+  const u32* end = at + list.size();
+  while (at != end) {
+    const u32 key = *at++;
+    if (!IsWordId(key) || !read(IdRow(key), at, end)) return;
+  }
+}
+
+// The groups inside a group, cursor just after its key: read(key) reads one, cursor
+// just after that key. True at the end token; false at the end of the list, at a key
+// of another namespace and where read is false.
+template <class Read>
+bool ReadMemberGroups(const u32*& at, const u32* end, Read read) {
   for (;;) {
     u32 key = 0;
     if (!Simple(at, end, key)) return false;
     if (key == kTokenEnd) return true;
-    if (!IsWordId(key)) return false;
+    if (!IsWordId(key) || !read(key)) return false;
+  }
+}
+
+// A border group of border groups into set, only the sides present (any becomes true
+// when one was); false when the list cannot be read on.
+bool ReadBorderSetTokens(BorderSet& set, const u32*& at, const u32* end, bool& any) {
+  return ReadMemberGroups(at, end, [&](u32 key) {
     const i32 side = BorderSideOf(static_cast<i32>(IdRow(key)));
     BorderSpec border;
     if (side < 0 || !ReadBorderTokens(border, at, end)) return false;
     set[static_cast<u32>(side)] = border;
     any = true;
-  }
+    return true;
+  });
 }
 
 // A margin group: each side a dxa width, any other type 0.
 bool ReadMarginTokens(CellMargins& margins, const u32*& at, const u32* end) {
-  for (;;) {
-    u32 key = 0;
-    if (!Simple(at, end, key)) return false;
-    if (key == kTokenEnd) return true;
-    if (!IsWordId(key)) return false;
+  return ReadMemberGroups(at, end, [&](u32 key) {
     TableWidth w;
     if (!ReadWidthTokens(w, at, end)) return false;
     const u32 value = w.type == kWidthDxa ? w.value : 0;
@@ -105,7 +124,8 @@ bool ReadMarginTokens(CellMargins& margins, const u32*& at, const u32* end) {
     } else if (row == ElementRow(u"end") || (!strict && row == ElementRow(u"right"))) {
       margins.right = value;
     }
-  }
+    return true;
+  });
 }
 
 }  // namespace
@@ -127,68 +147,59 @@ i32 RowHeightOf(u32 rule, u32 value) {
 
 bool ApplyTablePropList(const TableModel& t, TableProps& p, const TokenList& list, u32 slot) {
   bool border = false;
-  const u32* at = list.data();
-  const u32* end = at + list.size();
-  while (at != end) {
-    const u32 key = *at++;
-    if (!IsWordId(key)) break;
-    const u32 row = IdRow(key);
+  ReadPropList(list, [&](u32 row, const u32*& at, const u32* end) {
     u32 v = 0;
     if (row == ElementRow(u"jc")) {
-      if (!Simple(at, end, v)) break;
+      if (!Simple(at, end, v)) return false;
       const i32 a = AlignmentOfJustification(v);
       if (a >= 0) p.alignment = static_cast<u32>(a);
     } else if (row == ElementRow(u"shd")) {
-      if (!ReadShadingTokens(p.shading, at, end)) break;
+      if (!ReadShadingTokens(p.shading, at, end)) return false;
     } else if (row == ElementRow(u"tblBorders")) {
-      if (!ReadBorderSetTokens(p.partBorders[slot], at, end, border)) break;
+      if (!ReadBorderSetTokens(p.partBorders[slot], at, end, border)) return false;
     } else if (row == ElementRow(u"tblCellMar")) {
-      if (!ReadMarginTokens(p.margins, at, end)) break;
+      if (!ReadMarginTokens(p.margins, at, end)) return false;
     } else if (row == ElementRow(u"tblInd")) {
       TableWidth w;
-      if (!ReadWidthTokens(w, at, end)) break;
+      if (!ReadWidthTokens(w, at, end)) return false;
       p.indent = w.type == kWidthDxa ? w.value : 0;
     } else if (row == ElementRow(u"tblLayout")) {
-      if (!Simple(at, end, v)) break;
+      if (!Simple(at, end, v)) return false;
       p.fixedLayout = v == 1 ? 1 : 0;
     } else if (row == ElementRow(u"tblLook")) {
-      if (!Simple(at, end, p.look)) break;
+      if (!Simple(at, end, p.look)) return false;
     } else if (row == ElementRow(u"tblStyleColBandSize") || row == ElementRow(u"tblStyleRowBandSize")) {
-      if (!Simple(at, end, v)) break;
+      if (!Simple(at, end, v)) return false;
       (row == ElementRow(u"tblStyleColBandSize") ? p.columnBandSize : p.rowBandSize) =
           ClampBandSize(static_cast<i32>(std::min<u32>(v, kMaxBandSize)));
     } else if (row == ElementRow(u"tblW")) {
       TableWidth w;
-      if (!ReadWidthTokens(w, at, end)) break;
+      if (!ReadWidthTokens(w, at, end)) return false;
       p.width = IsUsableWidth(w) ? w : TableWidth{0, 0};
       p.widthTwips = static_cast<u32>(std::max(0, WidthToTwips(p.width, static_cast<i32>(t.referenceWidth))));
     } else if (row == ElementRow(u"bidiVisual")) {
-      if (!Simple(at, end, v)) break;
+      if (!Simple(at, end, v)) return false;
       p.rightToLeft = v != 0 ? 1 : 0;
     } else {
-      break;
+      return false;
     }
-  }
+    return true;
+  });
   return border;
 }
 
 void ApplyRowPropList(RowProps& p, const TokenList& list) {
-  const u32* at = list.data();
-  const u32* end = at + list.size();
-  while (at != end) {
-    const u32 key = *at++;
-    if (!IsWordId(key)) return;
-    const u32 row = IdRow(key);
+  ReadPropList(list, [&](u32 row, const u32*& at, const u32* end) {
     u32 v = 0;
     if (row == ElementRow(u"cantSplit") || row == ElementRow(u"tblHeader")) {
-      if (!Simple(at, end, v)) return;
+      if (!Simple(at, end, v)) return false;
       (row == ElementRow(u"cantSplit") ? p.cannotSplit : p.header) = v != 0 ? 1 : 0;
     } else if (row == ElementRow(u"jc")) {
-      if (!Simple(at, end, v)) return;
+      if (!Simple(at, end, v)) return false;
       const i32 a = AlignmentOfJustification(v);
       if (a >= 0) p.alignment = a;
     } else if (row == ElementRow(u"gridBefore") || row == ElementRow(u"gridAfter")) {
-      if (!Simple(at, end, v)) return;
+      if (!Simple(at, end, v)) return false;
       (row == ElementRow(u"gridBefore") ? p.gridBefore : p.gridAfter) = static_cast<u32>(std::max(static_cast<i32>(v), 0));
     } else if (row == ElementRow(u"trHeight")) {
       u32 rule = kHeightRuleMissing, value = 0;
@@ -203,33 +214,29 @@ void ApplyRowPropList(RowProps& p, const TokenList& list) {
         return true;
       });
       p.height = RowHeightOf(rule, value);
-      if (!ok) return;
+      if (!ok) return false;
     } else if (row == ElementRow(u"wBefore") || row == ElementRow(u"wAfter")) {
-      if (!ReadWidthTokens(row == ElementRow(u"wBefore") ? p.before : p.after, at, end)) return;
+      if (!ReadWidthTokens(row == ElementRow(u"wBefore") ? p.before : p.after, at, end)) return false;
     } else {
-      return;
+      return false;
     }
-  }
+    return true;
+  });
 }
 
 bool ApplyCellPropList(CellProps& p, const TokenList& list, u32 slot) {
   bool border = false;
-  const u32* at = list.data();
-  const u32* end = at + list.size();
-  while (at != end) {
-    const u32 key = *at++;
-    if (!IsWordId(key)) break;
-    const u32 row = IdRow(key);
+  ReadPropList(list, [&](u32 row, const u32*& at, const u32* end) {
     u32 v = 0;
     if (row == ElementRow(u"tcW")) {
       TableWidth w;
-      if (!ReadWidthTokens(w, at, end)) break;
+      if (!ReadWidthTokens(w, at, end)) return false;
       p.width = IsUsableWidth(w) ? w : TableWidth{0, 0};
     } else if (row == ElementRow(u"gridSpan")) {
-      if (!Simple(at, end, v)) break;
+      if (!Simple(at, end, v)) return false;
       p.gridSpan = static_cast<u32>(std::max(static_cast<i32>(v), 1));
     } else if (row == ElementRow(u"hMerge") || row == ElementRow(u"vMerge")) {
-      if (!Simple(at, end, v)) break;
+      if (!Simple(at, end, v)) return false;
       const bool restart = v == para_words::RowOf(para_words::kMerge, u"restart");
       if (row == ElementRow(u"hMerge")) {
         p.mergeFlags |= restart ? cell_flag::kHorizontalRestart : cell_flag::kHorizontalContinue;
@@ -237,18 +244,19 @@ bool ApplyCellPropList(CellProps& p, const TokenList& list, u32 slot) {
         p.mergeFlags |= restart ? cell_flag::kVerticalRestart : cell_flag::kVerticalContinue;
       }
     } else if (row == ElementRow(u"tcBorders")) {
-      if (!ReadBorderSetTokens(p.partBorders[slot], at, end, border)) break;
+      if (!ReadBorderSetTokens(p.partBorders[slot], at, end, border)) return false;
     } else if (row == ElementRow(u"tcMar")) {
-      if (!ReadMarginTokens(p.margins, at, end)) break;
+      if (!ReadMarginTokens(p.margins, at, end)) return false;
     } else if (row == ElementRow(u"shd")) {
-      if (!ReadShadingTokens(p.shading, at, end)) break;
+      if (!ReadShadingTokens(p.shading, at, end)) return false;
     } else if (row == ElementRow(u"vAlign")) {
-      if (!Simple(at, end, v)) break;
+      if (!Simple(at, end, v)) return false;
       p.verticalAlignment = v < para_words::Rows(para_words::kCellVerticalAlignment) ? v : kCellAlignUnknown;
     } else {
-      break;
+      return false;
     }
-  }
+    return true;
+  });
   return border;
 }
 
@@ -686,6 +694,23 @@ bool CImport::BeginTableElement() {
   return true;
 }
 
+namespace {
+
+// What a table holds around its rows and a row around its cells: w:customXmlPr is
+// passed over, content controls and custom markup are transparent (their rows or cells
+// count as the table's or the row's own), anything else may be a revision marker.
+void OnTableMarkup(CImport& imp, const ElementFrame& f) {
+  if (IsWord(f) && f.elementRow == Row(u"customXmlPr")) {
+    imp.eventFlags |= kEventConsumed;
+  } else if (IsWord(f) && (f.elementRow == kRowSdt || f.elementRow == Row(u"customXml"))) {
+    imp.PassContainerOn(true);
+  } else {
+    imp.OnRevisionMarker();
+  }
+}
+
+}  // namespace
+
 void CImport::OnTableContent() {
   const ElementFrame& f = CurrentFrame();
   if (IsWord(f) && f.elementRow == Row(u"tr")) {
@@ -697,13 +722,8 @@ void CImport::OnTableContent() {
     }
     BeginRow(*t, story->TextLength());
     InstallChildHandlers(AsChildHandler(&CImport::OnRowChild), AsEndHandler(&CImport::OnRowEnd));
-  } else if (IsWord(f) && f.elementRow == Row(u"customXmlPr")) {
-    eventFlags |= kEventConsumed;
-  } else if (IsWord(f) && (f.elementRow == kRowSdt || f.elementRow == Row(u"customXml"))) {
-    // Row-level content controls and custom markup are transparent.
-    PassContainerOn(true);
   } else {
-    OnRevisionMarker();
+    OnTableMarkup(*this, f);
   }
 }
 
@@ -719,13 +739,8 @@ void CImport::OnRowContent() {
     story->formulaFieldId = 0;
     BeginCell(*t, story->TextLength());
     InstallChildHandlers(AsChildHandler(&CImport::OnCellChild), AsEndHandler(&CImport::OnCellEnd));
-  } else if (IsWord(f) && f.elementRow == Row(u"customXmlPr")) {
-    eventFlags |= kEventConsumed;
-  } else if (IsWord(f) && (f.elementRow == kRowSdt || f.elementRow == Row(u"customXml"))) {
-    // Cell-level content controls and custom markup are transparent.
-    PassContainerOn(true);
   } else {
-    OnRevisionMarker();
+    OnTableMarkup(*this, f);
   }
 }
 

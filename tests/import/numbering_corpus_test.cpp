@@ -4,73 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <string>
-#include <vector>
 
-namespace fs = std::filesystem;
+#include "tests/corpusrun.h"
 
 namespace {
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'') {
-      q += "'\\''";
-    } else {
-      q += c;
-    }
-  }
-  return q + "'";
-}
-
-// The script's output lines and its exit status.
-std::vector<std::string> RunOracle(const std::string& arguments, int& status) {
-  const std::string cmd =
-      "python3 " + Quote(std::string(ZV_SOURCE_DIR) + "/tests/import/numbering_oracle.py") + " " + arguments + " 2>&1";
-  std::vector<std::string> lines;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (pipe == nullptr) {
-    status = -1;
-    return lines;
-  }
-  std::string line;
-  for (int c; (c = std::fgetc(pipe)) != EOF;) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line.push_back(static_cast<char>(c));
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  status = pclose(pipe);
-  return lines;
-}
-
 TEST(NumberingCorpus, TheOracleReadsItsOwnFixtures) {
-  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
-  int status = 0;
-  const std::vector<std::string> lines = RunOracle("--selftest", status);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "selftest passed");
-  EXPECT_EQ(status, 0);
-  for (const std::string& l : lines) std::cout << l << "\n";
+  if (const std::string why = zvtest::Missing({"python3"}); !why.empty()) GTEST_SKIP() << why;
+  zvtest::ExpectSelftestPasses("numbering_oracle.py");
 }
 
 TEST(NumberingCorpus, ListRecordsAndRestartNumbersMatchTheOracle) {
-  const fs::path corpus = fs::path(ZV_SHARED_DIR) / "corpus";
-  if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
-  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
-  int status = 0;
-  const std::vector<std::string> lines = RunOracle(Quote(ZV_TOOL_PATH) + " " + Quote(corpus.string()), status);
+  if (const std::string why = zvtest::CorpusMissing({"python3"}); !why.empty()) GTEST_SKIP() << why;
+  const zvtest::Printed out = zvtest::RunOracleOverCorpus("numbering_oracle.py");
   unsigned paragraphs = 0, agreed = 0, known = 0, restarts = 0, restartsAgreed = 0, restartsKnown = 0, documents = 0;
   bool paragraphsSeen = false, restartsSeen = false;
   std::string census;
-  for (const std::string& l : lines) {
-    if (l.rfind("FAIL ", 0) == 0 || l.rfind("MISMATCH ", 0) == 0) ADD_FAILURE() << l;
+  for (const std::string& l : out.lines) {
+    if (zvtest::StartsWith(l, "FAIL ") || zvtest::StartsWith(l, "MISMATCH ")) ADD_FAILURE() << l;
     if (std::sscanf(l.c_str(), "paragraphs %u/%u (%*f%%) known %u", &agreed, &paragraphs, &known) == 3) {
       paragraphsSeen = true;
     }
@@ -78,11 +31,11 @@ TEST(NumberingCorpus, ListRecordsAndRestartNumbersMatchTheOracle) {
       restartsSeen = true;
     }
     std::sscanf(l.c_str(), "documents %u", &documents);
-    if (l.rfind("census ", 0) == 0) census = l;
-    if (l.rfind("OK ", 0) != 0) std::cout << l << "\n";
+    if (zvtest::StartsWith(l, "census ")) census = l;
+    if (!zvtest::StartsWith(l, "OK ")) std::cout << l << "\n";
   }
-  ASSERT_TRUE(paragraphsSeen && restartsSeen) << "the oracle printed no rates (status " << status << ")";
-  EXPECT_EQ(status, 0) << "the oracle reports failures";
+  ASSERT_TRUE(paragraphsSeen && restartsSeen) << "the oracle printed no rates (status " << out.status << ")";
+  EXPECT_EQ(out.status, 0) << "the oracle reports failures";
   // Every paragraph agrees, or differs only by a known class the oracle names.
   EXPECT_EQ(agreed + known, paragraphs);
   EXPECT_EQ(restartsAgreed, restarts);

@@ -53,14 +53,13 @@ then "paragraphs M/N", "restarts M/N" and the census of formats.
 import difflib
 import os
 import re
-import subprocess
 import sys
 import tempfile
 import zipfile
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import oracle  # noqa: E402  (main part location, namespaces)
+import oracle  # noqa: E402  (main part location, namespaces, the runs of the tool)
 import styles_oracle  # noqa: E402  (the dump's text escapes)
 import wordformat  # noqa: E402  (styles, the resolved run format, paragraphs in order)
 from wordformat import attr, child  # noqa: E402
@@ -288,9 +287,7 @@ def read_package(path):
     styles, _, xml = wordformat.read_xml(path)
     archive = zipfile.ZipFile(path)
     with archive:
-        names = oracle.part_lookup(archive)
-        main = oracle.main_part_name(archive, names)
-        root = ET.fromstring(archive.read(main))
+        names, main, root = oracle.main_part(archive)
         numbering_name = wordformat.related_part(archive, names, main, NUMBERING_TYPES)
         numbering_root = None
         if numbering_name is not None:
@@ -456,17 +453,9 @@ def check(tool, path, scratch, totals):
     if not any(lst is not None for _, lst, _, _ in xml):
         return None
     host = os.path.join(scratch, "doc.host")
-    outputs = []
-    for args in (["import", path, host], ["dump", host]):
-        proc = subprocess.run([tool] + args, capture_output=True, timeout=300)
-        stderr = proc.stderr.decode("utf-8", "replace")
-        if proc.returncode < 0:
-            return "FAIL %s crash (signal %d) in %s" % (name, -proc.returncode, args[0])
-        if oracle.sanitizer_report(stderr):
-            return "FAIL %s sanitizer report in %s: %s" % (name, args[0], stderr.strip().splitlines()[0])
-        if proc.returncode != 0:
-            return "FAIL %s %s status %d" % (name, args[0], proc.returncode)
-        outputs.append(proc.stdout.decode("utf-8", "replace"))
+    outputs, fault = oracle.run_steps(tool, name, (["import", path, host], ["dump", host]))
+    if fault is not None:
+        return fault
     host_paragraphs = read_dump(outputs[1])
     xml_texts = [pairing_text(t) for t, _, _, _ in xml]
     host_texts = [pairing_text(t) for t, _ in host_paragraphs]
@@ -608,30 +597,18 @@ def selftest():
             differences(None, dict(record, kind=1)) != ([], []) or differences(None, record)[0] == []:
         failures += 1
         print("selftest: the comparison of records")
-    print("selftest %s" % ("passed" if not failures else "failed (%d)" % failures))
-    return 1 if failures else 0
+    return oracle.selftest_verdict(failures)
 
 
 def main(argv):
-    if len(argv) == 2 and argv[1] == "--selftest":
-        return selftest()
-    if len(argv) < 3:
-        sys.stderr.write(__doc__)
-        return 2
+    status = oracle.early_exit(argv, __doc__, selftest)
+    if status is not None:
+        return status
     tool = argv[1]
     totals = {"paragraphs": [0, 0, 0], "restarts": [0, 0], "documents": 0, "census": {}, "known": {}}
-    failures = 0
-    with tempfile.TemporaryDirectory(prefix="zvnumbering") as scratch:
-        for path in oracle.documents(argv[2:]):
-            line = check(tool, path, scratch, totals)
-            if line is None:
-                continue
-            print(line, flush=True)
-            failures += line.startswith("FAIL")
+    failures = oracle.check_documents(argv[2:], "zvnumbering", lambda path, scratch: check(tool, path, scratch, totals))
     for key in ("paragraphs", "restarts"):
-        ok, all_ = totals[key][:2]
-        print("%s %d/%d (%.1f%%) known %d" % (key, ok, all_, 100.0 * ok / all_ if all_ else 0.0,
-                                               totals[key][2] if len(totals[key]) > 2 else 0))
+        print("%s known %d" % (oracle.rate(key, *totals[key][:2]), totals[key][2] if len(totals[key]) > 2 else 0))
     for cls, n in sorted(totals["known"].items()):
         print("known %s %d: %s" % (cls, n, KNOWN[cls][1]))
     print("documents %d" % totals["documents"])

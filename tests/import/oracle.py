@@ -181,6 +181,14 @@ def main_part_name(archive, names):
     raise Damage(1, "no main document")
 
 
+def main_part(archive):
+    """The package's part names (as part_lookup gives them), its main document's name and
+    the main document's root element."""
+    names = part_lookup(archive)
+    main = main_part_name(archive, names)
+    return names, main, ET.fromstring(archive.read(main))
+
+
 def oracle_paragraphs(path):
     """The expected paragraph texts, or raises Damage with the code the damage calls for."""
     try:
@@ -210,6 +218,31 @@ def sanitizer_report(stderr):
     return "Sanitizer" in stderr or "runtime error:" in stderr
 
 
+def run_step(tool, name, args, timeout=300):
+    """The finished tool process, and the FAIL line when it crashed or a sanitizer reported (else None)."""
+    proc = subprocess.run([tool] + args, capture_output=True, timeout=timeout)
+    stderr = proc.stderr.decode("utf-8", "replace")
+    if proc.returncode < 0:
+        return proc, "FAIL %s crash (signal %d) in %s" % (name, -proc.returncode, args[0])
+    if sanitizer_report(stderr):
+        return proc, "FAIL %s sanitizer report in %s: %s" % (name, args[0], stderr.strip().splitlines()[0])
+    return proc, None
+
+
+def run_steps(tool, name, steps):
+    """Each step's standard output, or None and the FAIL line of the first step that crashed,
+    had a sanitizer report or exited with a status."""
+    outputs = []
+    for args in steps:
+        proc, fault = run_step(tool, name, args)
+        if fault is None and proc.returncode != 0:
+            fault = "FAIL %s %s status %d" % (name, args[0], proc.returncode)
+        if fault is not None:
+            return None, fault
+        outputs.append(proc.stdout.decode("utf-8", "replace"))
+    return outputs, None
+
+
 def check(tool, path, scratch):
     """One result line for the document, and whether it matched (None: not compared)."""
     name = os.path.basename(path)
@@ -221,12 +254,9 @@ def check(tool, path, scratch):
     host = os.path.join(scratch, "doc.host")
     runs = []
     for args in (["import", path, host], ["dump", host], ["dump", "--text", host]):
-        proc = subprocess.run([tool] + args, capture_output=True, timeout=120)
-        stderr = proc.stderr.decode("utf-8", "replace")
-        if proc.returncode < 0:
-            return "FAIL %s crash (signal %d) in %s" % (name, -proc.returncode, args[0]), False
-        if sanitizer_report(stderr):
-            return "FAIL %s sanitizer report in %s: %s" % (name, args[0], stderr.strip().splitlines()[0]), False
+        proc, fault = run_step(tool, name, args, timeout=120)
+        if fault is not None:
+            return fault, False
         runs.append(proc)
         if args[0] == "import":
             if proc.returncode != expected_code:
@@ -259,23 +289,56 @@ def documents(operands):
             yield operand
 
 
-def main(argv):
-    if len(argv) < 3:
-        sys.stderr.write(__doc__)
-        return 2
-    tool = argv[1]
-    compared = matched = failures = 0
-    with tempfile.TemporaryDirectory(prefix="zvoracle") as scratch:
-        for path in documents(argv[2:]):
-            line, result = check(tool, path, scratch)
+def check_documents(operands, prefix, check):
+    """Prints check(path, scratch) for each document (a None line prints nothing), with a
+    scratch folder of the given prefix; the number of FAIL lines."""
+    failures = 0
+    with tempfile.TemporaryDirectory(prefix=prefix) as scratch:
+        for path in documents(operands):
+            line = check(path, scratch)
+            if line is None:
+                continue
             print(line, flush=True)
-            if result is not None:
-                compared += 1
-                matched += 1 if result else 0
-            if line.startswith("FAIL"):
-                failures += 1
-    rate = 100.0 * matched / compared if compared else 0.0
-    print("match %d/%d (%.1f%%)" % (matched, compared, rate))
+            failures += line.startswith("FAIL")
+    return failures
+
+
+def early_exit(argv, doc, selftest=None):
+    """The exit status when the command line asks for the selftest (the selftest's) or
+    names no documents (2, after the usage); None when there are documents to check."""
+    if selftest is not None and argv[1:] == ["--selftest"]:
+        return selftest()
+    if len(argv) < 3:
+        sys.stderr.write(doc)
+        return 2
+    return None
+
+
+def selftest_verdict(failures):
+    print("selftest %s" % ("passed" if not failures else "failed (%d)" % failures))
+    return 1 if failures else 0
+
+
+def rate(key, ok, all_):
+    return "%s %d/%d (%.1f%%)" % (key, ok, all_, 100.0 * ok / all_ if all_ else 0.0)
+
+
+def main(argv):
+    status = early_exit(argv, __doc__)
+    if status is not None:
+        return status
+    tool = argv[1]
+    matched = [0, 0]  # matched, compared
+
+    def one(path, scratch):
+        line, result = check(tool, path, scratch)
+        if result is not None:
+            matched[0] += 1 if result else 0
+            matched[1] += 1
+        return line
+
+    failures = check_documents(argv[2:], "zvoracle", one)
+    print(rate("match", *matched))
     return 1 if failures else 0
 
 

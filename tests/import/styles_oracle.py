@@ -30,12 +30,10 @@ and the last lines give the rates: "runs M/N", "paragraphs M/N", "styles M/N".
 import difflib
 import os
 import re
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import oracle  # noqa: E402  (the text oracle: main part location, namespaces)
+import oracle  # noqa: E402  (the text oracle: main part location, namespaces, the runs of the tool)
 from wordformat import DEFAULT_FONT, attr, child, read_xml  # noqa: E402  (the XML side)
 
 
@@ -232,17 +230,9 @@ def check(tool, path, scratch, totals):
     except Exception as e:  # a document the text oracle calls damaged, or not a package
         return "SKIP %s (%s)" % (name, type(e).__name__)
     host = os.path.join(scratch, "doc.host")
-    outputs = []
-    for args in (["import", path, host], ["dump", host]):
-        proc = subprocess.run([tool] + args, capture_output=True, timeout=300)
-        stderr = proc.stderr.decode("utf-8", "replace")
-        if proc.returncode < 0:
-            return "FAIL %s crash (signal %d) in %s" % (name, -proc.returncode, args[0])
-        if oracle.sanitizer_report(stderr):
-            return "FAIL %s sanitizer report in %s: %s" % (name, args[0], stderr.strip().splitlines()[0])
-        if proc.returncode != 0:
-            return "FAIL %s %s status %d" % (name, args[0], proc.returncode)
-        outputs.append(proc.stdout.decode("utf-8", "replace"))
+    outputs, fault = oracle.run_steps(tool, name, (["import", path, host], ["dump", host]))
+    if fault is not None:
+        return fault
     paragraphs, records = read_dump(outputs[1])
     problems = []
     if have_styles:
@@ -307,20 +297,14 @@ def check(tool, path, scratch, totals):
 
 
 def main(argv):
-    if len(argv) < 3:
-        sys.stderr.write(__doc__)
-        return 2
+    status = oracle.early_exit(argv, __doc__)
+    if status is not None:
+        return status
     tool = argv[1]
     totals = {"runs": [0, 0], "paragraphs": [0, 0], "styles": [0, 0]}
-    failures = 0
-    with tempfile.TemporaryDirectory(prefix="zvstyles") as scratch:
-        for path in oracle.documents(argv[2:]):
-            line = check(tool, path, scratch, totals)
-            print(line, flush=True)
-            failures += line.startswith("FAIL")
+    failures = oracle.check_documents(argv[2:], "zvstyles", lambda path, scratch: check(tool, path, scratch, totals))
     for key in ("runs", "paragraphs", "styles"):
-        ok, all_ = totals[key]
-        print("%s %d/%d (%.1f%%)" % (key, ok, all_, 100.0 * ok / all_ if all_ else 0.0))
+        print(oracle.rate(key, *totals[key]))
     return 1 if failures else 0
 
 

@@ -1,6 +1,7 @@
 // An import object with one story and a driver that calls the table model where the
 // table walk does: tables opened and ended, rows and cells begun and ended around their
-// paragraphs; and the cell texts of the story's written tables.
+// paragraphs; a table pushed on a bare story; and the cell texts of the story's written
+// tables.
 #pragma once
 
 #include <string>
@@ -117,6 +118,23 @@ struct TableFixture {
     qo::FormatRun run = sfx::Attrs();
     s->AppendFormatRun(run);
     s->FinishLastParagraph();
+  }
+};
+
+// An import object with a story and one table pushed on it of the given shape (rows of
+// equal cell counts, as the pre-scan would have recorded it), in a 9000-twip text area.
+struct PushedTable {
+  uint64_t cell = 1800;
+  qo::CImport imp{nullptr, ZV_INVALID_HANDLE, nullptr, &cell, nullptr, nullptr};
+  qo::TableModel* t = nullptr;
+
+  PushedTable(u32 rows, u32 cells) {
+    imp.CreateCaptureWriter();
+    imp.textAreaWidth = 9000;
+    imp.NewStory();
+    t = &qo::PushTable(imp.story->tables, &imp, 0);
+    t->rowCount = rows;
+    t->rowRuns.push_back({1, rows, cells});
   }
 };
 

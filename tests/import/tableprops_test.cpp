@@ -9,6 +9,7 @@
 #include "import/import.h"
 #include "import/tablemodel.h"
 #include "tests/import/propertyfragment.h"
+#include "tests/import/tablefixture.h"
 
 namespace zvtest {
 namespace {
@@ -16,22 +17,11 @@ namespace {
 using qo::CImport;
 using qo::TableModel;
 
-// An import object with a story whose current table has begun a row and a cell, in a
-// 9000-twip text area.
-struct OpenTable {
-  uint64_t cell = 1800;
-  CImport imp{nullptr, ZV_INVALID_HANDLE, nullptr, &cell, nullptr, nullptr};
-  TableModel* table = nullptr;
-
-  OpenTable() {
-    imp.CreateCaptureWriter();
-    imp.textAreaWidth = 9000;
-    imp.NewStory();
-    table = &qo::PushTable(imp.story->tables, &imp, 0);
-    table->rowCount = 1;
-    table->rowRuns.push_back({1, 1, 1});
-    qo::BeginRow(*table, 0);
-    qo::BeginCell(*table, 0);
+// The pushed table of one cell with its row and cell begun.
+struct OpenTable : PushedTable {
+  OpenTable() : PushedTable(1, 1) {
+    qo::BeginRow(*t, 0);
+    qo::BeginCell(*t, 0);
   }
 
   // One element, parsed as the handler meets a child of its parent element.
@@ -192,10 +182,10 @@ TEST(TableProperties, EachElementFillsItsRecordInBothNamespaces) {
       SCOPED_TRACE(std::string(c.name) + (strict ? " (Strict)" : ""));
       OpenTable f;
       // Something to keep or replace: the cell's left border and the row's top one.
-      f.table->cellProps.borders[qo::kBorderLeft] = qo::BorderSpec{1, 2};
-      f.table->rowProps.borders[qo::kBorderTop] = qo::BorderSpec{1, 2};
+      f.t->cellProps.borders[qo::kBorderLeft] = qo::BorderSpec{1, 2};
+      f.t->rowProps.borders[qo::kBorderTop] = qo::BorderSpec{1, 2};
       f.Parse(strict && c.strictXml ? c.strictXml : c.xml, HandlerOf(c.parent), strict);
-      EXPECT_EQ(c.read(*f.table), c.expected);
+      EXPECT_EQ(c.read(*f.t), c.expected);
     }
   }
 }
@@ -205,11 +195,11 @@ TEST(TableProperties, TheGridAddsItsColumns) {
   f.Parse("<w:gridCol w:w=\"500\"/>", qo::SaxReadingCore::AsChildHandler(&CImport::OnTableGridChild));
   f.Parse("<w:gridCol w:w=\"abc\"/>", qo::SaxReadingCore::AsChildHandler(&CImport::OnTableGridChild));
   f.Parse("<w:gridCol w:w=\"1.5in\"/>", qo::SaxReadingCore::AsChildHandler(&CImport::OnTableGridChild), true);
-  ASSERT_EQ(f.table->grid.size(), 3u);
-  EXPECT_EQ(f.table->grid[0].width, 500u);
-  EXPECT_EQ(f.table->grid[1].width, 0u) << "a width that does not parse";
-  EXPECT_EQ(f.table->grid[2].width, 2160u);
-  EXPECT_EQ(f.table->gridTotal, 2660u);
+  ASSERT_EQ(f.t->grid.size(), 3u);
+  EXPECT_EQ(f.t->grid[0].width, 500u);
+  EXPECT_EQ(f.t->grid[1].width, 0u) << "a width that does not parse";
+  EXPECT_EQ(f.t->grid[2].width, 2160u);
+  EXPECT_EQ(f.t->gridTotal, 2660u);
 }
 
 TEST(TableProperties, TheCellExtensionReachesTheCellsTextsAndType) {
@@ -218,7 +208,7 @@ TEST(TableProperties, TheCellExtensionReachesTheCellsTextsAndType) {
       "<zv26:tcPr xmlns:zv26=\"http://schemas.zv.example/zv/2600\"><zv26:f>SUM(A1:A3)</zv26:f>"
       "<zv26:name>total</zv26:name><zv26:numFmt>0.00</zv26:numFmt><zv26:t zv26:val=\"1\"/><zv26:name/></zv26:tcPr>";
   f.Parse(ext, HandlerOf(kTcPr));
-  const qo::TableCell& c = *f.table->currentCell;
+  const qo::TableCell& c = *f.t->currentCell;
   const qo::CStringTable& texts = f.imp.assembly.cellTexts;
   ASSERT_NE(c.formulaId, 0u);
   EXPECT_EQ(texts.GetString(c.formulaId), u"SUM(A1:A3)");
@@ -228,7 +218,7 @@ TEST(TableProperties, TheCellExtensionReachesTheCellsTextsAndType) {
   // A type that does not parse as an unsigned byte changes nothing.
   f.Parse("<zv26:tcPr xmlns:zv26=\"http://schemas.zv.example/zv/2600\"><zv26:t zv26:val=\"300\"/></zv26:tcPr>",
           HandlerOf(kTcPr));
-  EXPECT_EQ(f.table->currentCell->cellType, 1u);
+  EXPECT_EQ(f.t->currentCell->cellType, 1u);
 }
 
 }  // namespace

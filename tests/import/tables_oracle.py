@@ -33,14 +33,12 @@ then "rows M/N", "bold M/N", and "census ..." with the counts of the corpus's ta
 
 import os
 import re
-import subprocess
 import sys
-import tempfile
 import zipfile
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import oracle  # noqa: E402  (the text rule, main part location, namespaces)
+import oracle  # noqa: E402  (the text rule, main part location, namespaces, the runs of the tool)
 import styles_oracle  # noqa: E402  (the dump's runs and formats)
 import wordformat  # noqa: E402  (styles, related parts)
 from wordformat import attr, child  # noqa: E402
@@ -141,10 +139,7 @@ class Document:
     def __init__(self, path):
         archive = zipfile.ZipFile(path)
         with archive:
-            names = oracle.part_lookup(archive)
-            main = oracle.main_part_name(archive, names)
-            data = archive.read(main)
-            root = ET.fromstring(data)
+            names, main, root = oracle.main_part(archive)
             styles_name = wordformat.related_part(archive, names, main, wordformat.STYLES_TYPES)
             styles_root = ET.fromstring(archive.read(styles_name)) if styles_name else None
             self.margin_tables = []
@@ -343,17 +338,9 @@ def check(tool, path, scratch, totals):
         return None
     doc.census(totals["census"])
     host = os.path.join(scratch, "doc.host")
-    outputs = []
-    for args in (["import", path, host], ["dump", host], ["dump", "--text", host]):
-        proc = subprocess.run([tool] + args, capture_output=True, timeout=300)
-        stderr = proc.stderr.decode("utf-8", "replace")
-        if proc.returncode < 0:
-            return "FAIL %s crash (signal %d) in %s" % (name, -proc.returncode, args[0])
-        if oracle.sanitizer_report(stderr):
-            return "FAIL %s sanitizer report in %s: %s" % (name, args[0], stderr.strip().splitlines()[0])
-        if proc.returncode != 0:
-            return "FAIL %s %s status %d" % (name, args[0], proc.returncode)
-        outputs.append(proc.stdout.decode("utf-8", "replace"))
+    outputs, fault = oracle.run_steps(tool, name, (["import", path, host], ["dump", host], ["dump", "--text", host]))
+    if fault is not None:
+        return fault
     problems = []
     want = doc.rows(doc.tables)
     merged = any(word_name(e) == "vMerge" for t in doc.tables for e in t.iter())
@@ -436,32 +423,21 @@ def selftest():
     if margin_rows(dump) != [(0, ["one \u00b6 two", "three x"])]:
         failures += 1
         print("selftest margin rows %r" % margin_rows(dump))
-    print("selftest %s" % ("passed" if not failures else "failed (%d)" % failures))
-    return 1 if failures else 0
+    return oracle.selftest_verdict(failures)
 
 
 def main(argv):
-    if len(argv) == 2 and argv[1] == "--selftest":
-        return selftest()
-    if len(argv) < 3:
-        sys.stderr.write(__doc__)
-        return 2
+    status = oracle.early_exit(argv, __doc__, selftest)
+    if status is not None:
+        return status
     tool = argv[1]
     census = dict.fromkeys(("documents", "tables", "strict", "header tables", "vMerge", "gridSpan", "gridBefore",
                             "hMerge", "nested", "controls", "conditional", "banded", "bold documents",
                             "bold tables"), 0)
     totals = {"rows": [0, 0], "bold": [0, 0], "census": census}
-    failures = 0
-    with tempfile.TemporaryDirectory(prefix="zvtables") as scratch:
-        for path in oracle.documents(argv[2:]):
-            line = check(tool, path, scratch, totals)
-            if line is None:
-                continue
-            print(line, flush=True)
-            failures += line.startswith("FAIL")
+    failures = oracle.check_documents(argv[2:], "zvtables", lambda path, scratch: check(tool, path, scratch, totals))
     for key in ("rows", "bold"):
-        ok, all_ = totals[key]
-        print("%s %d/%d (%.1f%%)" % (key, ok, all_, 100.0 * ok / all_ if all_ else 0.0))
+        print(oracle.rate(key, *totals[key]))
     print("census " + ", ".join("%s %d" % kv for kv in census.items()))
     return 1 if failures else 0
 

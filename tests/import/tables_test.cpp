@@ -15,30 +15,18 @@
 #include "tests/import/importfixture.h"
 #include "tests/import/packages.h"
 #include "tests/import/scriptedfonts.h"
+#include "tests/import/tablefixture.h"
 
 namespace zvtest {
 namespace {
 
 using qo::CellPlace;
 using qo::CellProps;
-using qo::CImport;
 using qo::TableModel;
 
-// An import object with a story and one open table of the given shape (rows of equal
-// cell counts, as the pre-scan would have recorded it).
-struct Table {
-  uint64_t cell = 1800;
-  CImport imp{nullptr, ZV_INVALID_HANDLE, nullptr, &cell, nullptr, nullptr};
-  TableModel* t = nullptr;
-
-  Table(u32 rows, u32 cells) {
-    imp.CreateCaptureWriter();
-    imp.textAreaWidth = 9000;
-    imp.NewStory();
-    t = &qo::PushTable(imp.story->tables, &imp, 0);
-    t->rowCount = rows;
-    t->rowRuns.push_back({1, rows, cells});
-  }
+// The pushed table with its rows begun and ended as the table walk does.
+struct Table : PushedTable {
+  using PushedTable::PushedTable;
 
   // One row: each cell's properties set by `set` after it begins, one character each.
   template <class Set>

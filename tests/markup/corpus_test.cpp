@@ -10,22 +10,11 @@
 #include <sstream>
 
 #include "probe.h"
+#include "tests/corpusrun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'') {
-      q += "'\\''";
-    } else {
-      q += c;
-    }
-  }
-  return q + "'";
-}
 
 bool IsXmlPart(const fs::path& p) {
   std::string ext = p.extension().string();
@@ -33,9 +22,8 @@ bool IsXmlPart(const fs::path& p) {
 }
 
 TEST(Corpus, EveryXmlPartParses) {
-  const fs::path corpus = fs::path(ZV_SHARED_DIR) / "corpus";
-  if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
-  if (std::system("command -v unzip >/dev/null 2>&1") != 0) GTEST_SKIP() << "no unzip";
+  if (const std::string why = zvtest::CorpusMissing({"unzip"}); !why.empty()) GTEST_SKIP() << why;
+  const fs::path corpus = zvtest::CorpusDir();
   char pattern[] = "/tmp/zvcorpusXXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const fs::path scratch = pattern;
@@ -47,7 +35,7 @@ TEST(Corpus, EveryXmlPartParses) {
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
     const fs::path out = scratch / std::to_string(documents++);
-    std::string cmd = "unzip -qq -o " + Quote(file.string()) + " -d " + Quote(out.string()) +
+    std::string cmd = "unzip -qq -o " + zvtest::Quote(file.string()) + " -d " + zvtest::Quote(out.string()) +
                       " >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0) continue;  // not a ZIP unzip can read
     for (const auto& entry : fs::recursive_directory_iterator(out)) {
