@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hostdoc/blockreader.h"
+#include "hostdoc/docdataview.h"
 #include "hostdoc/examine/dump.h"
 #include "hostdoc/examine/verify.h"
 #include "hostdoc/hostdoc.h"
@@ -77,6 +78,42 @@ inline MainStory ReadMainStory(const std::vector<uint8_t>& doc) {
 
 inline std::string Dump(const std::vector<uint8_t>& doc) {
   return qo::DumpHostDocument(doc.data(), doc.size(), qo::DumpOptions{});
+}
+
+// The host document's document data record (null, and a failure, when it does not parse).
+inline const uint8_t* HostDocData(const std::vector<uint8_t>& doc, qo::DocDataView& d) {
+  qo::HostDocView view;
+  qo::ReadHostDocument(doc.data(), doc.size(), view);
+  const uint8_t* p = doc.data() + view.docDataOffset + 4;
+  if (!qo::ParseDocDataRecord(p, view.docDataSize, &d)) {
+    ADD_FAILURE() << "document data";
+    return nullptr;
+  }
+  return p;
+}
+
+// The host style records, each whole, in order.
+inline std::vector<std::vector<uint8_t>> HostStyleRecords(const std::vector<uint8_t>& doc) {
+  std::vector<std::vector<uint8_t>> out;
+  qo::DocDataView d;
+  const uint8_t* p = HostDocData(doc, d);
+  if (!p) return out;
+  const uint8_t* at = d.styles;
+  for (u32 i = 0; i < qo::LoadU16(p + qo::doc_data::kStyleCount); ++i) {
+    const u32 size = qo::LoadU32(at);
+    out.emplace_back(at, at + size);
+    at += size;
+  }
+  return out;
+}
+
+// A style record's name.
+inline std::u16string HostStyleName(const std::vector<uint8_t>& r) {
+  std::u16string s;
+  for (size_t at = qo::style_record::kName; at + 1 < r.size() && qo::LoadU16(r.data() + at) != 0; at += 2) {
+    s.push_back(static_cast<char16_t>(qo::LoadU16(r.data() + at)));
+  }
+  return s;
 }
 
 }  // namespace zvtest

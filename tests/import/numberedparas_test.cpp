@@ -421,23 +421,15 @@ struct StyleText {
 // Each host style record's name and numbering record; the document's strings.
 std::vector<StyleText> StyleRecords(const std::vector<uint8_t>& doc, std::vector<std::u16string>& strings) {
   std::vector<StyleText> out;
-  qo::HostDocView view;
-  qo::ReadHostDocument(doc.data(), doc.size(), view);
-  const uint8_t* p = doc.data() + view.docDataOffset + 4;
-  qo::DocDataView d;
-  if (!qo::ParseDocDataRecord(p, view.docDataSize, &d)) {
-    ADD_FAILURE() << "document data";
-    return out;
-  }
-  const uint8_t* at = d.styles;
-  for (u32 i = 0; i < qo::LoadU16(p + qo::doc_data::kStyleCount); ++i) {
+  for (const std::vector<uint8_t>& record : HostStyleRecords(doc)) {
     StyleText t;
-    for (const uint8_t* c = at + qo::style_record::kName; qo::LoadU16(c) != 0; c += 2) t.name.push_back(qo::LoadU16(c));
-    std::memcpy(t.record.data(), at + qo::style_record::kParaFormatExt, ext::kSize);
+    t.name = HostStyleName(record);
+    std::memcpy(t.record.data(), record.data() + qo::style_record::kParaFormatExt, ext::kSize);
     out.push_back(t);
-    at += qo::LoadU32(at);
   }
-  const uint8_t* c = d.strings;
+  qo::DocDataView d;
+  const uint8_t* p = HostDocData(doc, d);
+  const uint8_t* c = p ? d.strings : nullptr;
   for (u32 i = 0; c && i < qo::LoadU16(p + qo::doc_data::kStringCount); ++i) {
     std::u16string one;
     for (; qo::LoadU16(c) != 0; c += 2) one.push_back(qo::LoadU16(c));
@@ -510,17 +502,8 @@ std::pair<Indent, Numbered> FirstParagraph(const std::vector<uint8_t>& doc) {
 
 // The host style record named name: its indents.
 Indent StyleIndent(const std::vector<uint8_t>& doc, const std::u16string& name) {
-  qo::HostDocView view;
-  qo::ReadHostDocument(doc.data(), doc.size(), view);
-  const uint8_t* p = doc.data() + view.docDataOffset + 4;
-  qo::DocDataView d;
-  if (!qo::ParseDocDataRecord(p, view.docDataSize, &d)) return {-1, -1};
-  const uint8_t* at = d.styles;
-  for (u32 i = 0; i < qo::LoadU16(p + qo::doc_data::kStyleCount); ++i, at += qo::LoadU32(at)) {
-    std::u16string n;
-    for (const uint8_t* c = at + qo::style_record::kName; qo::LoadU16(c) != 0; c += 2) n.push_back(qo::LoadU16(c));
-    if (n == name) return IndentAt(at + qo::style_record::kParaFormat);
-  }
+  for (const std::vector<uint8_t>& record : HostStyleRecords(doc))
+    if (HostStyleName(record) == name) return IndentAt(record.data() + qo::style_record::kParaFormat);
   ADD_FAILURE() << "no style " << Narrow(name);
   return {-1, -1};
 }

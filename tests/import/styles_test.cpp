@@ -65,32 +65,9 @@ ImportResult Import(const Fixture& f) {
 
 using Record = std::vector<uint8_t>;
 
-std::vector<Record> StyleRecords(const std::vector<uint8_t>& doc) {
-  std::vector<Record> out;
-  qo::HostDocView view;
-  qo::ReadHostDocument(doc.data(), doc.size(), view);
-  const uint8_t* p = doc.data() + view.docDataOffset + 4;
-  qo::DocDataView d;
-  if (!qo::ParseDocDataRecord(p, view.docDataSize, &d)) {
-    ADD_FAILURE() << "document data";
-    return out;
-  }
-  const uint8_t* at = d.styles;
-  for (u32 i = 0; i < qo::LoadU16(p + qo::doc_data::kStyleCount); ++i) {
-    const u32 size = qo::LoadU32(at);
-    out.emplace_back(at, at + size);
-    at += size;
-  }
-  return out;
-}
+std::vector<Record> StyleRecords(const std::vector<uint8_t>& doc) { return HostStyleRecords(doc); }
 
-std::u16string NameOf(const Record& r) {
-  std::u16string s;
-  for (size_t at = sr::kName; at + 1 < r.size() && qo::LoadU16(r.data() + at) != 0; at += 2) {
-    s.push_back(static_cast<char16_t>(qo::LoadU16(r.data() + at)));
-  }
-  return s;
-}
+std::u16string NameOf(const Record& r) { return HostStyleName(r); }
 
 std::vector<std::u16string> Names(const std::vector<Record>& records) {
   std::vector<std::u16string> out;
