@@ -46,12 +46,13 @@ per known class met.
 
 import concurrent.futures
 import difflib
-import importlib.util
+import importlib.machinery
 import os
 import posixpath
 import re
 import sys
 import tempfile
+import types
 import zipfile
 import xml.etree.ElementTree as ET
 
@@ -99,9 +100,10 @@ COLUMNS = ("documents", "kinds", "docx-kinds", "styles", "runs", "paragraphs")
 def builtin_styles():
     """{name or display name: (style name, type)} of the built-in styles that have an id."""
     path = os.path.join(HERE, "..", "..", "scripts", "gen-builtin-styles.py")
-    spec = importlib.util.spec_from_file_location("gen_builtin_styles", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    # The generator's file name is no module name, so it is loaded from its path.
+    loader = importlib.machinery.SourceFileLoader("gen_builtin_styles", path)
+    module = types.ModuleType(loader.name)
+    loader.exec_module(module)
     out = {}
     for display, name, sid, kind in module.table():
         if sid is not None and kind in (1, 2):

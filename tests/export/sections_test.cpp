@@ -107,6 +107,24 @@ size_t CountParts(const Output& o, const std::string& prefix) {
   return n;
 }
 
+// An exporter over a host document, run as far as its sections; the document's block
+// outlives the exporter and is freed after it.
+struct SectionsBuilt {
+  struct Block {
+    explicit Block(const Bytes& doc) : h(ToGlobal(doc)) {}
+    ~Block() { ZV_GlobalFree(h); }
+    ZV_HGLOBAL h;
+  };
+  explicit SectionsBuilt(const Bytes& doc) : block(doc), exporter(block.h, ZV_INVALID_HANDLE, &result, nullptr, nullptr) {
+    exporter.CreateMainDocumentPart();
+    exporter.LoadDocumentData();
+    exporter.BuildSections();
+  }
+  Block block;
+  ZV_HGLOBAL result = nullptr;
+  qo::CExport exporter;
+};
+
 TEST(SectionHeadersFooters, SixStoriesOfOneRecordEachInItsPartAndReference) {
   Rec r;
   r.stories = {{0x1, Story(u"default header")}, {0x2, Story(u"first header")}, {0x4, Story(u"default footer")},
@@ -251,13 +269,9 @@ TEST(SectionHeadersFooters, LinkChase) {
   };
   for (const Case& c : cases) {
     const Bytes doc = Doc(c.records);
-    ZV_HGLOBAL h = ToGlobal(doc);
-    ZV_HGLOBAL result = nullptr;
     {
-      qo::CExport exporter(h, ZV_INVALID_HANDLE, &result, nullptr, nullptr);
-      exporter.CreateMainDocumentPart();
-      exporter.LoadDocumentData();
-      exporter.BuildSections();
+      SectionsBuilt built(doc);
+      qo::CExport& exporter = built.exporter;
       std::vector<std::string> shown;
       for (const qo::ExportSection& s : exporter.sections) {
         const u8* story = s.slots[qo::slot::kDefaultHeader].story;
@@ -278,7 +292,6 @@ TEST(SectionHeadersFooters, LinkChase) {
       }
       EXPECT_EQ(shown, expectedAfterSharing) << c.name;
     }
-    ZV_GlobalFree(h);
     const Output o = ExportSections(doc);
     EXPECT_EQ(o.code, 0) << c.name;
   }
@@ -540,40 +553,33 @@ TEST(SectionBreaks, AMovedBreakDropsTheSwallowedSections) {
   std::vector<Rec> records(4);
   for (u32 k = 0; k < 4; ++k) records[k].width = 10000 + 100 * k;
   const Bytes doc = Doc(records, body);
-  ZV_HGLOBAL h = ToGlobal(doc);
-  ZV_HGLOBAL result = nullptr;
-  {
-    qo::CExport exporter(h, ZV_INVALID_HANDLE, &result, nullptr, nullptr);
-    exporter.CreateMainDocumentPart();
-    exporter.LoadDocumentData();
-    exporter.BuildSections();
-    ASSERT_EQ(exporter.sectionCount, 4u);
-    exporter.BeginStory(exporter.header + exporter.firstBlockOffset, exporter.blockCount, nullptr, nullptr);
-    exporter.MoveSectionBreak(0, 5);  // swallows the second section
-    exporter.MoveSectionBreak(0, 7);  // then the third, by now the block's second entry
-    std::vector<bool> dropped;
-    for (const auto& s : exporter.sections) dropped.push_back(s.sectionFlags & qo::kSectionDropped);
-    EXPECT_EQ(dropped, (std::vector<bool>{false, true, true, false}));
+  SectionsBuilt built(doc);
+  qo::CExport& exporter = built.exporter;
+  ASSERT_EQ(exporter.sectionCount, 4u);
+  exporter.BeginStory(exporter.header + exporter.firstBlockOffset, exporter.blockCount, nullptr, nullptr);
+  exporter.MoveSectionBreak(0, 5);  // swallows the second section
+  exporter.MoveSectionBreak(0, 7);  // then the third, by now the block's second entry
+  std::vector<bool> dropped;
+  for (const auto& s : exporter.sections) dropped.push_back(s.sectionFlags & qo::kSectionDropped);
+  EXPECT_EQ(dropped, (std::vector<bool>{false, true, true, false}));
 
-    auto tree = exporter.documentTree;
-    std::vector<u32> rows;
-    qo::BuildRootNamespaces(rows);
-    qo::BeginPartRoot(*tree, qo::ElementRow(u"document"), u"w", qo::NamespaceTable[qo::kNsW].uri, rows,
-                      qo::kRootIgnorable);
-    qo::DomNode* bodyNode =
-        qo::AppendElement(&tree->root, qo::ElementRow(u"body"), u"w", qo::NamespaceTable[qo::kNsW].uri);
-    exporter.WriteStory(bodyNode, 0, 0, 0xFFFFFFFF);
-    exporter.EndStory(bodyNode);
-    tree->Finish();
-    std::string xml;
-    qo::SaveDomToStream(*tree, xml);
-    auto written = qo::dom::LoadXmlBytes(reinterpret_cast<const u8*>(xml.data()), xml.size(), true);
-    ASSERT_TRUE(written);
-    std::vector<std::string> widths;
-    for (const Node* sectPr : All(*written, u"w:sectPr")) widths.push_back(Attr(*Child(*sectPr, u"w:pgSz"), u"w:w"));
-    EXPECT_EQ(widths, (std::vector<std::string>{"10000", "10300"}));
-  }
-  ZV_GlobalFree(h);
+  auto tree = exporter.documentTree;
+  std::vector<u32> rows;
+  qo::BuildRootNamespaces(rows);
+  qo::BeginPartRoot(*tree, qo::ElementRow(u"document"), u"w", qo::NamespaceTable[qo::kNsW].uri, rows,
+                    qo::kRootIgnorable);
+  qo::DomNode* bodyNode =
+      qo::AppendElement(&tree->root, qo::ElementRow(u"body"), u"w", qo::NamespaceTable[qo::kNsW].uri);
+  exporter.WriteStory(bodyNode, 0, 0, 0xFFFFFFFF);
+  exporter.EndStory(bodyNode);
+  tree->Finish();
+  std::string xml;
+  qo::SaveDomToStream(*tree, xml);
+  auto written = qo::dom::LoadXmlBytes(reinterpret_cast<const u8*>(xml.data()), xml.size(), true);
+  ASSERT_TRUE(written);
+  std::vector<std::string> widths;
+  for (const Node* sectPr : All(*written, u"w:sectPr")) widths.push_back(Attr(*Child(*sectPr, u"w:pgSz"), u"w:w"));
+  EXPECT_EQ(widths, (std::vector<std::string>{"10000", "10300"}));
 }
 
 TEST(SectionResultCodes, EachCheckGivesItsCode) {
@@ -614,22 +620,15 @@ TEST(SectionResultCodes, AHeaderPartThatCannotBeCreatedIs9) {
   Rec r;
   r.stories = {{0x1, Story(u"H")}};
   const Bytes doc = Doc({r});
-  ZV_HGLOBAL h = ToGlobal(doc);
-  ZV_HGLOBAL result = nullptr;
-  {
-    qo::CExport exporter(h, ZV_INVALID_HANDLE, &result, nullptr, nullptr);
-    exporter.CreateMainDocumentPart();
-    exporter.LoadDocumentData();
-    exporter.BuildSections();
-    exporter.documentPart.reset();  // no source for the part's relationship
-    const size_t parts = exporter.package->parts.size();
-    EXPECT_EQ(fx::CodeOf([&] { exporter.WriteHeaderFooterParts(); }), 9u);
-    EXPECT_EQ(exporter.package->parts.size(), parts) << "no part without its relationship";
-    EXPECT_EQ(exporter.storyKind, qo::kExportStoryMain);
-    exporter.package.reset();
-    EXPECT_EQ(fx::CodeOf([&] { exporter.WriteHeaderFooterParts(); }), 9u) << "no package";
-  }
-  ZV_GlobalFree(h);
+  SectionsBuilt built(doc);
+  qo::CExport& exporter = built.exporter;
+  exporter.documentPart.reset();  // no source for the part's relationship
+  const size_t parts = exporter.package->parts.size();
+  EXPECT_EQ(fx::CodeOf([&] { exporter.WriteHeaderFooterParts(); }), 9u);
+  EXPECT_EQ(exporter.package->parts.size(), parts) << "no part without its relationship";
+  EXPECT_EQ(exporter.storyKind, qo::kExportStoryMain);
+  exporter.package.reset();
+  EXPECT_EQ(fx::CodeOf([&] { exporter.WriteHeaderFooterParts(); }), 9u) << "no package";
 }
 
 }  // namespace

@@ -9,14 +9,9 @@
 
 namespace efx {
 
-// One host style record; the defaults are a plain paragraph style.
-struct StyleSpec {
-  std::u16string name;
-  u32 type = 1;
-  u32 base = 0;
-  u32 next = 0;
-  u32 flags = 0;
-  u32 builtin = 0;
+// A host character format and the colours and baseline shift beside it, as style records
+// and runs both carry them.
+struct CharSpec {
   i32 height = -240;
   u32 weight = 400;
   u8 italic = 0;
@@ -25,6 +20,16 @@ struct StyleSpec {
   std::u16string face = u"Arial";
   i32 baseline = 0;
   u32 textColour = qo::kColorAuto;
+};
+
+// One host style record; the defaults are a plain paragraph style.
+struct StyleSpec : CharSpec {
+  std::u16string name;
+  u32 type = 1;
+  u32 base = 0;
+  u32 next = 0;
+  u32 flags = 0;
+  u32 builtin = 0;
   u32 shading = qo::kColorNoBackground;
   Bytes paraFormat = fx::ParaFormat();  // 62 bytes: 20 attribute bytes and 14 stops
   u8 outline = 0;
@@ -37,15 +42,15 @@ struct StyleSpec {
 };
 
 // 50 bytes of a host character format.
-inline Bytes CharFormatBytes(i32 height, u32 weight, u8 italic, u8 underline, u8 charset) {
-  return W().U16(static_cast<u32>(height)).Zeros(6).U16(weight).U8(italic).U8(underline).U8(0).U8(charset)
+inline Bytes CharFormatBytes(const CharSpec& c) {
+  return W().U16(static_cast<u32>(c.height)).Zeros(6).U16(c.weight).U8(c.italic).U8(c.underline).U8(0).U8(c.charset)
       .Zeros(2).U8(2).U8(0x12).Zeros(32).b;
 }
 
 inline Bytes StyleRecord(const StyleSpec& s) {
   W body;
   body.U16(s.type).U16(s.flags).U16(s.base);
-  body.Add(CharFormatBytes(s.height, s.weight, s.italic, s.underline, s.charset)).Add(fx::CharFormatExt(s.face));
+  body.Add(CharFormatBytes(s)).Add(fx::CharFormatExt(s.face));
   body.U16(static_cast<u32>(s.baseline)).U32(s.textColour).U32(s.shading);
   body.Add(s.paraFormat).Add(fx::ParaFormatExt());
   body.U16(s.next).U16(static_cast<u32>(2 * s.name.size() + 2)).U32(s.mask).Zeros(4).U16(s.builtin).U8(0);
@@ -70,15 +75,7 @@ inline Bytes StyledDocData(const std::vector<StyleSpec>& styles) {
 }
 
 // The run of a one-run block: its character format and the host run's attributes.
-struct RunSpec {
-  i32 height = -240;
-  u32 weight = 400;
-  u8 italic = 0;
-  u8 underline = 0;
-  u8 charset = 0;
-  std::u16string face = u"Arial";
-  i32 baseline = 0;
-  u32 textColour = qo::kColorAuto;
+struct RunSpec : CharSpec {
   u32 background = qo::kColorNoBackground;
   u32 characterStyle = 0;
   u16 language = 0;
@@ -94,7 +91,7 @@ inline fx::BlockLayout StyledBlock(const std::u16string& text, u32 paragraphStyl
   s.F |= qo::section_flag::kRunExt | qo::section_flag::kParagraphExt;
   s.sections[qo::kSecRuns] = W().U16(1).U16(1).U16(n).U16(static_cast<u32>(run.baseline)).U32(run.textColour)
                                  .U16(0).U8(0).U8(0).U32(run.background).b;
-  s.sections[qo::kSecCharFormats] = CharFormatBytes(run.height, run.weight, run.italic, run.underline, run.charset);
+  s.sections[qo::kSecCharFormats] = CharFormatBytes(run);
   s.sections[qo::kSecCharFormatExt] = fx::CharFormatExt(run.face);
   s.sections[qo::kSecRunExt] =
       W().U16(run.characterStyle).Zeros(2).U16(run.language).Zeros(7).U16(run.scale).U16(0).U8(run.effects).b;
@@ -114,7 +111,7 @@ inline fx::BlockLayout StyledParagraphs(const std::vector<u32>& styles, const st
     const RunSpec run = i < runs.size() ? runs[i] : RunSpec{};
     runEntries.U16(i + 1).U16(start).U16(i + 1 == styles.size() ? 2 : 3).U16(static_cast<u32>(run.baseline)).U32(run.textColour).U16(0).U8(0).U8(0)
         .U32(run.background);
-    formats.Add(CharFormatBytes(run.height, run.weight, run.italic, run.underline, run.charset));
+    formats.Add(CharFormatBytes(run));
     formatExts.Add(fx::CharFormatExt(run.face));
     runExts.U16(run.characterStyle).Zeros(2).U16(run.language).Zeros(7).U16(run.scale).U16(0).U8(run.effects);
     const bool last = i + 1 == styles.size();

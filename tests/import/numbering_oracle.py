@@ -56,7 +56,6 @@ import re
 import sys
 import tempfile
 import zipfile
-import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import oracle  # noqa: E402  (main part location, namespaces, the runs of the tool)
@@ -65,10 +64,7 @@ import wordformat  # noqa: E402  (styles, the resolved run format, paragraphs in
 from wordformat import attr, child  # noqa: E402
 
 word_name = oracle.word_name
-NUMBERING_TYPES = (
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering",
-    "http://purl.oclc.org/ooxml/officeDocument/relationships/numbering",
-)
+NUMBERING_TYPES = wordformat.NUMBERING_TYPES
 KINDS = {"bullet": 2, "decimal": 3, "lowerLetter": 4, "upperLetter": 5, "upperRoman": 6, "lowerRoman": 7}
 SUFFIXES = {"tab": 9, "space": 32, "nothing": 1}
 SYMBOL_FACE = "symbol"
@@ -288,25 +284,15 @@ def read_package(path):
     archive = zipfile.ZipFile(path)
     with archive:
         names, main, root = oracle.main_part(archive)
-        numbering_name = wordformat.related_part(archive, names, main, NUMBERING_TYPES)
-        numbering_root = None
-        if numbering_name is not None:
-            try:
-                numbering_root = ET.fromstring(archive.read(numbering_name))
-            except ET.ParseError:
-                numbering_root = None
-        fonts = {}
-        font_name = wordformat.related_part(archive, names, main, (
+        numbering_root = wordformat.related_root(archive, names, main, NUMBERING_TYPES)
+        font_root = wordformat.related_root(archive, names, main, (
             "http://schemas.openxmlformats.org/officeDocument/2006/relationships/fontTable",
             "http://purl.oclc.org/ooxml/officeDocument/relationships/fontTable"))
-        if font_name is not None:
-            try:
-                for f in ET.fromstring(archive.read(font_name)):
-                    if word_name(f) == "font" and attr(f, "name"):
-                        cs = child(f, "charset")
-                        fonts[attr(f, "name").lower()] = (attr(cs, "val") or "").upper() if cs is not None else None
-            except ET.ParseError:
-                pass
+    fonts = {}
+    for f in font_root if font_root is not None else ():
+        if word_name(f) == "font" and attr(f, "name"):
+            cs = child(f, "charset")
+            fonts[attr(f, "name").lower()] = (attr(cs, "val") or "").upper() if cs is not None else None
     numbering = Numbering(numbering_root, styles, fonts)
     elements = []
     walk_paragraphs(next(c for c in root if word_name(c) == "body"), elements)

@@ -412,25 +412,25 @@ def xml_paragraphs(element, styles, base_rpr, in_table, out, counter, numbering=
                            table_style)
 
 
+def related_root(archive, names, main, types):
+    """The root element of the main part's related part of one of the types; None when
+    there is none or it does not parse."""
+    name = related_part(archive, names, main, types)
+    if name is None:
+        return None
+    try:
+        return ET.fromstring(archive.read(name))
+    except ET.ParseError:
+        return None
+
+
 def read_xml(path):
     archive = zipfile.ZipFile(path)
     with archive:
         names = oracle.part_lookup(archive)
         main = oracle.main_part_name(archive, names)
-        styles_name = related_part(archive, names, main, STYLES_TYPES)
-        styles_root = None
-        if styles_name is not None:
-            try:
-                styles_root = ET.fromstring(archive.read(styles_name))
-            except ET.ParseError:
-                styles_root = None
-        numbering_name = related_part(archive, names, main, NUMBERING_TYPES)
-        numbering_root = None
-        if numbering_name is not None:
-            try:
-                numbering_root = ET.fromstring(archive.read(numbering_name))
-            except ET.ParseError:
-                numbering_root = None
+        styles_root = related_root(archive, names, main, STYLES_TYPES)
+        numbering_root = related_root(archive, names, main, NUMBERING_TYPES)
         root = ET.fromstring(archive.read(main))
     styles = Styles(styles_root)
     base = {}
