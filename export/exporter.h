@@ -10,9 +10,11 @@
 
 #include "export/fonts.h"
 #include "export/hostsections.h"
+#include "export/lists.h"
 #include "export/runs.h"
 #include "export/sections.h"
 #include "export/styles.h"
+#include "export/tablemodel.h"
 #include "foundation/buffers.h"
 #include "foundation/stringtable.h"
 #include "hostdoc/blockreader.h"
@@ -32,6 +34,8 @@ constexpr u32 kExportTrackedChanges = 0x2000;
 constexpr u32 kExportSuppressChars = 0x4000;
 constexpr u32 kExportNoSectionList = 0x8000;
 constexpr u32 kExportTableSplit = 0x100;
+constexpr u32 kExportCellOpen = 0x40000;
+constexpr u32 kExportStoredSdtOpen = 0x80000;
 constexpr u32 kExportPlaceholderBlanks = 0x400000;
 constexpr u32 kExportInheritedFlags = 0x20200;  // the bits a nested exporter takes over
 
@@ -119,6 +123,30 @@ class CExport {
 
   // Settings (export/settings.cpp).
   void WriteSettingsPart();
+
+  // Lists and the numbering part (export/lists.cpp, export/numberingpart.cpp).
+  void RegisterListParagraph();
+  void ResetListCounters();
+  void ResetListTexts();
+  void WriteNumberingPart();
+  void WriteNumberingLevel(DomNode* parent, const ListLevel& level, const LevelText& text,
+                           const ListDefinition& definition);
+
+  // Table model (export/tablemodel.cpp).
+  void LoadBlockTables();
+  void ResetTables(bool full);
+  void ReserveTables(u32 n, bool reset);
+
+  // Table writing (export/tablewriter.cpp) and the story writer's paragraphs around
+  // tables (export/story.cpp).
+  void OpenTables();
+  u32 AdvanceTableCell();
+  void WriteTableProperties();
+  void WriteTableRow();
+  void WriteTableCell();
+  bool ReadRowRevision();
+  void WriteSizedParagraph(DomNode* parent, DomNode** pOut, DomNode** pPrOut, i32 runHeight, i32 styleHeight);
+  void WriteStyledEmptyParagraph(DomNode* parent);
 
   // Group 1: entry and output.
   CGlobalMem hostDocument;
@@ -282,6 +310,27 @@ class CExport {
   std::vector<LanguageTag> languageTags;  // root
   u32 lastLanguageTag = 0;                // root
   std::vector<u32> tabScratch;            // kept between paragraphs so that none allocates
+
+  // Lists: definitions, instances and texts on the root, the rest per exporter.
+  std::vector<ListDefinition> listDefinitions;  // root
+  std::vector<ListInstance> listInstances;      // root
+  CStringTable listTexts;                       // root; id 1 is "."
+  ListCounters listCounters{};
+  u32 styleListCount = 0;
+  ListRequest listRequest;
+  // The name list of the story that asks: the block's names, or userNames for styles.
+  const std::vector<std::u16string>* listNames = nullptr;
+
+  // Group 7: tables of the current block.
+  std::vector<std::shared_ptr<exp::CETable>> tables;  // slot 0 the root record; only grows
+  u32 tablesInUse = 0;
+  std::vector<exp::CETable*> openTables;  // by nesting level
+  std::vector<u32> cellFormatMap;
+  exp::CETable* rootTable = nullptr;
+  exp::CETable* currentTable = nullptr;
+  u32 tableLevel = 0;
+  u32 nextTableStart = 0;
+  u32 cellEnd = 0;
 
  private:
   void InitMembers();
