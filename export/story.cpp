@@ -311,6 +311,9 @@ void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
       // Its properties are differences from the current style, so it names that style.
       if (const StyleTableEntry* style = StyleEntry(currentStyle))
         SetAttribute(*AppendElement(breakPr, ElementRow(u"pStyle"), u"w", kW)->element, u"w:val", StyleId(*style));
+      // The break paragraph is no list item: a number on it would show as one more.
+      paragraphNumId = 0;
+      paragraphListLevel = 0;
       WriteParagraphProperties(breakPr, kNoStyleHeight);
       DomNode* markPr = AppendElement(breakPr, ElementRow(u"rPr"), u"w", kW);
       WriteRunProperties(markPr, currentCharFormat.data());

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "tests/export/listfixtures.h"
+#include "tests/export/sectionfixtures.h"
 
 namespace {
 
@@ -300,6 +301,29 @@ TEST(NumberingExport, WithoutListParagraphsThereIsNoNumberingPart) {
   EXPECT_EQ(package.Text("word/_rels/document.xml.rels").find("numbering"), std::string::npos);
   EXPECT_EQ(package.Text("[Content_Types].xml").find("numbering"), std::string::npos);
   EXPECT_TRUE(All(*w.document, u"w:numPr").empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The empty paragraph that carries a section break after a list paragraph is no list
+// item: a number there would show one item more than the host has.
+TEST(NumberingExport, TheSectionBreakParagraphIsNoListItem) {
+  const std::vector<std::pair<Bytes, Bytes>> formats = {{IndentedParaFormat(720, -360), Decimal(1).Extension()},
+                                                       {fx::ParaFormat(), fx::ParaFormatExt()}};
+  fx::BlockLayout body = ListBlock({{u"s1", 1, 0}, {u"s2", 2, 0}}, formats);
+  body.F |= qo::section_flag::kSectionRanges;
+  body.sections[qo::kSecSectionRanges] = efx::SectionEntries({{1, 1, 3}, {2, 4, 6}});
+  const Written w = ExportChecked(sfx::Doc({sfx::Rec{}, sfx::Rec{}}, body));
+  ASSERT_EQ(w.code, 0);
+  std::vector<std::string> numIds;
+  for (const Node* p : Children(*First(*w.document, u"w:body"))) {
+    if (Utf8(p->qualifiedName) != "w:p") continue;
+    const Node* numId = First(*p, u"w:numId");
+    numIds.push_back(numId ? Attr(*numId, u"w:val") : "-");
+  }
+  EXPECT_EQ(numIds, (std::vector<std::string>{"1", "0", "-"}));
 }
 
 }  // namespace
