@@ -15,16 +15,16 @@ section's effective text of that kind, else empty. A part's text is its paragrap
 (outside w:del, w:moveFrom and text boxes) joined by line feeds, tab characters left out
 (the export writes a tab as a character of w:t where the source had w:tab). Source and
 output are read by that rule, and python3-docx reads the output's header,
-first_page_header, even_page_header and footers (its paragraph texts, tabs and breaks
-left out).
+first_page_header, even_page_header and footers (its paragraph texts with its tables'
+cells' in document order, tabs and breaks left out).
 
 Formatting: the source's body paragraphs and runs resolved by wordformat.py (the import
 oracle's rules); the output's read through python3-docx's paragraph, run, style and font
 objects and resolved the same way: w:docDefaults, the paragraph style chain (root first),
 the character style chain, the run's own properties; in style lists "on" of w:b, w:i or
 w:vanish flips, "off" clears; indents and spacing attribute by attribute, nearest first.
-Paragraphs are paired by text where the two sequences agree (the export writes no tables
-yet, so cells come out as body paragraphs); on both sides a paragraph without runs that
+Paragraphs are paired by text where the two sequences agree (cells' paragraphs in
+document order on both sides); on both sides a paragraph without runs that
 only carries a section break is passed over. Compared: each paragraph's style name and
 each run's character style name (the default paragraph style's as "Normal"; a built-in
 style's, by the table scripts/gen-builtin-styles.py writes, exactly as python3-docx
@@ -256,12 +256,28 @@ def header_footer_texts(path):
     return has_references, effective, shown
 
 
+def story_paragraphs(story):
+    """The paragraphs of a header or footer in document order, with its tables' cells'."""
+    out = []
+
+    def walk(element):
+        for c in element:
+            name = word_name(c)
+            if name == "p":
+                out.append(Paragraph(c, story))
+            elif name in ("tbl", "tr", "tc"):
+                walk(c)
+
+    walk(story._element)
+    return out
+
+
 def docx_header_footer_texts(document):
     out = []
     for section in document.sections:
         texts = {}
         for (story, kind), attribute in DOCX_KIND.items():
-            paragraphs = getattr(section, attribute).paragraphs
+            paragraphs = story_paragraphs(getattr(section, attribute))
             texts[(story, kind)] = "\n".join(p.text.replace("\t", "").replace("\n", "") for p in paragraphs)
         out.append(texts)
     return out

@@ -39,6 +39,7 @@ import check_package  # noqa: E402
 
 try:
     import docx
+    from docx.text.paragraph import Paragraph
 except ImportError:
     docx = None
 
@@ -67,6 +68,22 @@ def paragraph_lines(text):
                 out.extend(cell.split(" \u00b6 "))
         else:
             out.append(line)
+    return out
+
+
+def body_paragraphs(document):
+    """python3-docx's paragraphs of the body in document order, its tables' cells' too
+    (each cell once: the XML's cells, not python3-docx's grid)."""
+    out = []
+
+    def walk(element):
+        for c in element:
+            if c.tag == W + "p":
+                out.append(Paragraph(c, document))
+            elif c.tag in (W + "tbl", W + "tr", W + "tc"):
+                walk(c)
+
+    walk(document.element.body)
     return out
 
 
@@ -145,7 +162,7 @@ def check(tool, path):
             results["reimport"] = str(f)
         if docx is not None and not unread_by_docx(out):
             try:
-                read = [FOLD.sub(" ", p.text).strip() for p in docx.Document(out).paragraphs]
+                read = [FOLD.sub(" ", p.text).strip() for p in body_paragraphs(docx.Document(out))]
                 want, have = fold_lines("\n".join(paragraph_lines(first))), [p for p in read if p]
                 results["docx"] = None if want == have else first_difference(want, have)
             except Exception as e:  # python3-docx refusing the package is a failure of its own
