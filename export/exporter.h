@@ -100,6 +100,8 @@ class CExport {
   void EndStory(DomNode* element);
   void WriteStory(DomNode* parent, u32 objectList, u32 sectionNumber, u32 slotIndex);
   u32 MapStyleNumber(u32 n) const;
+  // The block-level range markers due at the position, written into parent.
+  void WriteDueBlockMarkers(DomNode* parent);
 
   // Runs and revisions (export/runs.cpp).
   void BuildRunList();
@@ -145,6 +147,10 @@ class CExport {
   void WriteTableRow();
   void WriteTableCell();
   bool ReadRowRevision();
+  // Closes the tables still open at a block's end, each cell with a paragraph.
+  void CloseOpenTables();
+  // The open cell's width less its side margins (the borders included).
+  i32 CellTextWidth() const;
   void WriteSizedParagraph(DomNode* parent, DomNode** pOut, DomNode** pPrOut, i32 runHeight, i32 styleHeight);
   void WriteStyledEmptyParagraph(DomNode* parent);
 

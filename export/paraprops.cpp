@@ -181,7 +181,7 @@ void SetParagraphColours(const u8* format, u32* borderColour, u32* shading) {
 }
 
 i32 CExport::AvailableTabWidth() const {
-  // No table is open until the table writer comes, so the section decides.
+  if ((flags & kExportCellOpen) && currentTable) return CellTextWidth();
   if (sectionCursor >= 1 && sectionCursor <= sections.size()) return sections[sectionCursor - 1].textWidth;
   if (!sections.empty()) return sections[0].textWidth;
   return static_cast<i32>(pageWidth) - marginLeft - marginRight;

@@ -1,6 +1,7 @@
 // The story writer: walks a story's blocks, their paragraphs and characters, cuts runs,
-// maps the host's control characters to elements or drops them, and writes section
-// breaks; and the document part around the main story.
+// maps the host's control characters to elements or drops them, opens and advances the
+// block's tables around its paragraphs, and writes section breaks; and the document
+// part around the main story.
 #include <algorithm>
 
 #include "export/exporter.h"
@@ -101,7 +102,8 @@ void CExport::WriteStoryBlock(DomNode* parent, u32, bool lastBlock) {
   currentCharFormat.fill(0);
   RegisterBlockFonts();
   BuildRunList();
-  // Objects, tables, fields and stored content controls come with their writers.
+  // Objects, fields and stored content controls come with their writers.
+  LoadBlockTables();
 
   const u32 paragraphs = r.paragraphCount;
   const u8* entry = r.Section(kSecParagraphs);
@@ -124,11 +126,22 @@ void CExport::WriteStoryBlock(DomNode* parent, u32, bool lastBlock) {
 
   const u32 written = lastBlock ? paragraphs : (paragraphs ? paragraphs - 1 : 0);
   for (u32 i = 0; i < written && entry; ++i, entry += host_paragraph::kSize) {
-    paragraphStart = LoadU16(entry + host_paragraph::kStart);
-    paragraphEnd = LoadU16(entry + host_paragraph::kEnd);
+    u32 start = LoadU16(entry + host_paragraph::kStart);
+    const u32 end = LoadU16(entry + host_paragraph::kEnd);
     paragraphFormatIndex = LoadU16(entry + host_paragraph::kFormatIndex);
-    WriteParagraph(parent, lastBlock, i);
+    // A paragraph that a table starts inside is written in two: up to the table, then
+    // from the table's first character on, inside its first cell.
+    for (;;) {
+      paragraphStart = start;
+      paragraphEnd = end;
+      WriteParagraph(parent, lastBlock, i);
+      if (!(flags & kExportTableSplit)) break;
+      flags &= ~kExportTableSplit;
+      if (position <= start) break;
+      start = position;
+    }
   }
+  CloseOpenTables();
 
   if (storyKind == kExportStoryMain && lastBlock && !sectionEntries.empty())
     WriteSectionProperties(currentParent, sectionCount);
@@ -213,6 +226,12 @@ void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
     RegisterListParagraph();
   }
 
+  // A table cell starting in the paragraph opens here, or cuts the paragraph before it.
+  if (nextTableStart != 0 && nextTableStart >= position && nextTableStart <= paragraphEnd) {
+    paragraphStart = position;
+    OpenTables();
+  }
+
   // Without a style entry the paragraph is written without w:pStyle.
   DomNode* p = AppendElement(currentParent, ElementRow(u"p"), u"w", kW);
   DomNode* pPr = AppendElement(p, ElementRow(u"pPr"), u"w", kW);
@@ -222,10 +241,14 @@ void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
   container = p;
 
   while (position <= paragraphEnd && position <= textEnd) {
-    while (runEnd != 0 && position >= runEnd) ChangeRun();
+    // The character a table starts at ends the paragraph before it, as its mark would;
+    // it is read again in the cell, with the run change due there.
+    const bool atSplit = (flags & kExportTableSplit) && position == paragraphEnd;
+    while (!atSplit && runEnd != 0 && position >= runEnd) ChangeRun();
     const char16_t c = r.text[position - 1];
     ++position;
     ++storyPosition;
+    if (atSplit) break;
     if (flags & kExportSuppressChars) continue;
 
     if (blankForNext) {
@@ -304,6 +327,8 @@ void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
   WriteRunProperties(rPr, currentCharFormat.data());
   DiscardIfEmpty(rPr);
 
+  if (tableLevel != 0 && !(flags & kExportTableSplit) && cellEnd <= paragraphEnd) AdvanceTableCell();
+
   if (storyKind == kExportStoryMain && sectionEnd != 0 && paragraphEnd == sectionEnd && sectionCursor < sectionCount) {
     DomNode* breakParagraph = AppendElement(parent, ElementRow(u"p"), u"w", kW);
     DomNode* breakPr = AppendElement(breakParagraph, ElementRow(u"pPr"), u"w", kW);
@@ -323,6 +348,42 @@ void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
   }
   Flush(container, nullptr);
   container = nullptr;
+  if (flags & kExportTableSplit) {
+    storyPosition -= position > paragraphEnd ? position - paragraphEnd : 0;
+    position = paragraphEnd;
+  }
+}
+
+void CExport::WriteDueBlockMarkers(DomNode*) {
+  // Range markers come with their writer: none is due.
+}
+
+void CExport::WriteSizedParagraph(DomNode* parent, DomNode** pOut, DomNode** pPrOut, i32 runHeight, i32 styleHeight) {
+  if (!parent || !pOut || !pPrOut) return;
+  *pOut = AppendElement(parent, ElementRow(u"p"), u"w", kW);
+  *pPrOut = AppendElement(*pOut, ElementRow(u"pPr"), u"w", kW);
+  // Its properties are differences from the current style, so it names that style.
+  if (const StyleTableEntry* style = StyleEntry(currentStyle))
+    SetAttribute(*AppendElement(*pPrOut, ElementRow(u"pStyle"), u"w", kW)->element, u"w:val", StyleId(*style));
+  // It is no list item: a number on it would show as one more.
+  const u32 numId = paragraphNumId, level = paragraphListLevel;
+  paragraphNumId = paragraphListLevel = 0;
+  WriteParagraphProperties(*pPrOut, styleHeight);
+  paragraphNumId = numId;
+  paragraphListLevel = level;
+  WriteRunSize(*pPrOut, runHeight);
+}
+
+void CExport::WriteStyledEmptyParagraph(DomNode* parent) {
+  i32 height = kNoStyleHeight;
+  if (!styleTable.empty() && defaultStyleIndex != 0) {
+    currentStyle = defaultStyleIndex;
+    if (const StyleTableEntry* style = StyleEntry(currentStyle))
+      height = LoadI16(style->charFormat.data() + host_char_format::kHeight);
+  }
+  DomNode* p = nullptr;
+  DomNode* pPr = nullptr;
+  WriteSizedParagraph(parent, &p, &pPr, height, height);
 }
 
 }  // namespace qo
