@@ -101,7 +101,8 @@ void CExport::Export() {
   // The objects of every story come with their own writer; none is collected yet.
   WriteHeaderFooterParts();
   WriteDocumentPart(nullptr, 0);
-  // Footnotes, comments and numbering parts: not written yet.
+  // Footnotes and comments parts: not written yet.
+  WriteNumberingPart();
   WriteFontTablePart();
   WriteSettingsPart();
 
@@ -199,7 +200,7 @@ void CExport::OpenHostDocument() {
   }
   userLcid = kUserDefaultLcid;
   userLanguage = static_cast<u16>(userLcid);
-  // The numbering name table comes with the numbering part.
+  ResetListTexts();
 }
 
 void CExport::LoadProtection() {

@@ -80,6 +80,8 @@ CExport::CExport(CExport* parentExporter, CEFrame* frameRecord, u32 storySelecto
     std::memcpy(docFixedPart.data(), docRecord, n);
     StoreU16(docFixedPart.data(), 48);
   }
+  // The lists are the root's; the frame's own name table only keeps the reset state.
+  ResetListTexts();
   basePath = parent->basePath;
   baseUri = parent->baseUri;
   userLcid = parent->userLcid;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/stringtable.h"
 #include "hostdoc/records.h"
 #include "platform/winapi.h"
 
@@ -37,7 +38,7 @@ constexpr i32 kListSizeNone = static_cast<i32>(0x80000000u);
 
 // What a paragraph or a paragraph style asks the list table for.
 struct ListRequest {
-  const StyleTableEntry* ownerStyle = nullptr;
+  StyleTableEntry* ownerStyle = nullptr;  // receives the style's numId and ilvl
   const u8* paragraphFormat = nullptr;  // para_format_record::kSize bytes
   const u8* charFormat = nullptr;       // the HostCharFormat of the number's run
   const u8* charFormatExtension = nullptr;
@@ -96,9 +97,16 @@ struct LevelText {
   std::array<u32, kListLevels> ends{};
 };
 
-// False when the request's list kind is not 2..7.
+// False when the request's list kind is not 2..7, or a numbered level is above 9.
 bool ReadListLevel(ListLevel& out, const ListRequest& request, u32 defaultBulletFont);
+// True when b is in use and a paragraph with level a may share it; numbers may differ.
 bool ListLevelsMatch(const ListLevel& a, const ListLevel& b);
 void InitBulletListDefinition(ListDefinition& d, u32 fontIndex);
+
+// Level texts: a bullet's character, or prefix, "%" with the 1-based level, suffix.
+// Returns the length of the text up to and including the number placeholder.
+u32 AppendLevelText(const ListLevel& level, const CStringTable& texts, std::u16string& text);
+// The texts of the definition's first n levels (at most 9) back to back.
+void BuildLevelText(const ListDefinition& d, const CStringTable& texts, LevelText& out, u32 n);
 
 }  // namespace qo

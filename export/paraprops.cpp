@@ -32,6 +32,10 @@ static_assert(kParaAttributeBytes == 20);
 static_assert(host_para_format::kTabs == kParaAttributeBytes);
 
 u16 Flags(const u8* f) { return LoadU16(f + para_format_record::kFlags); }
+bool HasList(const u8* f) {
+  const u16 kind = LoadU16(f + para_format_record::kExtension + host_para_format_ext::kListKind);
+  return kind > kListKindNone && kind <= kListKindLast;
+}
 bool IsRightToLeft(const u8* f) { return Flags(f) & para_flag::kRightToLeft; }
 
 DomNode* Child(DomNode* parent, u32 row) { return AppendElement(parent, row, u"w", kW); }
@@ -207,7 +211,13 @@ u32 CExport::WriteParagraphProperties(DomNode* pPr, i32, const StyleTableEntry* 
   if (!hasStyle || widow != static_cast<bool>(sf & para_flag::kWidowControl))
     SetAttribute(*Child(pPr, ElementRow(u"widowControl"))->element, u"w:val", widow ? u"on" : u"off");
 
-  // 3. List membership comes with the numbering part: no w:numPr yet.
+  // 3. List membership; a paragraph without a list leaves its style's list with numId 0.
+  const bool listed = HasList(p);
+  if (listed || (hasStyle && HasList(s))) {
+    DomNode* numPr = Child(pPr, ElementRow(u"numPr"));
+    SetAttributeUInt(*Child(numPr, ElementRow(u"ilvl"))->element, u"w:val", listed ? paragraphListLevel : 0);
+    SetAttributeUInt(*Child(numPr, ElementRow(u"numId"))->element, u"w:val", listed ? paragraphNumId : 0);
+  }
 
   // 4. Borders.
   const u8 pb = p[para_format_record::kBorderFlags];

@@ -15,6 +15,8 @@ namespace {
 
 const char16_t* const kW = NamespaceTable[kNsW].uri;
 constexpr i32 kNoStyleHeight = -240;
+constexpr u16 kListKindFirst = 2;  // bullet; 3..7 numbered
+constexpr u16 kListKindLast = 7;
 
 bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
@@ -50,7 +52,9 @@ void CExport::WriteDocumentPart(DomNode* element, u32 objectList) {
 }
 
 void CExport::BeginStory(const u8* firstBlock, u32 count, const u8*, const std::vector<std::u16string>*) {
-  // List counters, stored content controls and range markers come with their writers.
+  // Numbers run on within one story only. Stored content controls and range markers
+  // come with their writers.
+  ResetListCounters();
   storyBlocks = std::make_unique<CBlockList>();
   storyBlocks->Build(firstBlock, count, kParseNames | kParseRepairText, documentEnd, kResultBadInput);
   if (storyKind == kExportStoryMain && firstBlock == header + firstBlockOffset) ApplyNoteAnchors(*storyBlocks);
@@ -186,6 +190,28 @@ void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
   if (currentStyle == 0 && !styleTable.empty() && paragraphStyleNumber != 1) currentStyle = MapStyleNumber(1);
   if (paragraphFormatIndex != lastFormatIndex || paragraphFormatIndex == 0) LoadParagraphFormat(paragraphFormatIndex);
   lastFormatIndex = paragraphFormatIndex;
+
+  // A list paragraph's number is drawn like the run at the paragraph's start (an empty
+  // paragraph at the block's end: like the run before it).
+  paragraphNumId = 0;
+  paragraphListLevel = 0;
+  const u16 listKind = LoadU16(paragraphFormat.data() + para_format_record::kExtension + host_para_format_ext::kListKind);
+  if (listKind >= kListKindFirst && listKind <= kListKindLast) {
+    listRequest = ListRequest{};
+    listRequest.paragraphFormat = paragraphFormat.data();
+    RunView run;
+    if ((!r.GetRunAt(position, run) || !run.run) && position > 1) r.GetRunAt(position - 1, run);
+    if (run.run) {
+      listRequest.charFormat = run.format;
+      listRequest.charFormatExtension = run.formatExt;
+      const u32 formatIndex = LoadU16(run.run + char_run::kFormatIndex);
+      if (formatIndex >= 1 && formatIndex <= blockFontIndexes.size()) listRequest.fontIndex = blockFontIndexes[formatIndex - 1];
+      listRequest.colour = LoadU32(run.run + char_run::kTextColor);
+      listRequest.shading = LoadU32(run.run + char_run::kBackgroundColor);
+    }
+    listNames = &r.names;
+    RegisterListParagraph();
+  }
 
   // Without a style entry the paragraph is written without w:pStyle.
   DomNode* p = AppendElement(currentParent, ElementRow(u"p"), u"w", kW);

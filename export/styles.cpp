@@ -28,6 +28,8 @@ constexpr u32 kReservedFootnoteNumber = 12;
 constexpr u32 kReservedFootnoteText = 13;
 constexpr u8 kTocLevel9Outline = 9;
 constexpr u16 kMaxScale = 600;
+constexpr u16 kListKindFirst = 2;  // bullet; 3..7 numbered
+constexpr u16 kListKindLast = 7;
 constexpr i32 kDefaultBuiltin = 0;
 constexpr i32 kFirstTocLevel = BuiltinStyleNumber(u"toc 1");
 constexpr i32 kLastTocLevel = BuiltinStyleNumber(u"toc 9");
@@ -356,10 +358,26 @@ void CExport::WriteStylesPart() {
       if (e.nextStyle != 0) next = e.nextStyle <= count ? styleFold[e.nextStyle] : defaultStyleIndex;
       SetVal(Child(style, ElementRow(u"next")), StyleId(styleTable[next - 1]));
       Child(style, ElementRow(u"qFormat"));
-      // Lists come with the numbering part: a style's list is not registered yet.
       paragraphFormat = e.paragraphFormat;
       paragraphBorderColour = e.borderColour;
       paragraphShading = e.shading;
+      const u16 listKind = LoadU16(e.paragraphFormat.data() + para_format_record::kExtension + host_para_format_ext::kListKind);
+      if (listKind >= kListKindFirst && listKind <= kListKindLast && e.record) {
+        // The list's number takes the style's own character format and colours.
+        listRequest = ListRequest{};
+        listRequest.ownerStyle = &e;
+        listRequest.paragraphFormat = e.paragraphFormat.data();
+        listRequest.charFormat = e.record + style_record::kCharFormat;
+        listRequest.charFormatExtension = e.record + style_record::kCharFormatExt;
+        listRequest.styleIndex = i;
+        listRequest.fontIndex = e.fontIndex;
+        listRequest.colour = LoadU32(e.record + style_record::kTextColor);
+        listRequest.shading = LoadU32(e.record + style_record::kShading);
+        listNames = &userNames;
+        RegisterListParagraph();
+      }
+      paragraphNumId = e.numId;
+      paragraphListLevel = e.ilvl;
       DomNode* pPr = Child(style, ElementRow(u"pPr"));
       WriteParagraphProperties(pPr, 0, compare);
       DiscardIfEmpty(pPr);

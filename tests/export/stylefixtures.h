@@ -32,6 +32,7 @@ struct StyleSpec : CharSpec {
   u32 builtin = 0;
   u32 shading = qo::kColorNoBackground;
   Bytes paraFormat = fx::ParaFormat();  // 62 bytes: 20 attribute bytes and 14 stops
+  Bytes listExtension = fx::ParaFormatExt();  // 32 bytes of list attributes and colours
   u8 outline = 0;
   u32 mask = 0x3FFF;
   u8 effects = 0;
@@ -52,7 +53,7 @@ inline Bytes StyleRecord(const StyleSpec& s) {
   body.U16(s.type).U16(s.flags).U16(s.base);
   body.Add(CharFormatBytes(s)).Add(fx::CharFormatExt(s.face));
   body.U16(static_cast<u32>(s.baseline)).U32(s.textColour).U32(s.shading);
-  body.Add(s.paraFormat).Add(fx::ParaFormatExt());
+  body.Add(s.paraFormat).Add(s.listExtension);
   body.U16(s.next).U16(static_cast<u32>(2 * s.name.size() + 2)).U32(s.mask).Zeros(4).U16(s.builtin).U8(0);
   body.U8(s.effects).U8(s.outline).Zeros(7).U16(s.language).U16(s.scale).U16(static_cast<u32>(s.spacing));
   EXPECT_EQ(body.b.size() + 4, qo::style_record::kName);
