@@ -3,9 +3,12 @@
 every entry covered by a Default or an Override, every internal relationship target
 present, relationship ids unique per source, entries in byte-wise name order, and
 w:sectPr the last child of w:body; the children of the property elements in the schema's
-order (mc:AlternateContent and ignorable namespaces aside); w:pStyle and w:rStyle naming
-styles of their type; header and footer references reaching header and footer parts. Prints one line per finding; exit status 1 with
-findings, 0 without."""
+order (mc:AlternateContent and ignorable namespaces aside), those of the table, row and
+cell properties and of the numbering part among them; w:pStyle and w:rStyle naming styles
+of their type; header and footer references reaching header and footer parts; each w:numId
+other than 0 naming a w:num of word/numbering.xml and each w:num's w:abstractNumId a
+w:abstractNum; each w:tc ending with a w:p. Prints one line per finding; exit status 1
+with findings, 0 without."""
 import io
 import posixpath
 import sys
@@ -21,7 +24,8 @@ MC_ALTERNATE = MC + "AlternateContent"
 WML = "application/vnd.openxmlformats-officedocument.wordprocessingml."
 
 # Child sequences of the WordprocessingML schema (Transitional), by local name. A tuple
-# is a choice that may repeat (the header and footer references).
+# is a choice that may repeat (the header and footer references), a frozenset a choice
+# made once (a border or margin side by its left/right or start/end name).
 RPR_BASE = ("rStyle", "rFonts", "b", "bCs", "i", "iCs", "caps", "smallCaps", "strike", "dstrike", "outline",
             "shadow", "emboss", "imprint", "noProof", "snapToGrid", "vanish", "webHidden", "color", "spacing",
             "w", "kern", "position", "sz", "szCs", "highlight", "u", "effect", "bdr", "shd", "fitText",
@@ -34,6 +38,15 @@ PPR_BASE = ("pStyle", "keepNext", "keepLines", "pageBreakBefore", "framePr", "wi
 SECT_CONTENTS = ("footnotePr", "endnotePr", "type", "pgSz", "pgMar", "paperSrc", "pgBorders", "lnNumType",
                  "pgNumType", "cols", "formProt", "vAlign", "noEndnote", "titlePg", "textDirection", "bidi",
                  "rtlGutter", "docGrid", "printerSettings")
+TBLPR_BASE = ("tblStyle", "tblpPr", "tblOverlap", "bidiVisual", "tblStyleRowBandSize", "tblStyleColBandSize",
+              "tblW", "jc", "tblCellSpacing", "tblInd", "tblBorders", "shd", "tblLayout", "tblCellMar", "tblLook",
+              "tblCaption", "tblDescription")
+TRPR_BASE = (("cnfStyle", "divId", "gridBefore", "gridAfter", "wBefore", "wAfter", "cantSplit", "trHeight",
+              "tblHeader", "tblCellSpacing", "jc", "hidden"),)
+TCPR_BASE = ("cnfStyle", "tcW", "gridSpan", "hMerge", "vMerge", "tcBorders", "shd", "noWrap", "tcMar",
+             "textDirection", "tcFitText", "vAlign", "hideMark", "headers")
+TCPR_INNER = TCPR_BASE + (frozenset(("cellIns", "cellDel", "cellMerge")),)
+LEFT, RIGHT = frozenset(("start", "left")), frozenset(("end", "right"))
 SEQUENCES = {
     "rPr": RPR_BASE + ("rPrChange",),                                        # CT_RPr
     "rPr in pPr": ("ins", "del", "moveFrom", "moveTo") + RPR_BASE + ("rPrChange",),  # CT_ParaRPr
@@ -52,6 +65,22 @@ SEQUENCES = {
     "docDefaults": ("rPrDefault", "pPrDefault"),
     "rPrDefault": ("rPr",),
     "pPrDefault": ("pPr",),
+    "tblPr": TBLPR_BASE + ("tblPrChange",),                                  # CT_TblPr
+    "tblPr base": TBLPR_BASE,                                                # CT_TblPrBase
+    "tblBorders": ("top", LEFT, "bottom", RIGHT, "insideH", "insideV"),
+    "tblCellMar": ("top", LEFT, "bottom", RIGHT),
+    "trPr": TRPR_BASE + ("ins", "del", "trPrChange"),                        # CT_TrPr
+    "trPr in trPrChange": TRPR_BASE,                                         # CT_TrPrBase
+    "tcPr": TCPR_INNER + ("tcPrChange",),                                    # CT_TcPr
+    "tcPr in tcPrChange": TCPR_INNER,                                        # CT_TcPrInner
+    "tcBorders": ("top", LEFT, "bottom", RIGHT, "insideH", "insideV", "tl2br", "tr2bl"),
+    "tcMar": ("top", LEFT, "bottom", RIGHT),
+    "lvl": ("start", "numFmt", "lvlRestart", "pStyle", "isLgl", "suff", "lvlText", "lvlPicBulletId", "legacy",
+            "lvlJc", "pPr", "rPr"),
+    "abstractNum": ("nsid", "multiLevelType", "tmpl", "name", "styleLink", "numStyleLink", ("lvl",)),
+    "num": ("abstractNumId", ("lvlOverride",)),
+    "lvlOverride": ("startOverride", "lvl"),                                 # CT_NumLvl
+    "numbering": (("numPicBullet",), ("abstractNum",), ("num",), "numIdMacAtCleanup"),
 }
 
 
@@ -65,7 +94,15 @@ def sequence_of(element, parent):
         return {"p": "pPr", "pPrChange": "pPr in pPrChange"}.get(under, "pPr general")
     if name == "sectPr":
         return "sectPr in sectPrChange" if under == "sectPrChange" else "sectPr"
-    if name in ("pBdr", "style", "font", "docDefaults", "rPrDefault", "pPrDefault"):
+    if name == "tblPr":
+        # A style's and a conditional part's table properties carry no change record.
+        return "tblPr" if under == "tbl" else "tblPr base"
+    if name == "trPr":
+        return "trPr in trPrChange" if under == "trPrChange" else "trPr"
+    if name == "tcPr":
+        return "tcPr in tcPrChange" if under == "tcPrChange" else "tcPr"
+    if name in ("pBdr", "style", "font", "docDefaults", "rPrDefault", "pPrDefault", "tblBorders", "tblCellMar",
+                "tcBorders", "tcMar", "lvl", "abstractNum", "num", "lvlOverride", "numbering"):
         return name
     return None
 
@@ -73,7 +110,7 @@ def sequence_of(element, parent):
 def rank_table(sequence):
     ranks = {}
     for rank, item in enumerate(sequence):
-        for name in item if isinstance(item, tuple) else (item,):
+        for name in item if isinstance(item, (tuple, frozenset)) else (item,):
             ranks[name] = (rank, isinstance(item, tuple))
     return ranks
 
@@ -147,6 +184,43 @@ def check_style_references(trees):
                     findings.append(f"{part}: w:{tag} {val} named without word/styles.xml")
                 elif val not in ids.get(kind, set()):
                     findings.append(f"{part}: w:{tag} {val} is no {kind} style of word/styles.xml")
+    return findings
+
+
+def check_numbering_references(trees):
+    findings = []
+    numbering = trees.get("word/numbering.xml")
+    nums, abstracts = set(), set()
+    if numbering is not None:
+        abstracts = {a.get(W + "abstractNumId") for a in numbering.iter(W + "abstractNum")}
+        for num in numbering.iter(W + "num"):
+            nums.add(num.get(W + "numId"))
+            ref = num.find(W + "abstractNumId")
+            val = ref.get(W + "val") if ref is not None else None
+            if val not in abstracts:
+                findings.append(f"word/numbering.xml: w:num {num.get(W + 'numId')} names no w:abstractNum ({val})")
+    for part, tree in sorted(trees.items()):
+        if part.endswith(".rels") or part in ("[Content_Types].xml", "word/numbering.xml"):
+            continue
+        for ref in tree.iter(W + "numId"):
+            val = ref.get(W + "val")
+            if val == "0":
+                continue
+            if numbering is None:
+                findings.append(f"{part}: w:numId {val} named without word/numbering.xml")
+            elif val not in nums:
+                findings.append(f"{part}: w:numId {val} is no w:num of word/numbering.xml")
+    return findings
+
+
+def check_cells_end_with_paragraphs(trees):
+    findings = []
+    for part, tree in sorted(trees.items()):
+        for n, cell in enumerate(tree.iter(W + "tc")):
+            last = [c for c in cell if isinstance(c.tag, str)][-1:]
+            if not last or last[0].tag != W + "p":
+                what = last[0].tag.replace(W, "w:") if last else "nothing"
+                findings.append(f"{part}: w:tc {n + 1} ends with {what}, not w:p")
     return findings
 
 
@@ -232,6 +306,8 @@ def check(path):
             findings += check_order(n, tree, ignorable_namespaces(z.read(n), tree))
     findings += check_style_references(trees)
     findings += check_header_footer_references(trees, names, types)
+    findings += check_numbering_references(trees)
+    findings += check_cells_end_with_paragraphs(trees)
     return findings
 
 

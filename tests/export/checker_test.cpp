@@ -27,19 +27,24 @@ std::string Override(const std::string& part, const std::string& type) {
 
 // A sound package that uses every parent the order check knows, a paragraph and a
 // character style, a header and a footer reached from both section properties, and
-// children the order check passes over (mc:AlternateContent, an ignorable namespace).
+// children the order check passes over (mc:AlternateContent, an ignorable namespace);
+// a table with a nested one, a vertical merge, a row revision and cell borders written
+// by start/left names, and list paragraphs in the body, a header and a style whose
+// numbers reach a numbering part with a level override (numId 0 names no list).
 Parts SoundParts() {
   Parts p;
   p["[Content_Types].xml"] =
       zvtest::ContentTypes(zvtest::MainOverride() + Override("word/styles.xml", "styles+xml") +
                            Override("word/fontTable.xml", "fontTable+xml") +
-                           Override("word/header1.xml", "header+xml") + Override("word/footer1.xml", "footer+xml"));
+                           Override("word/header1.xml", "header+xml") + Override("word/footer1.xml", "footer+xml") +
+                           Override("word/numbering.xml", "numbering+xml"));
   p["_rels/.rels"] = zvtest::Relationships(zvtest::Relationship("rId1", zvtest::OfficeDocumentType(), "word/document.xml"));
   p["word/_rels/document.xml.rels"] = zvtest::Relationships(
       zvtest::Relationship("rId1", kRelTypes + "styles", "styles.xml") +
       zvtest::Relationship("rId2", kRelTypes + "fontTable", "fontTable.xml") +
       zvtest::Relationship("rId3", kRelTypes + "header", "header1.xml") +
-      zvtest::Relationship("rId4", kRelTypes + "footer", "footer1.xml"));
+      zvtest::Relationship("rId4", kRelTypes + "footer", "footer1.xml") +
+      zvtest::Relationship("rId5", kRelTypes + "numbering", "numbering.xml"));
   p["word/document.xml"] =
       kXmlHead + "<w:document" + kNs + "><w:body>"
       "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/><w:keepNext/>"
@@ -51,6 +56,27 @@ Parts SoundParts() {
       "<mc:AlternateContent><mc:Choice Requires=\"w14\"/><mc:Fallback/></mc:AlternateContent>"
       "<w:sz w:val=\"24\"/><w:lang w:val=\"en-US\"/>"
       "<w:rPrChange w:id=\"2\" w:author=\"a\"><w:rPr><w:i/></w:rPr></w:rPrChange></w:rPr><w:t>Title</w:t></w:r></w:p>"
+      "<w:tbl><w:tblPr><w:tblStyle w:val=\"Lined\"/><w:tblW w:w=\"0\" w:type=\"auto\"/><w:jc w:val=\"left\"/>"
+      "<w:tblInd w:w=\"108\" w:type=\"dxa\"/><w:tblBorders><w:top w:val=\"double\"/><w:left w:val=\"double\"/>"
+      "<w:bottom w:val=\"double\"/><w:right w:val=\"double\"/><w:insideH w:val=\"double\"/><w:insideV w:val=\"double\"/>"
+      "</w:tblBorders><w:tblLayout w:type=\"fixed\"/><w:tblCellMar><w:top w:w=\"0\" w:type=\"dxa\"/>"
+      "<w:left w:w=\"108\" w:type=\"dxa\"/><w:bottom w:w=\"0\" w:type=\"dxa\"/><w:right w:w=\"108\" w:type=\"dxa\"/>"
+      "</w:tblCellMar><w:tblLook w:val=\"04A0\"/></w:tblPr>"
+      "<w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid>"
+      "<w:tr><w:trPr><w:tblHeader/><w:cantSplit/><w:trHeight w:val=\"300\" w:hRule=\"atLeast\"/>"
+      "<w:ins w:id=\"3\" w:author=\"a\"/></w:trPr>"
+      "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/><w:vMerge w:val=\"restart\"/>"
+      "<w:tcBorders><w:top w:val=\"nil\"/><w:start w:val=\"single\"/><w:bottom w:val=\"nil\"/><w:right w:val=\"nil\"/>"
+      "<w:tl2br w:val=\"single\"/></w:tcBorders><w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FF0000\"/>"
+      "<w:tcMar><w:top w:w=\"10\" w:type=\"dxa\"/><w:left w:w=\"20\" w:type=\"dxa\"/></w:tcMar>"
+      "<w:vAlign w:val=\"center\"/><w14:cellExtra/></w:tcPr>"
+      "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>one</w:t></w:r></w:p>"
+      "</w:tc><w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr>"
+      "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"1000\"/></w:tblGrid>"
+      "<w:tr><w:tc><w:tcPr><w:tcW w:w=\"1000\" w:type=\"dxa\"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl><w:p/></w:tc></w:tr>"
+      "<w:tr><w:trPr><w:gridAfter w:val=\"1\"/><w:wAfter w:w=\"2000\" w:type=\"dxa\"/></w:trPr>"
+      "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/><w:vMerge w:val=\"continue\"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>"
+      "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"0\"/></w:numPr></w:pPr></w:p>"
       "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId3\"/><w:footerReference w:type=\"default\" r:id=\"rId4\"/>"
       "<w:headerReference w:type=\"first\" r:id=\"rId3\"/>"
       "<w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\""
@@ -67,11 +93,32 @@ Parts SoundParts() {
       "<w:style w:type=\"character\" w:styleId=\"Strong\"><w:name w:val=\"Strong\"/><w:rPr><w:b/></w:rPr></w:style>"
       "<w:style w:type=\"table\" w:styleId=\"Grid\"><w:name w:val=\"Grid\"/><w:tblPr/>"
       "<w:tblStylePr w:type=\"firstRow\"><w:rPr><w:b/></w:rPr></w:tblStylePr>"
-      "<w:tblStylePr w:type=\"lastRow\"><w:rPr><w:i/></w:rPr></w:tblStylePr></w:style></w:styles>";
+      "<w:tblStylePr w:type=\"lastRow\"><w:rPr><w:i/></w:rPr></w:tblStylePr></w:style>"
+      "<w:style w:type=\"table\" w:styleId=\"Lined\"><w:name w:val=\"Lined\"/><w:tblPr><w:tblStyleRowBandSize w:val=\"1\"/>"
+      "<w:tblBorders><w:top w:val=\"single\"/><w:insideH w:val=\"single\"/></w:tblBorders></w:tblPr>"
+      "<w:trPr><w:cantSplit/></w:trPr><w:tcPr><w:tcBorders><w:bottom w:val=\"single\"/></w:tcBorders></w:tcPr>"
+      "<w:tblStylePr w:type=\"band1Horz\"><w:tblPr><w:tblCellMar><w:left w:w=\"0\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr>"
+      "<w:tcPr><w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"EEEEEE\"/></w:tcPr></w:tblStylePr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"ListBullet\"><w:name w:val=\"List Bullet\"/><w:basedOn w:val=\"Normal\"/>"
+      "<w:pPr><w:numPr><w:numId w:val=\"2\"/></w:numPr></w:pPr></w:style></w:styles>";
   p["word/fontTable.xml"] =
       kXmlHead + "<w:fonts" + kNs + "><w:font w:name=\"Arial\"><w:panose1 w:val=\"020B0604020202020204\"/>"
       "<w:charset w:val=\"00\"/><w:family w:val=\"swiss\"/><w:pitch w:val=\"variable\"/></w:font></w:fonts>";
-  p["word/header1.xml"] = kXmlHead + "<w:hdr" + kNs + "><w:p><w:pPr><w:pStyle w:val=\"Normal\"/></w:pPr></w:p></w:hdr>";
+  p["word/header1.xml"] = kXmlHead + "<w:hdr" + kNs + "><w:p><w:pPr><w:pStyle w:val=\"Normal\"/></w:pPr></w:p>"
+                          "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"2\"/></w:numPr></w:pPr></w:p></w:hdr>";
+  p["word/numbering.xml"] =
+      kXmlHead + "<w:numbering" + kNs + "><w:abstractNum w:abstractNumId=\"0\"><w:multiLevelType w:val=\"multilevel\"/>"
+      "<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:pStyle w:val=\"Heading1\"/>"
+      "<w:suff w:val=\"tab\"/><w:lvlText w:val=\"%1.\"/><w:lvlJc w:val=\"left\"/>"
+      "<w:pPr><w:tabs><w:tab w:val=\"num\" w:pos=\"360\"/></w:tabs><w:ind w:left=\"360\" w:hanging=\"360\"/></w:pPr>"
+      "<w:rPr><w:rFonts w:hint=\"default\" w:ascii=\"Arial\"/><w:b w:val=\"off\"/><w:color w:val=\"000000\"/></w:rPr></w:lvl>"
+      "<w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/><w:numFmt w:val=\"lowerLetter\"/><w:lvlText w:val=\"%2)\"/></w:lvl>"
+      "</w:abstractNum><w:abstractNum w:abstractNumId=\"1\"><w:multiLevelType w:val=\"singleLevel\"/>"
+      "<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"&#xF0B7;\"/></w:lvl>"
+      "</w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"1\">"
+      "<w:startOverride w:val=\"3\"/><w:lvl w:ilvl=\"1\"><w:start w:val=\"3\"/><w:numFmt w:val=\"upperRoman\"/>"
+      "<w:lvlText w:val=\"%2.\"/></w:lvl></w:lvlOverride></w:num>"
+      "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/></w:num></w:numbering>";
   p["word/footer1.xml"] = kXmlHead + "<w:ftr" + kNs + "><w:p/></w:ftr>";
   return p;
 }
@@ -195,6 +242,97 @@ const std::vector<Case> kCases = {
      "w:headerReference rId3: word/header1.xml is not of the header type"},
     {"footer part of the plain XML type", "[Content_Types].xml", Override("word/footer1.xml", "footer+xml"), "",
      "w:footerReference rId4: word/footer1.xml is not of the footer type"},
+    // Order inside the table, row and cell properties.
+    {"table width after the layout", "word/document.xml", "<w:tblW w:w=\"0\" w:type=\"auto\"/><w:jc w:val=\"left\"/>",
+     "<w:jc w:val=\"left\"/><w:tblW w:w=\"0\" w:type=\"auto\"/>", "word/document.xml: w:tblPr: w:tblW after w:jc"},
+    {"table style after the width", "word/document.xml",
+     "<w:tblStyle w:val=\"Lined\"/><w:tblW w:w=\"0\" w:type=\"auto\"/>",
+     "<w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblStyle w:val=\"Lined\"/>", "w:tblPr: w:tblStyle after w:tblW"},
+    {"table borders after the layout", "word/document.xml", "<w:tblLayout w:type=\"fixed\"/>",
+     "<w:tblLayout w:type=\"fixed\"/><w:tblBorders/>", "w:tblPr: w:tblBorders after w:tblLayout"},
+    {"change record in a style's table properties", "word/styles.xml", "<w:tblStyleRowBandSize w:val=\"1\"/>",
+     "<w:tblStyleRowBandSize w:val=\"1\"/><w:tblPrChange/>", "word/styles.xml: w:tblPr base: unknown child"},
+    {"table borders out of order", "word/document.xml", "<w:top w:val=\"double\"/><w:left w:val=\"double\"/>",
+     "<w:left w:val=\"double\"/><w:top w:val=\"double\"/>", "w:tblBorders: w:top after w:left"},
+    {"inside border before the outer ones", "word/styles.xml",
+     "<w:top w:val=\"single\"/><w:insideH w:val=\"single\"/>", "<w:insideH w:val=\"single\"/><w:top w:val=\"single\"/>",
+     "word/styles.xml: w:tblBorders: w:top after w:insideH"},
+    {"table border by both its names", "word/document.xml", "<w:left w:val=\"double\"/>",
+     "<w:left w:val=\"double\"/><w:start w:val=\"double\"/>", "w:tblBorders: w:start after w:left"},
+    {"table cell margins out of order", "word/document.xml",
+     "<w:bottom w:w=\"0\" w:type=\"dxa\"/><w:right w:w=\"108\" w:type=\"dxa\"/>",
+     "<w:right w:w=\"108\" w:type=\"dxa\"/><w:bottom w:w=\"0\" w:type=\"dxa\"/>", "w:tblCellMar: w:bottom after w:right"},
+    {"diagonal in the table cell margins", "word/styles.xml", "<w:left w:w=\"0\" w:type=\"dxa\"/></w:tblCellMar>",
+     "<w:left w:w=\"0\" w:type=\"dxa\"/><w:tl2br/></w:tblCellMar>", "w:tblCellMar: unknown child"},
+    {"row property after the row's insertion", "word/document.xml", "<w:ins w:id=\"3\" w:author=\"a\"/></w:trPr>",
+     "<w:ins w:id=\"3\" w:author=\"a\"/><w:cantSplit/></w:trPr>", "w:trPr: w:cantSplit after w:ins"},
+    {"row's deletion before its insertion", "word/document.xml", "<w:ins w:id=\"3\" w:author=\"a\"/></w:trPr>",
+     "<w:del w:id=\"4\" w:author=\"a\"/><w:ins w:id=\"3\" w:author=\"a\"/></w:trPr>", "w:trPr: w:ins after w:del"},
+    {"revision inside a row's change record", "word/document.xml", "<w:gridAfter w:val=\"1\"/>",
+     "<w:gridAfter w:val=\"1\"/><w:trPrChange w:id=\"5\" w:author=\"a\"><w:trPr><w:del w:id=\"6\" w:author=\"a\"/>"
+     "</w:trPr></w:trPrChange>", "w:trPr in trPrChange: unknown child"},
+    {"cell span before the cell width", "word/document.xml", "<w:tcW w:w=\"2000\" w:type=\"dxa\"/><w:vMerge w:val=\"restart\"/>",
+     "<w:gridSpan w:val=\"2\"/><w:tcW w:w=\"2000\" w:type=\"dxa\"/><w:vMerge w:val=\"restart\"/>",
+     "w:tcPr: w:tcW after w:gridSpan"},
+    {"cell alignment before the shading", "word/document.xml", "<w:vAlign w:val=\"center\"/><w14:cellExtra/>",
+     "<w:vAlign w:val=\"center\"/><w:shd w:val=\"clear\"/><w14:cellExtra/>", "w:tcPr: w:shd after w:vAlign"},
+    {"cell insertion and deletion both", "word/document.xml", "<w:vAlign w:val=\"center\"/>",
+     "<w:vAlign w:val=\"center\"/><w:cellIns w:id=\"7\"/><w:cellDel w:id=\"8\"/>", "w:tcPr: w:cellDel after w:cellIns"},
+    {"change record inside a cell's original properties", "word/document.xml",
+     "<w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr>",
+     "<w:tcW w:w=\"2000\" w:type=\"dxa\"/><w:tcPrChange w:id=\"9\" w:author=\"a\"><w:tcPr><w:tcPrChange/></w:tcPr>"
+     "</w:tcPrChange></w:tcPr>", "w:tcPr in tcPrChange: unknown child"},
+    {"cell borders out of order", "word/document.xml", "<w:right w:val=\"nil\"/><w:tl2br w:val=\"single\"/>",
+     "<w:tl2br w:val=\"single\"/><w:right w:val=\"nil\"/>", "w:tcBorders: w:right after w:tl2br"},
+    {"cell border by both its names", "word/document.xml", "<w:start w:val=\"single\"/>",
+     "<w:start w:val=\"single\"/><w:left w:val=\"single\"/>", "w:tcBorders: w:left after w:start"},
+    {"cell margins out of order", "word/document.xml",
+     "<w:tcMar><w:top w:w=\"10\" w:type=\"dxa\"/><w:left w:w=\"20\" w:type=\"dxa\"/>",
+     "<w:tcMar><w:left w:w=\"20\" w:type=\"dxa\"/><w:top w:w=\"10\" w:type=\"dxa\"/>", "w:tcMar: w:top after w:left"},
+    // Order inside the numbering part.
+    {"level's format before its start", "word/numbering.xml", "<w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>",
+     "<w:numFmt w:val=\"decimal\"/><w:start w:val=\"1\"/>", "word/numbering.xml: w:lvl: w:start after w:numFmt"},
+    {"level's run properties before its paragraph properties", "word/numbering.xml",
+     "<w:pPr><w:tabs><w:tab w:val=\"num\" w:pos=\"360\"/></w:tabs><w:ind w:left=\"360\" w:hanging=\"360\"/></w:pPr>"
+     "<w:rPr><w:rFonts w:hint=\"default\" w:ascii=\"Arial\"/><w:b w:val=\"off\"/><w:color w:val=\"000000\"/></w:rPr>",
+     "<w:rPr><w:rFonts w:hint=\"default\" w:ascii=\"Arial\"/><w:b w:val=\"off\"/><w:color w:val=\"000000\"/></w:rPr>"
+     "<w:pPr><w:tabs><w:tab w:val=\"num\" w:pos=\"360\"/></w:tabs><w:ind w:left=\"360\" w:hanging=\"360\"/></w:pPr>",
+     "w:lvl: w:pPr after w:rPr"},
+    {"level's indent before its tab stops", "word/numbering.xml",
+     "<w:tabs><w:tab w:val=\"num\" w:pos=\"360\"/></w:tabs><w:ind w:left=\"360\" w:hanging=\"360\"/>",
+     "<w:ind w:left=\"360\" w:hanging=\"360\"/><w:tabs><w:tab w:val=\"num\" w:pos=\"360\"/></w:tabs>",
+     "w:pPr general: w:tabs after w:ind"},
+    {"level text after the alignment in an override", "word/numbering.xml",
+     "<w:lvlText w:val=\"%2.\"/></w:lvl></w:lvlOverride>", "<w:lvlJc w:val=\"left\"/><w:lvlText w:val=\"%2.\"/></w:lvl>"
+     "</w:lvlOverride>", "w:lvl: w:lvlText after w:lvlJc"},
+    {"definition's type after its levels", "word/numbering.xml",
+     "<w:multiLevelType w:val=\"singleLevel\"/><w:lvl w:ilvl=\"0\">", "<w:lvl w:ilvl=\"0\"/>"
+     "<w:multiLevelType w:val=\"singleLevel\"/><w:lvl w:ilvl=\"0\">", "w:abstractNum: w:multiLevelType after w:lvl"},
+    {"instance's definition after its override", "word/numbering.xml", "</w:lvlOverride></w:num>",
+     "</w:lvlOverride><w:abstractNumId w:val=\"0\"/></w:num>", "w:num: w:abstractNumId after w:lvlOverride"},
+    {"override's level before its start", "word/numbering.xml", "<w:startOverride w:val=\"3\"/><w:lvl w:ilvl=\"1\">",
+     "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"none\"/></w:lvl><w:startOverride w:val=\"3\"/><w:lvl w:ilvl=\"1\">",
+     "w:lvlOverride: w:startOverride after w:lvl"},
+    {"definition after the instances", "word/numbering.xml", "</w:num></w:numbering>",
+     "</w:num><w:abstractNum w:abstractNumId=\"5\"/></w:numbering>", "w:numbering: w:abstractNum after w:num"},
+    // List references.
+    {"body paragraph naming no instance", "word/document.xml", "<w:numId w:val=\"1\"/>", "<w:numId w:val=\"7\"/>",
+     "word/document.xml: w:numId 7 is no w:num of word/numbering.xml"},
+    {"header paragraph naming no instance", "word/header1.xml", "<w:numId w:val=\"2\"/>", "<w:numId w:val=\"3\"/>",
+     "word/header1.xml: w:numId 3 is no w:num of word/numbering.xml"},
+    {"style naming no instance", "word/styles.xml", "<w:numId w:val=\"2\"/>", "<w:numId w:val=\"12\"/>",
+     "word/styles.xml: w:numId 12 is no w:num of word/numbering.xml"},
+    {"instance naming no definition", "word/numbering.xml", "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/>",
+     "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"4\"/>", "word/numbering.xml: w:num 2 names no w:abstractNum (4)"},
+    {"list paragraphs without a numbering part", "word/numbering.xml", "", "",
+     "word/document.xml: w:numId 1 named without word/numbering.xml"},
+    // Cell contents.
+    {"cell ending with a nested table", "word/document.xml", "</w:tr></w:tbl><w:p/></w:tc>", "</w:tr></w:tbl></w:tc>",
+     "word/document.xml: w:tc 2 ends with w:tbl, not w:p"},
+    {"cell without a paragraph", "word/document.xml", "<w:vMerge w:val=\"continue\"/></w:tcPr><w:p/></w:tc>",
+     "<w:vMerge w:val=\"continue\"/></w:tcPr></w:tc>", "w:tc 4 ends with w:tcPr, not w:p"},
+    {"cell ending with a range marker", "word/document.xml", "<w:r><w:t>one</w:t></w:r></w:p></w:tc>",
+     "<w:r><w:t>one</w:t></w:r></w:p><w:bookmarkEnd w:id=\"0\"/></w:tc>", "w:tc 1 ends with w:bookmarkEnd, not w:p"},
 };
 
 TEST(StructuralChecker, CatchesEachBrokenRule) {

@@ -15,7 +15,11 @@ For each document that `zvdocx import` takes with 0 (the others are not counted)
 - docx:     python3-docx (when this python3 can import docx) reads the same paragraph
             texts as the first dump --text, its rows as their cells' paragraphs, both
             sides whitespace-folded with empty paragraphs dropped (python3-docx gives
-            w:tab, w:br and w:cr as whitespace);
+            w:tab, w:br and w:cr as whitespace); python3-docx's body paragraphs and
+            tables are read in order, a table row by row, each cell's paragraphs in
+            turn and the tables nested in the row's cells after the row, as dump
+            --text prints them; a cell python3-docx gives again (it repeats a merged
+            cell in every grid position it covers) is read once;
             only for outputs without w:sdt, w:ins, w:hyperlink or w:smartTag, whose
             runs python3-docx 0.8 does not read.
 A column counts the documents that reached it: checker, reimport and docx take the
@@ -39,7 +43,8 @@ import check_package  # noqa: E402
 
 try:
     import docx
-    from docx.text.paragraph import Paragraph
+    import docx.table
+    import docx.text.paragraph
 except ImportError:
     docx = None
 
@@ -68,22 +73,6 @@ def paragraph_lines(text):
                 out.extend(cell.split(" \u00b6 "))
         else:
             out.append(line)
-    return out
-
-
-def body_paragraphs(document):
-    """python3-docx's paragraphs of the body in document order, its tables' cells' too
-    (each cell once: the XML's cells, not python3-docx's grid)."""
-    out = []
-
-    def walk(element):
-        for c in element:
-            if c.tag == W + "p":
-                out.append(Paragraph(c, document))
-            elif c.tag in (W + "tbl", W + "tr", W + "tc"):
-                walk(c)
-
-    walk(document.element.body)
     return out
 
 
@@ -120,6 +109,32 @@ def text_of(tool, path, what):
     if code != 0:
         raise Failure("the verifier reports findings on the %s (status %d)" % (what, code))
     return text
+
+
+def docx_paragraphs(container, element, out):
+    """The paragraph texts python3-docx reads from a body or a cell, in dump --text's order."""
+    for c in element.iterchildren():
+        if c.tag == W + "p":
+            out.append(docx.text.paragraph.Paragraph(c, container).text)
+        elif c.tag == W + "tbl":
+            docx_table_paragraphs(docx.table.Table(c, container), out)
+
+
+def docx_table_paragraphs(table, out):
+    seen = set()  # the cells read, held so that lxml gives each the same proxy again
+    for row in table.rows:
+        nested = []
+        for cell in row.cells:
+            if cell._tc in seen:
+                continue
+            seen.add(cell._tc)
+            for c in cell._tc.iterchildren():
+                if c.tag == W + "p":
+                    out.append(docx.text.paragraph.Paragraph(c, cell).text)
+                elif c.tag == W + "tbl":
+                    nested.append(docx.table.Table(c, cell))
+        for inner in nested:
+            docx_table_paragraphs(inner, out)
 
 
 def unread_by_docx(package):
@@ -162,7 +177,10 @@ def check(tool, path):
             results["reimport"] = str(f)
         if docx is not None and not unread_by_docx(out):
             try:
-                read = [FOLD.sub(" ", p.text).strip() for p in body_paragraphs(docx.Document(out))]
+                document = docx.Document(out)
+                texts = []
+                docx_paragraphs(document._body, document.element.body, texts)
+                read = [FOLD.sub(" ", t).strip() for t in texts]
                 want, have = fold_lines("\n".join(paragraph_lines(first))), [p for p in read if p]
                 results["docx"] = None if want == have else first_difference(want, have)
             except Exception as e:  # python3-docx refusing the package is a failure of its own
