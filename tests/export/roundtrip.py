@@ -9,9 +9,8 @@ For each document that `zvdocx import` takes with 0 (the others are not counted)
 - checker:  the structural checker (check_package.py) has no finding on OUT.docx;
 - reimport: `zvdocx dump --text OUT.docx` prints the paragraphs `zvdocx dump --text HOST`
             printed, in order and exactly, and both host documents pass the verifier
-            (`zvdocx dump` exits 0); a table row's line counts as its cells' paragraphs
-            and empty lines are left out on both sides, as the export writes the cells'
-            paragraphs but not yet their tables;
+            (`zvdocx dump` exits 0), table rows as rows; empty lines are left out on
+            both sides;
 - docx:     python3-docx (when this python3 can import docx) reads the same paragraph
             texts as the first dump --text, its rows as their cells' paragraphs, both
             sides whitespace-folded with empty paragraphs dropped (python3-docx gives
@@ -170,8 +169,8 @@ def check(tool, path):
         results["checker"] = "; ".join(findings[:3]) if findings else None
         try:
             second = text_of(tool, out, "re-import")
-            want = [l for l in paragraph_lines(first) if l.strip()]
-            have = [l for l in paragraph_lines(second) if l.strip()]
+            want = [l for l in first.split("\n") if l.strip()]
+            have = [l for l in second.split("\n") if l.strip()]
             results["reimport"] = None if want == have else first_difference(want, have)
         except Failure as f:
             results["reimport"] = str(f)

@@ -21,7 +21,10 @@ Tables, the same rule on both sides:
   footer, kinds default, first, even), so that renamed parts keep their place. They are
   reached through w:sdt, w:sdtContent, w:customXml and the other containers of the text
   oracle (oracle.py); rows are a table's w:tr and cells a row's w:tc, also inside those
-  containers.
+  containers. A w:tbl whose previous sibling (range markers aside) is a w:tbl is read as
+  more rows of that table, as a reader lays them out: the host keeps the rows of a table
+  as tables of their own (joined only by vertical merges), and the export writes each
+  as a w:tbl.
 - A cell's text is its paragraphs' texts joined by line feeds, the paragraphs of tables
   nested in it left out (they are compared as tables of their own), and so is an empty
   paragraph without runs that ends the cell right after a nested table (the one the
@@ -35,10 +38,13 @@ Tables, the same rule on both sides:
 - Grid ("grid", one item per cell): in the documents whose tables use w:gridSpan,
   w:gridBefore or w:vMerge, and in the fixture, each cell covers the same grid columns
   (the first is w:gridBefore plus the w:gridSpan of the cells before it, the count its
-  own w:gridSpan) with the same w:vMerge (restart, continue or none).
+  own w:gridSpan) with the same w:vMerge (restart, continue or none). As each w:tbl of a
+  table read as one has a grid of its own, columns compare by the twips of their outer
+  boundaries (w:tblInd, then the w:gridCol widths added), from the table's leftmost one.
 - python3-docx ("docx", one item per document) opens the output, and its body tables
-  and their rows are as many as the source's (python3-docx 0.8 repeats a merged cell in
-  every grid position, so it does not give the cell texts).
+  and their rows are as many as the source's, a table whose element follows another
+  table's counted with that one (python3-docx 0.8 repeats a merged cell in every grid
+  position, so it does not give the cell texts).
 
 Lists:
 - A paragraph is numbered directly when its own w:pPr has a w:numPr whose w:numId is not
@@ -118,6 +124,8 @@ KIND_ORDER = {"default": 0, "first": 1, "even": 2}
 R_NS = ("http://schemas.openxmlformats.org/officeDocument/2006/relationships",
         "http://purl.oclc.org/ooxml/officeDocument/relationships")
 PLACEHOLDER = re.compile(r"%([1-9])")
+RANGE_MARKERS = {"bookmarkStart", "bookmarkEnd", "commentRangeStart", "commentRangeEnd", "permStart", "permEnd",
+                 "proofErr"}
 FIXTURE_NAME = "fixture-nested-and-merged.docx"
 FORMATS = ("bullet", "decimal", "lowerLetter", "upperLetter", "upperRoman", "lowerRoman")
 
@@ -214,18 +222,43 @@ class Package:
 
 # ---- tables
 
+class Table:
+    """A w:tbl, or several adjacent ones read as one table (their rows in order)."""
+
+    def __init__(self, first):
+        self.elements = [first]
+
+    def __iter__(self):
+        for e in self.elements:
+            yield from e
+
+    def iter(self):
+        for e in self.elements:
+            yield from e.iter()
+
+
 def tables_in(element, out):
-    """The tables directly in a story or a cell (through the containers)."""
+    """The tables directly in a story or a cell (through the containers); a w:tbl whose
+    previous sibling, range markers aside, is a w:tbl joins that table."""
+    previous = None
     for c in element:
         name = word_name(c)
         if name == "tbl":
-            out.append(c)
-        elif name in TEXT_CONTAINERS:
+            if previous is not None:
+                previous.elements.append(c)
+            else:
+                previous = Table(c)
+                out.append(previous)
+            continue
+        if name in RANGE_MARKERS:
+            continue
+        previous = None
+        if name in TEXT_CONTAINERS:
             tables_in(c, out)
 
 
 def rows_of(table):
-    return list(oracle.children_named(table, "tr"))
+    return [r for e in table.elements for r in oracle.children_named(e, "tr")]
 
 
 def cells_of(row):
@@ -298,22 +331,45 @@ def table_rows(table):
     return [[cell_text(c) for c in cells_of(r)] for r in rows_of(table)]
 
 
+def grid_boundaries(tbl):
+    """The twips of a w:tbl's grid boundaries: w:tblInd, then each w:gridCol's width added."""
+    tblpr = child(tbl, "tblPr")
+    ind = child(tblpr, "tblInd") if tblpr is not None else None
+    edges = [int_attr(ind, "w", 0) if ind is not None else 0]
+    grid = child(tbl, "tblGrid")
+    for col in grid if grid is not None else ():
+        if word_name(col) == "gridCol":
+            edges.append(edges[-1] + int_attr(col, "w", 0))
+    return edges
+
+
 def grid_cells(table):
-    """Per row, (first grid column, columns, vMerge) of each cell."""
+    """Per row, (left, right, vMerge) of each cell: its grid columns (the first is
+    w:gridBefore plus the w:gridSpan of the cells before it, the count its own
+    w:gridSpan) as the twips of their outer boundaries, from the table's leftmost one."""
     out = []
-    for row in rows_of(table):
-        trpr = child(row, "trPr")
-        before = child(trpr, "gridBefore") if trpr is not None else None
-        column = int_attr(before, default=0) if before is not None else 0
-        cells = []
-        for cell in cells_of(row):
-            tcpr = child(cell, "tcPr")
-            span = child(tcpr, "gridSpan") if tcpr is not None else None
-            n = int_attr(span, default=1) if span is not None else 1
-            cells.append((column, n, merge_of(cell)))
-            column += n
-        out.append(cells)
-    return out
+    for tbl in table.elements:
+        edges = grid_boundaries(tbl)
+        for row in oracle.children_named(tbl, "tr"):
+            trpr = child(row, "trPr")
+            before = child(trpr, "gridBefore") if trpr is not None else None
+            column = int_attr(before, default=0) if before is not None else 0
+            cells = []
+            for cell in cells_of(row):
+                tcpr = child(cell, "tcPr")
+                span = child(tcpr, "gridSpan") if tcpr is not None else None
+                n = int_attr(span, default=1) if span is not None else 1
+                edge = lambda k: edges[k] if k < len(edges) else None
+                cells.append((edge(column), edge(column + n), merge_of(cell)))
+                column += n
+            out.append(cells)
+    lefts = [c[0] for row in out for c in row if c[0] is not None]
+    origin = min(lefts) if lefts else 0
+    return [[(shift(a, origin), shift(b, origin), m) for a, b, m in row] for row in out]
+
+
+def shift(edge, origin):
+    return None if edge is None else edge - origin
 
 
 def uses_grid(package):
@@ -359,8 +415,8 @@ def compare_grid(want, got):
 def show_grid(cell):
     if cell is None:
         return "(no cell)"
-    first, n, merge = cell
-    return "%d..%d%s" % (first, first + n - 1, " " + merge if merge else "")
+    left, right, merge = cell
+    return "%s..%s%s" % (left, right, " " + merge if merge else "")
 
 
 def shorten(cells):
@@ -714,8 +770,19 @@ def convert(tool, path, scratch):
 
 
 def docx_counts(path):
+    """python3-docx's body tables and their rows, a table whose element follows another
+    table's (range markers aside) counted with that one."""
     document = docx.Document(path)
-    return [len(t.rows) for t in document.tables]
+    out = []
+    for t in document.tables:
+        before = t._tbl.getprevious()
+        while before is not None and word_name(before) in RANGE_MARKERS:
+            before = before.getprevious()
+        if out and before is not None and word_name(before) == "tbl":
+            out[-1] += len(t.rows)
+        else:
+            out.append(len(t.rows))
+    return out
 
 
 def check(name, source, output, tally):
@@ -756,7 +823,8 @@ W_NS = oracle.WORD_NAMESPACES[0]
 
 
 def fixture_package():
-    """A table nested two deep, and a 3x3 table whose top left 2x2 block is one cell."""
+    """A table nested two deep, and a 3x3 table whose top left 2x2 block is one cell. The
+    nested tables fit their cells' text width (the import narrows a wider one)."""
     def p(text=""):
         return "<w:p><w:r><w:t>%s</w:t></w:r></w:p>" % text if text else "<w:p/>"
 
@@ -769,7 +837,7 @@ def fixture_package():
                 % (grid, "".join("<w:tr>%s</w:tr>" % r for r in rows)))
 
     deepest = tbl([1000], [tc(p("deepest"), width=1000)])
-    inner = tbl([1500, 1500], [tc(p("inner one"), width=1500) + tc(p("inner two") + deepest + p(), width=1500)])
+    inner = tbl([1300, 1300], [tc(p("inner one"), width=1300) + tc(p("inner two") + deepest + p(), width=1300)])
     outer = tbl([3000, 3000], [tc(p("outer one") + inner + p(), width=3000) + tc(p("outer two"), width=3000),
                                tc(p("outer three"), width=3000) + tc(p("outer four"), width=3000)])
     span = "<w:gridSpan w:val=\"2\"/>"
@@ -812,8 +880,8 @@ def selftest():
         failures += 1
         print("selftest fixture rows %r" % rows)
     grid = grid_cells(package.tables[3])
-    if grid != [[(0, 2, "restart"), (2, 1, None)], [(0, 2, "continue"), (2, 1, None)],
-                [(0, 1, None), (1, 1, None), (2, 1, None)]]:
+    if grid != [[(0, 4000, "restart"), (4000, 6000, None)], [(0, 4000, "continue"), (4000, 6000, None)],
+                [(0, 2000, None), (2000, 4000, None), (4000, 6000, None)]]:
         failures += 1
         print("selftest fixture grid %r" % grid)
     texts = [paragraph_text(p) for p in package.paragraphs]
