@@ -337,6 +337,15 @@ class CExport {
   u32 tableLevel = 0;
   u32 nextTableStart = 0;
   u32 cellEnd = 0;
+  // The w:tbl open at each nesting level. The host keeps a table's rows as tables of
+  // their own that adjoin one another; they are written as one w:tbl over the union of
+  // their grids, with the first one's table properties.
+  struct TableRun {
+    exp::CETable* head = nullptr;
+    exp::CETable* last = nullptr;
+    std::vector<u32> grid;
+  };
+  std::vector<TableRun> tableRuns;  // only grows
 
  private:
   void InitMembers();

@@ -61,6 +61,15 @@ const CellFormatRecord* FormatOf(const exp::CETable& t, const ExportCell& c) {
   return c.format >= 1 && c.format <= t.formats.size() ? &t.Format(c) : nullptr;
 }
 
+// The grid columns of a wider grid that a cell covers, from its span in its own grid.
+u32 SpanIn(const std::vector<u32>& grid, const exp::CETable& t, const ExportCell& c) {
+  const auto own = std::lower_bound(t.grid.begin(), t.grid.end(), c.left);
+  const size_t to = static_cast<size_t>(own - t.grid.begin()) + c.gridSpan;
+  if (c.gridSpan == 0 || own == t.grid.end() || *own != c.left || to >= t.grid.size()) return c.gridSpan;
+  return static_cast<u32>(std::lower_bound(grid.begin(), grid.end(), t.grid[to]) -
+                          std::lower_bound(grid.begin(), grid.end(), c.left));
+}
+
 }  // namespace
 
 i32 CExport::CellTextWidth() const {
@@ -116,6 +125,37 @@ void CExport::OpenTables() {
 void CExport::WriteTableProperties() {
   exp::CETable* t = currentTable;
   if (!currentParent || !t) return;
+  if (tableRuns.size() <= tableLevel) tableRuns.resize(tableLevel + 1);
+  TableRun& run = tableRuns[tableLevel];
+  run.head = run.last = t;
+  run.grid.clear();
+  // The boundaries the written cells show: a cell merged into the one before it has an
+  // edge of its own in the host (an even share of the merged width) that no cell shows.
+  auto addGrid = [&](const exp::CETable& x) {
+    for (u32 r = 0; r < x.rows; ++r) {
+      const ExportCell* row = &x.cells[static_cast<size_t>(r) * x.columns];
+      for (u32 k = 0; k < x.columns; ++k)
+        if (!(row[k].marks & cell_mark::kMergedWithPrevious)) run.grid.push_back(row[k].left);
+      run.grid.push_back(row[x.columns - 1].left + row[x.columns - 1].width);
+    }
+  };
+  addGrid(*t);
+  // A section break between two tables keeps them apart.
+  auto breakAt = [&](u32 p) {
+    if (storyKind != kExportStoryMain) return false;
+    for (const auto& e : sectionEntries)
+      if (e[2] == p) return true;
+    return false;
+  };
+  while ((run.last->flags & kTableAdjoinsNext) && run.last->nextSibling &&
+         (run.last->nextSibling->flags & kTableAdjoinsPrevious) && !run.last->nextSibling->cells.empty() &&
+         !breakAt(run.last->lastPosition)) {
+    run.last = run.last->nextSibling;
+    addGrid(*run.last);
+  }
+  std::sort(run.grid.begin(), run.grid.end());
+  run.grid.erase(std::unique(run.grid.begin(), run.grid.end()), run.grid.end());
+
   // Stored content controls report nothing pending, so none opens around the table.
   DomNode* tbl = Child(currentParent, ElementRow(u"tbl"));
   currentParent = tbl;
@@ -124,7 +164,7 @@ void CExport::WriteTableProperties() {
   SetAttributeInt(*width->element, u"w:w", 0);
   SetAttribute(*width->element, u"w:type", u"auto");
   SetAttribute(*Child(tblPr, ElementRow(u"jc"))->element, u"w:val", u"left");
-  SetDxa(Child(tblPr, ElementRow(u"tblInd")), t->grid.empty() ? 0 : static_cast<i32>(t->grid.front()));
+  SetDxa(Child(tblPr, ElementRow(u"tblInd")), run.grid.empty() ? 0 : static_cast<i32>(run.grid.front()));
 
   constexpr u32 kBorderRows[] = {ElementRow(u"top"),    ElementRow(u"left"),    ElementRow(u"bottom"),
                                  ElementRow(u"right"),  ElementRow(u"insideH"), ElementRow(u"insideV")};
@@ -146,8 +186,8 @@ void CExport::WriteTableProperties() {
   for (u32 k = 0; k < t->cellMargin.size(); ++k) SetDxa(Child(margins, kBorderRows[k]), static_cast<i32>(t->cellMargin[k]));
 
   DomNode* grid = Child(tbl, ElementRow(u"tblGrid"));
-  for (size_t k = 1; k < t->grid.size(); ++k)
-    SetAttributeUInt(*Child(grid, ElementRow(u"gridCol"))->element, u"w:w", t->grid[k] - t->grid[k - 1]);
+  for (size_t k = 1; k < run.grid.size(); ++k)
+    SetAttributeUInt(*Child(grid, ElementRow(u"gridCol"))->element, u"w:w", run.grid[k] - run.grid[k - 1]);
   WriteTableRow();
 }
 
@@ -208,7 +248,7 @@ void CExport::WriteTableRow() {
       rowFlags |= f->U8(cell_format::kRowFlags);
     }
   }
-  const std::vector<u32>& grid = t->grid;
+  const std::vector<u32>& grid = tableLevel < tableRuns.size() ? tableRuns[tableLevel].grid : t->grid;
   const u32 left = row[0].left;
   const u32 right = row[t->columns - 1].left + row[t->columns - 1].width;
   const u32 gridBefore = static_cast<u32>(std::lower_bound(grid.begin(), grid.end(), left) - grid.begin());
@@ -250,12 +290,16 @@ void CExport::WriteTableCell() {
   flags |= kExportCellOpen;
   if (!currentParent || !t || !t->currentCell) return;
   const ExportCell& c = *t->currentCell;
+  // The cell is compared with the table properties of the w:tbl it is written in.
+  const TableRun* run = tableLevel < tableRuns.size() && tableRuns[tableLevel].head ? &tableRuns[tableLevel] : nullptr;
+  const exp::CETable& d = run ? *run->head : *t;
+  const u32 span = run ? SpanIn(run->grid, *t, c) : c.gridSpan;
   // Stored content controls report nothing pending, so none opens around the cell.
   DomNode* tc = Child(currentParent, ElementRow(u"tc"));
   currentParent = tc;
   DomNode* tcPr = Child(tc, ElementRow(u"tcPr"));
   SetDxa(Child(tcPr, ElementRow(u"tcW")), static_cast<i32>(c.width));
-  if (c.gridSpan != 1) SetAttributeUInt(*Child(tcPr, ElementRow(u"gridSpan"))->element, u"w:val", c.gridSpan);
+  if (span != 1) SetAttributeUInt(*Child(tcPr, ElementRow(u"gridSpan"))->element, u"w:val", span);
   constexpr u16 kVerticalMarks = cell_mark::kContinuedBelow | cell_mark::kMergedWithAbove;
   if (c.marks & kVerticalMarks)
     SetAttribute(*Child(tcPr, ElementRow(u"vMerge"))->element, u"w:val",
@@ -264,7 +308,9 @@ void CExport::WriteTableCell() {
   const CellFormatRecord* f = FormatOf(*t, c);
   if (f) {
     const u32 row = t->rowIndex, column = t->columnIndex;
-    const bool firstRow = row == 0, lastRow = row + 1 >= t->rows;
+    const bool firstRow = row == 0 && t == &d;
+    const exp::CETable& lastTable = run ? *run->last : *t;
+    const bool lastRow = row + 1 >= t->rows && t == &lastTable;
     // The cell's group of cells merged with the next ends at the row's last cell.
     u32 groupEnd = column;
     while (groupEnd + 1 < t->columns && (t->rowBegin[groupEnd].marks & cell_mark::kMergedWithNext) &&
@@ -278,10 +324,10 @@ void CExport::WriteTableCell() {
     };
     const Side sides[] = {
         {ElementRow(u"top"), kFormatTop, firstRow ? kTableTop : kTableInsideH,
-         firstRow && (t->flags & kTableAdjoinsPrevious)},
+         firstRow && (d.flags & kTableAdjoinsPrevious)},
         {ElementRow(u"left"), kFormatLeft, column == 0 ? kTableLeft : kTableInsideV, false},
         {ElementRow(u"bottom"), kFormatBottom, lastRow ? kTableBottom : kTableInsideH,
-         lastRow && (t->flags & kTableAdjoinsNext)},
+         lastRow && (lastTable.flags & kTableAdjoinsNext)},
         {ElementRow(u"right"), kFormatRight, groupEnd + 1 >= t->columns ? kTableRight : kTableInsideV, false},
     };
     DomNode* borders = nullptr;
@@ -289,7 +335,7 @@ void CExport::WriteTableCell() {
       const i32 twips = BorderTwips(*f, s.formatSide);
       const u32 width = twips > 0 ? TwipsToEighthPoints(static_cast<u32>(twips)) : 0;
       const u32 colour = twips > 0 ? BorderColour(*f, s.formatSide) : 0;
-      if (!s.always && width == t->borderWidth[s.tableSide] && colour == t->borderColor[s.tableSide]) continue;
+      if (!s.always && width == d.borderWidth[s.tableSide] && colour == d.borderColor[s.tableSide]) continue;
       if (!borders) borders = Child(tcPr, ElementRow(u"tcBorders"));
       DomNode* e = Child(borders, s.row);
       if (width > 0) {
@@ -308,7 +354,7 @@ void CExport::WriteTableCell() {
     constexpr u32 kMarginRows[] = {ElementRow(u"top"), ElementRow(u"left"), ElementRow(u"bottom"), ElementRow(u"right")};
     DomNode* tcMar = nullptr;
     for (u32 k = 0; k < margins.size(); ++k) {
-      if (margins[k] == static_cast<i32>(t->cellMargin[k])) continue;
+      if (margins[k] == static_cast<i32>(d.cellMargin[k])) continue;
       if (!tcMar) tcMar = Child(tcPr, ElementRow(u"tcMar"));
       SetDxa(Child(tcMar, kMarginRows[k]), margins[k]);
     }
@@ -396,14 +442,32 @@ u32 CExport::AdvanceTableCell() {
       break;
     }
 
-    // The table ends.
-    closed = 1;
-    currentParent = Above(currentParent, ElementRow(u"tbl"));
+    // The host table ends; the w:tbl goes on with the next one when they are joined.
+    const bool joined = tableLevel < tableRuns.size() && tableRuns[tableLevel].last != t && t->nextSibling;
+    if (!joined) {
+      closed = 1;
+      currentParent = Above(currentParent, ElementRow(u"tbl"));
+    }
     WriteDueBlockMarkers(currentParent);
     exp::CETable* next = t->nextSibling;
     for (u32 k = tableLevel; k < openTables.size(); ++k) {
       openTables[k] = next;
       next = next ? next->firstChild : nullptr;
+    }
+    if (joined) {
+      exp::CETable* n = t->nextSibling;
+      currentTable = n;
+      n->rowIndex = n->columnIndex = 0;
+      n->rowBegin = n->currentCell = n->cells.data();
+      cellEnd = n->currentCell->end;
+      WriteTableRow();
+      const u16 marks = n->currentCell->marks;
+      if ((marks & (cell_mark::kMergedWithAbove | cell_mark::kFirstRowMergeUp)) || !HoldsText(*n->currentCell) ||
+          n->currentCell->end < position) {
+        WriteStyledEmptyParagraph(currentParent);
+        continue;
+      }
+      break;
     }
     --tableLevel;
     if (tableLevel == 0) {
@@ -441,7 +505,9 @@ u32 CExport::AdvanceTableCell() {
 void CExport::CloseOpenTables() {
   while (tableLevel != 0 && currentTable) {
     exp::CETable* t = currentTable;
-    // Past the last cell of the last row, so that the next pass closes the table.
+    // Past the last cell of the last row, so that the next pass closes the table, and
+    // with it the w:tbl.
+    if (tableLevel < tableRuns.size()) tableRuns[tableLevel].last = t;
     t->rowIndex = t->rows;
     t->columnIndex = t->columns;
     AdvanceTableCell();

@@ -199,22 +199,69 @@ TEST(TableWriter, CellBordersAgainstTheTableDefaults) {
   EXPECT_EQ(Detail(First(*cells[3], u"w:tcBorders")), "w:left(w:val=single w:sz=8 w:space=0 w:color=FF0000)");
 }
 
-// Two tables with nothing between them read as one: the sides they share are written
-// whatever the table defaults say.
-TEST(TableWriter, AdjoiningTablesWriteTheSidesTheyShare) {
-  StoryText s;
-  HostTable first = s.Table(1, 1, {u"a"});
-  HostTable second = s.Table(1, 1, {u"b"});
-  TableBlock b;
-  b.text = s.text;
-  b.tables = {first, second};
-  const Written w = ExportBlock(b);
-  ASSERT_TRUE(w.document);
-  EXPECT_EQ(Outline(*Body(*w.document)), "tbl[tr[tc[p(a)]]] tbl[tr[tc[p(b)]]] p()");
-  const auto cells = Cells(*w.document);
-  ASSERT_EQ(cells.size(), 2u);
-  EXPECT_EQ(Detail(First(*cells[0], u"w:tcBorders")), "w:bottom(w:val=nil)");
-  EXPECT_EQ(Detail(First(*cells[1], u"w:tcBorders")), "w:top(w:val=nil)");
+// The host keeps each row, or each group of rows a vertical merge joins, as a table of
+// its own; tables with nothing between them are written as one, over the union of
+// their grids. A cell merged into the one before it shows no edge of its own.
+TEST(TableWriter, AdjoiningTablesAreOneTable) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::array<u32, 3>>> rows;  // a table per row: {left, width, marks} per cell
+    std::string grid;                                   // the w:gridCol widths
+    std::string shape;                                  // per row: gridBefore, spans, gridAfter
+  };
+  const Case cases[] = {
+      {"the same cells", {{{0, 1000}, {1000, 1000}}, {{0, 1000}, {1000, 1000}}}, "1000 1000", "[1 1] [1 1]"},
+      {"a wide cell below", {{{0, 1000}, {1000, 1000}}, {{0, 2000}}}, "1000 1000", "[1 1] [2]"},
+      {"a row shifted right",
+       {{{0, 1000}, {1000, 1000}}, {{1000, 1000}, {2000, 1000}}},
+       "1000 1000 1000",
+       "[1 1 after1] [before1 1 1]"},
+      {"three rows", {{{0, 1000}}, {{0, 1000}}, {{0, 1000}}}, "1000", "[1] [1] [1]"},
+      {"a merged cell's own edge",
+       {{{0, 1500, 4}, {1500, 1500, 1}, {3000, 1000}}, {{0, 1000}, {1000, 2000}, {3000, 1000}}},
+       "1000 2000 1000",
+       "[2 1] [1 1 1]"},
+  };
+  for (const Case& c : cases) {
+    StoryText s;
+    TableBlock b;
+    for (const auto& row : c.rows) {
+      HostTable t;
+      t.rows = 1;
+      t.columns = static_cast<u32>(row.size());
+      for (const auto& cell : row) {
+        HostCell h = cell[2] & 1 ? s.NoText() : s.Cell(u"x");
+        h.left = cell[0];
+        h.width = cell[1];
+        h.marks = cell[2];
+        t.cells.push_back(h);
+      }
+      b.tables.push_back(t);
+    }
+    s.text += u"after";
+    b.text = s.text;
+    const Written w = ExportBlock(b);
+    ASSERT_TRUE(w.document) << c.name;
+    ASSERT_EQ(All(*w.document, u"w:tbl").size(), 1u) << c.name;
+    std::string grid;
+    for (const Node* g : All(*w.document, u"w:gridCol")) grid += (grid.empty() ? "" : " ") + Attr(*g, u"w:w");
+    EXPECT_EQ(grid, c.grid) << c.name;
+    std::string shape;
+    for (const Node* tr : All(*w.document, u"w:tr")) {
+      std::string row;
+      auto add = [&](const std::string& piece) { row += (row.empty() ? "" : " ") + piece; };
+      if (const Node* before = First(*tr, u"w:gridBefore")) add("before" + Attr(*before, u"w:val"));
+      for (const Node* tc : All(*tr, u"w:tc")) {
+        const Node* span = First(*tc, u"w:gridSpan");
+        add(span ? Attr(*span, u"w:val") : "1");
+      }
+      if (const Node* after = First(*tr, u"w:gridAfter")) add("after" + Attr(*after, u"w:val"));
+      shape += (shape.empty() ? "[" : " [") + row + "]";
+    }
+    EXPECT_EQ(shape, c.shape) << c.name;
+    EXPECT_TRUE(All(*w.document, u"w:tcBorders").empty()) << c.name << ": no side differs from the table's";
+    EXPECT_EQ(Outline(*Body(*w.document)).substr(Outline(*Body(*w.document)).rfind(' ') + 1), "p(after)") << c.name;
+  }
 }
 
 TEST(TableWriter, CellProperties) {
@@ -644,6 +691,13 @@ TEST(TableWriter, ASectionBreakInsideATable) {
     EXPECT_EQ(Outline(*Body(*w.document)), c.expected) << c.name;
     EXPECT_EQ(Children(*Body(*w.document)).back()->qualifiedName, u"w:sectPr") << c.name;
     EXPECT_EQ(All(*w.document, u"w:sectPr").size(), 2u) << c.name;
+    if (c.rows == 3) {
+      // The second part adjoins the first but for the break: its top is written
+      // whatever the table defaults say.
+      const auto cells = Cells(*w.document);
+      ASSERT_EQ(cells.size(), 3u);
+      EXPECT_EQ(Detail(First(*cells[1], u"w:tcBorders")), "w:top(w:val=nil)");
+    }
   }
 }
 
