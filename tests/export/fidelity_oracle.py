@@ -84,8 +84,6 @@ REL_FOOTER = ("http://schemas.openxmlformats.org/officeDocument/2006/relationshi
               "http://purl.oclc.org/ooxml/officeDocument/relationships/footer")
 REL_SETTINGS = ("http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings",
                 "http://purl.oclc.org/ooxml/officeDocument/relationships/settings")
-R_NS = ("http://schemas.openxmlformats.org/officeDocument/2006/relationships",
-        "http://purl.oclc.org/ooxml/officeDocument/relationships")
 KINDS = ("default", "first", "even")
 DOCX_KIND = {("header", "default"): "header", ("header", "first"): "first_page_header",
              ("header", "even"): "even_page_header", ("footer", "default"): "footer",
@@ -182,34 +180,6 @@ def rel_targets(archive, names, part):
     return out
 
 
-def r_id(element):
-    for ns in R_NS:
-        v = element.get("{%s}id" % ns)
-        if v is not None:
-            return v
-    return None
-
-
-def section_properties(body):
-    out = []
-
-    def walk(element):
-        for c in element:
-            name = word_name(c)
-            if name == "p":
-                ppr = child(c, "pPr")
-                s = child(ppr, "sectPr") if ppr is not None else None
-                if s is not None:
-                    out.append(s)
-            elif name in oracle.CONTAINERS:
-                walk(c)
-    walk(body)
-    last = child(body, "sectPr")
-    if last is not None:
-        out.append(last)
-    return out
-
-
 def on_off_element(element):
     return element is not None and wordformat.on_off(element) is True
 
@@ -226,7 +196,7 @@ def header_footer_texts(path):
         if settings is not None:
             even = on_off_element(child(ET.fromstring(archive.read(settings)), "evenAndOddHeaders"))
         body = next(c for c in root if word_name(c) == "body")
-        sections = section_properties(body)
+        sections = oracle.section_properties(body)
         cache, has_references = {}, False
         effective, shown, previous = [], [], {}
         for s in sections:
@@ -237,7 +207,7 @@ def header_footer_texts(path):
                     continue
                 has_references = True
                 kind = {"first": "first", "even": "even"}.get(attr(c, "type"), "default")
-                rel = rels.get(r_id(c))
+                rel = rels.get(oracle.r_id(c))
                 if rel is None or rel[1] is None or rel[0] not in (REL_HEADER if story == "header" else REL_FOOTER):
                     continue
                 if rel[1] not in cache:
@@ -624,21 +594,7 @@ def compare_unit(styles, unit, want, got):
 
 def convert(tool, path, scratch):
     """(None: the import refuses it | a failure text | the exported package) of a document."""
-    host = os.path.join(scratch, "doc.host")
-    output = os.path.join(scratch, "out.docx")
-    try:
-        code, _ = roundtrip.run(tool, ["import", path, host])
-        if code != 0:
-            return None
-        code, _ = roundtrip.run(tool, ["dump", host])
-        if code != 0:
-            return "the verifier reports findings on the import (status %d)" % code
-        code, _ = roundtrip.run(tool, ["export", host, output])
-        if code != 0:
-            return "export code %d" % code
-    except roundtrip.Failure as f:
-        return str(f)
-    return output
+    return roundtrip.import_and_export(tool, path, scratch)[1]
 
 
 def check(path, output, tally):

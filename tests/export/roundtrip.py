@@ -90,6 +90,26 @@ def run(tool, args):
     return proc.returncode, proc.stdout.decode("utf-8", "replace")
 
 
+def import_and_export(tool, path, scratch):
+    """(the import's code, then the exported package or a failure text; None when the
+    import refused the document): import, the verifier over the host document, export."""
+    host = os.path.join(scratch, "doc.host")
+    output = os.path.join(scratch, "out.docx")
+    try:
+        code, _ = run(tool, ["import", path, host])
+        if code != 0:
+            return code, None
+        status, _ = run(tool, ["dump", host])
+        if status != 0:
+            return 0, "the verifier reports findings on the import (status %d)" % status
+        status, _ = run(tool, ["export", host, output])
+        if status != 0:
+            return 0, "export code %d" % status
+    except Failure as f:
+        return 0, str(f)
+    return 0, output
+
+
 def first_difference(want, have):
     for i in range(max(len(want), len(have))):
         w = want[i] if i < len(want) else "(no more paragraphs)"

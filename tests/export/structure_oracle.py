@@ -121,8 +121,6 @@ COLUMNS = ("export", "checker", "docx", "tables", "grid", "lists", "labels")
 TEXT_CONTAINERS = oracle.CONTAINERS - {"tbl", "tr", "tc"}
 HEADER_FOOTER = {"headerReference": 0, "footerReference": 1}
 KIND_ORDER = {"default": 0, "first": 1, "even": 2}
-R_NS = ("http://schemas.openxmlformats.org/officeDocument/2006/relationships",
-        "http://purl.oclc.org/ooxml/officeDocument/relationships")
 PLACEHOLDER = re.compile(r"%([1-9])")
 RANGE_MARKERS = {"bookmarkStart", "bookmarkEnd", "commentRangeStart", "commentRangeEnd", "permStart", "permEnd",
                  "proofErr"}
@@ -134,34 +132,6 @@ FORMATS = ("bullet", "decimal", "lowerLetter", "upperLetter", "upperRoman", "low
 
 def int_attr(element, name="val", default=None):
     return numbering_oracle.int_attr(element, name, default)
-
-
-def r_id(element):
-    for ns in R_NS:
-        v = element.get("{%s}id" % ns)
-        if v is not None:
-            return v
-    return None
-
-
-def section_properties(body):
-    out = []
-
-    def walk(element):
-        for c in element:
-            name = word_name(c)
-            if name == "p":
-                ppr = child(c, "pPr")
-                s = child(ppr, "sectPr") if ppr is not None else None
-                if s is not None:
-                    out.append(s)
-            elif name in oracle.CONTAINERS:
-                walk(c)
-    walk(body)
-    last = child(body, "sectPr")
-    if last is not None:
-        out.append(last)
-    return out
 
 
 def part_relationships(archive, names, part):
@@ -185,10 +155,10 @@ def header_footer_parts(archive, names, main, body):
     """The header and footer parts in the order of their first reference."""
     rels = part_relationships(archive, names, main)
     keyed = {}
-    for n, s in enumerate(section_properties(body)):
+    for n, s in enumerate(oracle.section_properties(body)):
         for c in s:
             story = HEADER_FOOTER.get(word_name(c))
-            part = rels.get(r_id(c)) if story is not None else None
+            part = rels.get(oracle.r_id(c)) if story is not None else None
             if part is not None:
                 key = (n, story, KIND_ORDER.get(attr(c, "type"), 0))
                 keyed[part] = min(keyed.get(part, key), key)
@@ -752,21 +722,8 @@ class Tally:
 
 def convert(tool, path, scratch):
     """The exported package, or a failure text."""
-    host = os.path.join(scratch, "doc.host")
-    output = os.path.join(scratch, "out.docx")
-    try:
-        code, _ = roundtrip.run(tool, ["import", path, host])
-        if code != 0:
-            return "import code %d" % code
-        code, _ = roundtrip.run(tool, ["dump", host])
-        if code != 0:
-            return "the verifier reports findings on the import (status %d)" % code
-        code, _ = roundtrip.run(tool, ["export", host, output])
-        if code != 0:
-            return "export code %d" % code
-    except roundtrip.Failure as f:
-        return str(f)
-    return output
+    code, out = roundtrip.import_and_export(tool, path, scratch)
+    return "import code %d" % code if code != 0 else out
 
 
 def docx_counts(path):

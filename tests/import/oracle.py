@@ -124,6 +124,47 @@ def block_paragraphs(element, out, tables=None):
             block_paragraphs(child, out, tables)
 
 
+RELATIONSHIP_NAMESPACES = (
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+    "http://purl.oclc.org/ooxml/officeDocument/relationships",
+)
+
+
+def r_id(element):
+    """The element's r:id in either relationship namespace, or None."""
+    for ns in RELATIONSHIP_NAMESPACES:
+        v = element.get("{%s}id" % ns)
+        if v is not None:
+            return v
+    return None
+
+
+def section_properties(body):
+    """The w:sectPr elements of a body in document order, the body's own last."""
+    out = []
+
+    def sectpr_of(p):
+        for c in p:
+            if word_name(c) == "pPr":
+                return next((s for s in c if word_name(s) == "sectPr"), None)
+        return None
+
+    def walk(element):
+        for c in element:
+            name = word_name(c)
+            if name == "p":
+                s = sectpr_of(c)
+                if s is not None:
+                    out.append(s)
+            elif name in CONTAINERS:
+                walk(c)
+    walk(body)
+    last = next((c for c in body if word_name(c) == "sectPr"), None)
+    if last is not None:
+        out.append(last)
+    return out
+
+
 def children_named(element, wanted):
     for child in element:
         name = word_name(child)
