@@ -1,8 +1,8 @@
 // The content pass of a story: w:document down to the characters of w:t. Containers
 // whose readers come later pass their children on (content controls, insertions,
-// hyperlinks, simple fields) and tables go to the table walk; deleted text, fields'
-// instructions, markers and drawings are skipped with their subtrees, so no deleted
-// text becomes live text.
+// hyperlinks, simple fields) and tables go to the table walk; bookmarks and editable
+// ranges to their handlers; deleted text, fields' instructions and drawings are
+// skipped with their subtrees, so no deleted text becomes live text.
 #include "foundation/errors.h"
 #include "import/import.h"
 #include "import/tablemodel.h"
@@ -285,13 +285,34 @@ void CImport::OnDirectionEnd(u32 atDepth) {
 }
 
 // Deletions and moves away are never read: their text must not become live text.
-// Range markers, permissions and proofing marks are skipped.
+// Proofing marks are skipped; in comment mode the markers are too.
 void CImport::OnRevisionMarker() {
+  const ElementFrame& f = CurrentFrame();
+  if (IsWord(f) && (f.elementRow == Row(u"permStart") || f.elementRow == Row(u"permEnd"))) {
+    eventFlags |= kEventConsumed;
+    if (InCommentMode()) return;
+    if (f.elementRow == Row(u"permStart")) {
+      OnPermStart();
+    } else {
+      OnPermEnd();
+    }
+    return;
+  }
   eventFlags |= kEventPassedOn;
   OnRangeMarker();
 }
 
-void CImport::OnRangeMarker() {}
+void CImport::OnRangeMarker() {
+  const ElementFrame& f = CurrentFrame();
+  if (!IsWord(f) || (f.elementRow != Row(u"bookmarkStart") && f.elementRow != Row(u"bookmarkEnd"))) return;
+  eventFlags |= kEventConsumed;
+  if (InCommentMode()) return;
+  if (f.elementRow == Row(u"bookmarkStart")) {
+    OnBookmarkStart();
+  } else {
+    OnBookmarkEnd();
+  }
+}
 
 // ---- runs
 

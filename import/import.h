@@ -609,6 +609,15 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void BeginWorkingBorders(void (CImport::*end)(u32));
   void BeginCellMargins(const CellMargins& from, void (CImport::*end)(u32));
 
+  // ---- links, table of contents, page numbers, symbols, bookmarks and editable ranges (hyperlinks.cpp, tocfields.cpp, bookmarks.cpp)
+  void OnBookmarkStart();
+  void OnBookmarkEnd();
+  void OnPermStart();
+  void OnPermEnd();
+  // The main story's editable ranges into the document data, at the story's flush.
+  void MoveEditableRangesToDocData();
+  TablePosition tablePosition{};  // refreshed from the current table for each bookmark
+
   // ---- IStoryOwner
   u32 CurrentStoryKind() const override { return storyKind; }
   CStringTable& BookmarkNames() override { return bookmarkNames; }
