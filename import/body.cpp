@@ -1,8 +1,8 @@
 // The content pass of a story: w:document down to the characters of w:t. Containers
-// whose readers come later pass their children on (content controls, insertions,
-// hyperlinks, simple fields) and tables go to the table walk; bookmarks and editable
-// ranges to their handlers; deleted text, fields' instructions and drawings are
-// skipped with their subtrees, so no deleted text becomes live text.
+// whose readers come later pass their children on (content controls, insertions),
+// fields and hyperlinks go to the field readers, bookmarks and editable ranges to
+// theirs and tables to the table walk; deleted text and drawings are skipped with their
+// subtrees, so no deleted text becomes live text.
 #include "foundation/errors.h"
 #include "import/import.h"
 #include "import/tablemodel.h"
@@ -273,6 +273,16 @@ void CImport::OnInlineContainer() {
       InstallChildHandlers(AsChildHandler(&CImport::OnInlineContainer), AsEndHandler(&CImport::OnDirectionEnd));
       return;
     }
+    if (row == Row(u"fldSimple")) {
+      eventFlags |= kEventConsumed;
+      OnSimpleField();
+      return;
+    }
+    if (row == Row(u"hyperlink")) {
+      eventFlags |= kEventConsumed;
+      OnHyperlink();
+      return;
+    }
     if (PassContainerOn(false)) return;
   }
   OnRevisionMarker();
@@ -352,8 +362,14 @@ void CImport::OnRunChild() {
     if (ch != 0 && !font.empty()) OutputSymbolChar(static_cast<char16_t>(ch), fontList.FindOrAddFont(font), 0, false);
   } else if (row == Row(u"footnoteRef")) {
     story->MarkLeadingText();
+  } else if (row == Row(u"fldChar")) {
+    OnFieldChar();
+  } else if (row == Row(u"instrText") || row == Row(u"delInstrText")) {
+    OnInstrText();
+  } else if (row == Row(u"pgNum")) {
+    ImportPageNumberField(0, false, true);
   }
-  // Everything else (fields, notes, drawings, objects, w:delText ...) is skipped.
+  // Everything else (notes, drawings, objects, w:delText ...) is skipped.
 }
 
 void CImport::OnRunPropEnd(u32) { SelectFontForChar(1); }

@@ -21,6 +21,7 @@
 #include "hostdoc/sections.h"
 #include "hostdoc/story.h"
 #include "hostdoc/storyowner.h"
+#include "import/fields.h"
 #include "import/fonts.h"
 #include "import/fontslots.h"
 #include "import/formatrecords.h"
@@ -84,7 +85,8 @@ constexpr u32 kNumberedParagraph = 0x20;
 constexpr u32 kSectionBreak = 0x800;  // bit 11: the paragraph ends a section
 constexpr u32 kCompatibilityA = 0x20000;
 constexpr u32 kCompatibilityB = 0x40000;
-constexpr u32 kTocRange = 0x2000000;
+constexpr u32 kTocEntry = 0x1000000;  // bit 24: inside a table-of-contents entry
+constexpr u32 kTocRange = 0x2000000;  // bit 25: inside a table-of-contents range
 constexpr u32 kUnequalColumns = 0x4000000;
 constexpr u32 kCommentMode = 0x8000000;
 constexpr u32 kAtConstruction = kCompatibilityA | kCompatibilityB;
@@ -190,6 +192,7 @@ struct ImportHooks {
   void* context = nullptr;
   u32 failOnDestroy = 0;  // a result code the destruction raises, 0 none
   FontService* fontService = nullptr;  // the installed fonts; null: the system's
+  u32 firstFieldCounter = 0;  // the field counter every story starts from (0: ids from 1)
 };
 
 // A table pre-scan record.
@@ -304,7 +307,6 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void EndSection(bool last);
   void OnStoryEnd(u32 depth);
   void ImportTextBoxStories(u32 kind, const BlockList& blocks);
-  void ResetFieldState();
   void ClearContentControls();
   u32 CurrentParagraphStyle() const;
   void FinishParagraph();
@@ -609,6 +611,86 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void BeginWorkingBorders(void (CImport::*end)(u32));
   void BeginCellMargins(const CellMargins& from, void (CImport::*end)(u32));
 
+  // ---- fields: records and states (fields.cpp), instructions (fieldinstructions.cpp),
+  // kept fields (keptfields.cpp)
+  void OnFieldChar();
+  void OnFieldCharChild();
+  void OnInstrText();
+  void AppendFieldInstruction(const char16_t* text, i32 count);
+  void OnSimpleField();
+  void OnSimpleFieldChild();
+  // False when the new field is suppressed or sits in its parent's instruction.
+  bool PushFieldRecord(u8 state);
+  // Ends the top field and pops it; nothing when no field is open.
+  void FinishField();
+  // FinishField as the end handler of w:fldSimple and w:hyperlink.
+  void EndFieldElement(u32 depth);
+  // Opens a host field and returns its id; 0 (and no field opens) when the story has
+  // handed out id 65535 already, so the caller leaves the result plain text.
+  u32 BeginField(u8 kind, u8 flagByte);
+  // The same, with pendingEntry cleared and given the id and kind.
+  u32 BeginFieldWithResult(u8 kind, u8 flagByte);
+  void EndField(u32 mode);  // end_field_mode bits
+  void EndFieldById(u32 id, bool dropEmpty);
+  void ResetFieldState();
+  void AdoptFieldAtText();
+  // At a story's end: open fields are discarded, what their runs carry stays.
+  void DiscardOpenFields();
+  void InterpretFieldInstruction();
+  bool IsFieldTypeKept(u32 type) const;
+  void LoadKeptFieldTypes();
+  // The kept-field text into fieldData and its entry added to the story.
+  void SerializeKeptField(u32 type, const std::u16string& arguments);
+  // The current host field's id, kind, flag byte and run attributes onto a run.
+  void StampFieldRun(FormatRun& run) const;
+  // The current field's data entry removed; its id is handed out again when newest.
+  void DropCurrentFieldEntry();
+  void AppendFieldPlaceholder();  // U+0002 closed as a placeholder run
+  // pendingEntry with data (UTF-16, its length in bytes) added to the story.
+  void AddPendingFieldEntry(const std::u16string& data, u32 fieldType);
+  FieldRecord* TopField() const { return fieldStack.top; }
+  FieldStack fieldStack;
+  // The current host field.
+  u32 fieldId = 0;  // 0: none
+  u8 fieldKind = 0;
+  u8 fieldFlagByte = 0;
+  u8 runAttrA = 0;  // each run extension's first field byte (0x08, 0x01 added by the flush)
+  u8 runAttrB = 0;  // each run's field byte (60 for form fields)
+  u32 runAttrC = 0;  // each run's field value
+  u32 outerFieldType = 0;  // the last type interpreted while no host field was current
+  FieldDataEntry pendingEntry;
+  u32 fieldStateFlags = 0;  // field_state_flag bits
+  u32 fieldCounter = 0;  // the last id handed out in the story
+  u32 deferredFieldId = 0;  // a text form field whose ending waits, 0 none
+  std::u16string fieldData;  // the data of the kept or form field being made
+  std::vector<u8> fieldDataBytes;  // fieldData as the entry's bytes
+  std::array<bool, kFieldTypeCount> keptFieldTypes{};
+
+  // ---- field type routines of the link, table-of-contents, page and symbol readers
+  // (hyperlinks.cpp, tocfields.cpp)
+  bool ImportHyperlinkField(const std::u16string& arguments);  // true: a link field was made
+  bool ImportGotoButton(const std::u16string& arguments);
+  void ImportTocField(const std::u16string& arguments);
+  void EndTocField();  // a TOC field at depth 1 of the main story ends
+  void ImportPageCountField(u8 formatCode);
+  void ImportPageNumberField(u8 formatCode, bool takeAlignment, bool firstPageOne);
+  void ImportSymbolField(const std::u16string& arguments);
+
+  // ---- form-field routines (stand-ins in formstandins.cpp until the form-field reader
+  // exists: w:ffData skipped, no form field made)
+  void OnFormFieldData();  // w:ffData under a begin mark
+  void ResetFormFieldData();
+  void BeginCheckBoxField();
+  void BeginDropDownField();
+  void BeginTextInputField();
+  void EndCheckBoxField();
+  void EndDropDownField(bool fromContentControl);
+  void EndTextInputField(bool fromContentControl);
+  void EndDateInputField();
+  void EndDeferredField(bool clearLast, u32 from, u32 to);
+  // The form-field attribute text appended to fieldData (kept types 70, 71, 83).
+  void SerializeFormFieldData(u32 type);
+
   // ---- links, table of contents, page numbers, symbols, bookmarks and editable ranges (hyperlinks.cpp, tocfields.cpp, bookmarks.cpp)
   void OnBookmarkStart();
   void OnBookmarkEnd();
@@ -617,6 +699,25 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   // The main story's editable ranges into the document data, at the story's flush.
   void MoveEditableRangesToDocData();
   TablePosition tablePosition{};  // refreshed from the current table for each bookmark
+  void OnHyperlink();
+  void MakeHyperlink(FieldRecord& record);
+  // A link target resolved in place against the base locations; false: no link.
+  bool ResolveLinkTarget(std::u16string& target) const;
+  // A host link of the kind with its data; false when no field could open.
+  bool BeginLinkField(u8 kind, const std::u16string& data);
+  // Inside a table-of-contents range: the name becomes the entry's "TOC_" name, and the
+  // bookmark of the old name takes it.
+  void MakeTocBookmarkName(std::u16string& name);
+  // PAGE and NUMPAGES: whether a page field may be made here; the pending run closed.
+  bool BeginPageField();
+  void AddPageField(u8 kind, u32 value);
+  // A kept content control's rule for a current field (none is kept yet: false).
+  bool EndKeptControlField();
+  // A symbol's units (one, or a surrogate pair) written as OutputSymbolChar writes one
+  // (symbolchar.cpp).
+  void OutputSymbolText(const char16_t* text, i32 count, u32 fontIndex, u32 size, bool checkBox);
+  u32 RunAsciiFont() const;  // 0-based font of the character format's ASCII slot
+  u32 tocCounter = 0;  // tables of contents so far, never reset in an import
 
   // ---- IStoryOwner
   u32 CurrentStoryKind() const override { return storyKind; }
@@ -685,9 +786,6 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   FormatRun pendingRun;
   CellFormatRecord defaultCellFormat;
   u32 tableNesting = 0;
-  u32 fieldDepth = 0;
-  u32 fieldCounter = 0;
-  i32 fieldPosition = -1;
   u32 currentSlotState = 0;
   u8 currentSlot = 255;
 

@@ -19,12 +19,14 @@ constexpr u32 kFlushAlways = flush_kind::kAlways;
 void CImport::NewStory() {
   story.reset();
   story = std::make_unique<StoryBuilder>(this);
+  fieldCounter = hooks.firstFieldCounter;
 }
 
 bool CImport::CloseStory() {
   const bool hadText = story && story->TextLength() != 0;
   if (hadText) FlushStory();
   importFlags &= ~import_flag::kClosingMarkWritten;
+  DiscardOpenFields();
   ResetFieldState();
   fieldCounter = 0;
   ClearContentControls();
@@ -101,8 +103,11 @@ void CImport::AppendControlChar(char16_t ch) {
 
 bool CImport::CanOutputText() {
   if (charFormat.Hidden()) return false;
-  // No field is read yet: text outside fields is always shown.
-  return fieldDepth == 0;
+  FieldRecord* r = fieldStack.top;
+  if (!r) return true;
+  if (r->state < field_state::kResult) return false;
+  if (r->flags & field_flag::kAdoptAtText) AdoptFieldAtText();
+  return !(r->flags & field_flag::kSuppressed);
 }
 
 void CImport::AddParagraphToStory() {
@@ -143,7 +148,9 @@ void CImport::EndSection(bool last) {
 }
 
 void CImport::OnStoryEnd(u32) {
-  fieldDepth = 0;
+  // An open field is dropped; the runs already written keep what they carry.
+  DiscardOpenFields();
+  ResetFieldState();
   if (!(importFlags & import_flag::kClosingMarkWritten)) {
     ResetParagraphBorder(pendingParagraphFormat);
     ResetParagraphExtension(pendingParagraphFormat);
@@ -159,11 +166,6 @@ void CImport::OnStoryEnd(u32) {
 // Text boxes are kept by the drawing import; until it exists no object of a block holds
 // a text box's markup, and there is nothing to import.
 void CImport::ImportTextBoxStories(u32, const BlockList&) {}
-
-void CImport::ResetFieldState() {
-  fieldDepth = 0;
-  fieldPosition = -1;
-}
 
 void CImport::ClearContentControls() {}
 

@@ -3,12 +3,29 @@
 #include <algorithm>
 
 #include "foundation/codepages.h"
+#include "foundation/vocabulary/builtinstyles.h"
+#include "foundation/vocabulary/parawords.h"
 #include "import/import.h"
 #include "import/links.h"
 
 namespace qo {
 
 namespace {
+
+constexpr u32 kTocHeadingStyle = BuiltinStyleNumber(u"TOC Heading");
+
+// w:framePr xAlign of a framed page number, and the host alignment bits it sets.
+constexpr u32 kFrameXAlignUnset = 0xFFFFFFFF;
+constexpr u32 kFrameXAlignCenter = para_words::RowOf(para_words::kFrameXAlign, u"center");
+constexpr u32 kFrameXAlignInside = para_words::RowOf(para_words::kFrameXAlign, u"inside");
+constexpr u32 kFrameXAlignOutside = para_words::RowOf(para_words::kFrameXAlign, u"outside");
+constexpr u32 kFrameXAlignRight = para_words::RowOf(para_words::kFrameXAlign, u"right");
+constexpr u16 kHostAlignBits = 0xC000, kHostAlignCenter = 0x8000, kHostAlignRight = 0x4000;
+// Import flag bit 7: the paragraph format takes the frame's alignment at the mark.
+constexpr u32 kPageNumberAlignment = 0x80;
+
+// Points a symbol's size may have: the host height, -10 x half-points, is 16-bit.
+constexpr u32 kMaxSymbolPoints = 1638;
 
 bool IsBlank(char16_t c) { return c >= 1 && c <= 32; }
 void SkipBlanks(const char16_t*& p) {
@@ -196,5 +213,120 @@ u32 SymbolCodePoint(const SymbolArguments& a, bool symbolFont, u32 fontCodePage)
   const u32 codePage = a.codePage != 0 ? a.codePage : (fontCodePage != 0 ? fontCodePage : 1252);
   return DecodeSymbolByte(code, codePage);
 }
+
+// ---- TOC ranges (the field's end comes through FinishField)
+
+void CImport::ImportTocField(const std::u16string& arguments) {
+  if (storyKind != kStoryMain || fieldStack.depth != 1) return;
+  TocRange record;
+  if (!ReadTocSwitches(record, arguments)) {
+    importFlags &= ~import_flag::kTocRange;
+    return;
+  }
+  StoryBuilder& s = *story;
+  const u32 here = s.TextLength();
+  u32 start = here;
+  ++tocCounter;
+  record.SetU16(toc_range::kTocNumber, tocCounter & 0xFFFF);
+  record.SetU16(toc_record::kFlags, toc_record::kFlagsValue);
+  record.SetU32(toc_record::kColor, 0);
+  record.SetU8(toc_record::kValue, toc_record::kValueValue);
+  // A contents heading paragraph just before the field opens the range and names it.
+  std::u16string name;
+  if (previousParagraph.end == here && previousParagraph.style == kTocHeadingStyle) {
+    CollectParagraphText(name, s.text, previousParagraph.start, here);
+    if (!name.empty()) start = previousParagraph.start;
+  }
+  record.SetU32(toc_range::kStart, start);
+  record.SetU32(toc_range::kEnd, here);
+  currentParagraph.entry = 1;
+  importFlags |= import_flag::kTocEntry | import_flag::kTocRange;
+  s.PushRange(record.data(), &name);
+}
+
+void CImport::EndTocField() {
+  if (importFlags & import_flag::kTocRange) story->CloseRange(static_cast<u16>(tocCounter & 0xFFFF));
+  importFlags &= ~(import_flag::kTocEntry | import_flag::kTocRange);
+}
+
+// ---- page numbers and page counts
+
+bool CImport::BeginPageField() {
+  if (storyKind != kStoryHeaderFooter) return false;
+  // A field already current may only be ended by a kept content control's rule.
+  if (fieldId != 0 && !EndKeptControlField()) return false;
+  FlushCharFormat(flush_kind::kText);
+  const std::vector<FormatRun>& runs = story->runs;
+  return runs.empty() || runs.back().Length() != 0 || runs.back().FieldId() == 0;
+}
+
+void CImport::AddPageField(u8 kind, u32 value) {
+  if (BeginFieldWithResult(kind, 0) == 0) return;  // a deferred field ends first
+  pendingEntry.value = value;
+  AddPendingFieldEntry(std::u16string(), kind == field_kind::kPageCount ? field_type::kNumPages : field_type::kPage);
+  FlushCharFormat(flush_kind::kAlways);  // the field's run, even without text
+  ResetFieldState();
+}
+
+void CImport::ImportPageCountField(u8 formatCode) {
+  if (!BeginPageField()) return;
+  AddPageField(field_kind::kPageCount, u32{PageNumberStyle(formatCode)} << 16);
+}
+
+void CImport::ImportPageNumberField(u8 formatCode, bool takeAlignment, bool firstPageOne) {
+  const SectionRecord* section = currentSectionIndex < sectionCount ? CurrentSection() : nullptr;
+  if (!section || !BeginPageField()) return;
+  const u32 xAlign = paraFormat.frame.xAlign;
+  if (takeAlignment && xAlign != kFrameXAlignUnset && story->TextLength() == paragraphStartLength &&
+      static_cast<i32>(xAlign) >= 0) {
+    // A framed page number: the frame's horizontal alignment aligns the paragraph.
+    ParagraphFormatRecord& f = pendingParagraphFormat;
+    u16 word = f.U16(host_para_format::kFlags) & static_cast<u16>(~kHostAlignBits);
+    importFlags |= kPageNumberAlignment;
+    if (xAlign == kFrameXAlignCenter) {
+      word |= kHostAlignCenter;
+    } else if (xAlign == kFrameXAlignOutside || xAlign == kFrameXAlignRight) {
+      word |= kHostAlignRight;
+    } else if (xAlign != kFrameXAlignInside) {
+      importFlags &= ~kPageNumberAlignment;
+    }
+    f.SetU16(host_para_format::kFlags, word);
+  }
+  // The section's first page number, at most 65535 rather than cut to 16 bits.
+  const u32 first = firstPageOne ? 1 : std::clamp<u32>(section->pageNumberStart, 1, 0xFFFF);
+  AddPageField(field_kind::kPageNumber, (u32{PageNumberStyle(formatCode)} << 16) | first);
+}
+
+// ---- SYMBOL
+
+void CImport::ImportSymbolField(const std::u16string& arguments) {
+  FieldRecord* r = TopField();
+  if (!r || r->resultStart != story->TextLength()) return;
+  SymbolArguments a;
+  if (!ReadSymbolArguments(arguments, a)) return;
+  const u32 fontIndex = a.hasFont ? fontList.FindOrAddFont(a.font) : 0;  // 1-based, 0 the run's
+  u32 font = fontIndex != 0 ? fontIndex - 1 : RunAsciiFont();
+  const u8 charset = font < fontList.fonts.size() ? fontList.fonts[font].Charset() : 0;
+  const u32 code = SymbolCodePoint(a, charset == SYMBOL_CHARSET, CharsetToCodePage(charset));
+  // Half-points as the host's 16-bit height can hold them.
+  const u32 size = std::min<u32>(a.points, kMaxSymbolPoints) * 2;
+  if (code <= 0xFFFF) {
+    OutputSymbolChar(static_cast<char16_t>(code), fontIndex, size, false);
+  } else {
+    const char16_t pair[2] = {static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)),
+                              static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF))};
+    OutputSymbolText(pair, 2, fontIndex, size, false);
+  }
+  // The character stands for the field's result: a result the document gives as well
+  // would show it twice.
+  r->flags |= field_flag::kSuppressed;
+}
+
+u32 CImport::RunAsciiFont() const {
+  const RunFonts& f = charFormat.fonts;
+  return f.asciiTheme >= 0 ? ThemeSlotFont(static_cast<u32>(f.asciiTheme)) : f.ascii;
+}
+
+bool CImport::EndKeptControlField() { return false; }
 
 }  // namespace qo

@@ -51,7 +51,7 @@ TEST(Bookmarks, NamesTheMainStoryKeeps) {
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> settings = Settings(c.options);
-    const ImportResult r = ImportBlock(Package(Document(body)), settings.data());
+    const ImportResult r = ImportBlock(Package(Document(body)), settings.data(), 1800, ScriptedHooks());
     ASSERT_EQ(r.code, 0);
     const StoryView v = MainStoryView(r.doc);
     EXPECT_EQ(Shown(v.Text()), "abcdefghijklmnop\n") << "no marker takes or loses text";
@@ -84,7 +84,7 @@ TEST(Bookmarks, EveryStartTakesItsStorysChecks) {
                  Marked("4", "zvbm_4_y", "K") + "</w:p>";
   parts.footer = "<w:p>" + Marked("1", "zvbm_4_y", "F") + Marked("2", "_toc6", "G") + "</w:p>";
   std::vector<uint8_t> settings = Settings(ZV_FS_BOOKMARK_RANGES);
-  const ImportResult r = ImportBlock(HeaderFooterPackage(main, parts), settings.data());
+  const ImportResult r = ImportBlock(HeaderFooterPackage(main, parts), settings.data(), 1800, ScriptedHooks());
   ASSERT_EQ(r.code, 0);
   const StoryView m = MainStoryView(r.doc), h = HeaderView(r.doc), f = FooterView(r.doc);
   EXPECT_EQ(Shown(m.Text()), "abcd\n");
@@ -101,7 +101,7 @@ TEST(Bookmarks, InTableCellsAndAcrossParagraphs) {
       "<w:tr>" + Start("3", "row") + "<w:tc><w:p>" + Marked("4", "cell", "c") + "</w:p></w:tc>" + End("3") + "</w:tr>" +
       End("2") + "</w:tbl><w:p/>";
   std::vector<uint8_t> settings = Settings(ZV_FS_BOOKMARK_RANGES);
-  const ImportResult r = ImportBlock(Package(Document(body)), settings.data());
+  const ImportResult r = ImportBlock(Package(Document(body)), settings.data(), 1800, ScriptedHooks());
   ASSERT_EQ(r.code, 0);
   const StoryView v = MainStoryView(r.doc);
   ASSERT_EQ(v.Text().substr(0, 5), u"a\nb\nc");
@@ -144,7 +144,7 @@ TEST(EditableRanges, MainStoryRangesWithTheirEditors) {
        {{0, 2, u"amy"}, {0, 2, u"zed"}}},
   };
   for (const Case& c : cases) {
-    const ImportResult r = ImportBlock(Package(Document(c.body)));
+    const ImportResult r = ImportBlock(Package(Document(c.body)), nullptr, 1800, ScriptedHooks());
     ASSERT_EQ(r.code, 0) << c.name;
     const std::vector<NamedRange> got = DocDataEditableRanges(r.doc);
     ASSERT_EQ(got.size(), c.expected.size()) << c.name;
@@ -169,7 +169,7 @@ TEST(EditableRanges, ColumnRangesAndHeaderRanges) {
   parts.header = "<w:p>" + Text("h") + "<w:permStart w:id=\"1\" w:ed=\"hal\"/>" + Text("ij") +
                  "<w:permEnd w:id=\"1\"/></w:p>";
   parts.footer = "<w:p/>";
-  const ImportResult r = ImportBlock(HeaderFooterPackage(body, parts));
+  const ImportResult r = ImportBlock(HeaderFooterPackage(body, parts), nullptr, 1800, ScriptedHooks());
   ASSERT_EQ(r.code, 0);
   const std::vector<NamedRange> main = DocDataEditableRanges(r.doc);
   ASSERT_EQ(main.size(), 1u);

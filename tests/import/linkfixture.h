@@ -1,7 +1,7 @@
-// What a host reader finds of links, fields, bookmarks, table-of-contents ranges and
-// editable ranges in an imported document: a story's text with the field runs, the
-// field data entries, the position records, character ranges, named ranges and
-// editable ranges of its blocks, and the document data's editable ranges.
+// What a host reader finds of bookmarks, table-of-contents ranges and editable ranges in
+// an imported document: a story's text with the position records, character ranges,
+// named ranges and editable ranges of its blocks, and the document data's editable
+// ranges; packages with a header and a footer. The host fields are hostfields.h's.
 #pragma once
 
 #include <string>
@@ -10,26 +10,13 @@
 #include "hostdoc/blockreader.h"
 #include "hostdoc/docdataview.h"
 #include "hostdoc/hostdoc.h"
+#include "tests/import/hostfields.h"
 #include "tests/import/importfixture.h"
 #include "tests/import/packages.h"
+#include "tests/import/scriptedfonts.h"
 #include "zvdocx.h"
 
 namespace zvtest {
-
-struct FieldRun {
-  uint32_t start = 0;  // story position, 1-based
-  uint32_t length = 0;
-  uint32_t field = 0;
-  uint32_t kind = 0;
-  uint32_t attrA = 0;  // the extension's first field attribute byte
-};
-
-struct FieldEntry {
-  uint32_t id = 0;
-  uint32_t kind = 0;
-  uint32_t value = 0;
-  std::u16string data;  // the UTF-16 data without its final terminator
-};
 
 struct NamedRange {
   uint32_t start = 0, end = 0;
@@ -45,28 +32,12 @@ struct TocRangeView {
 
 struct StoryView {
   std::u16string text;  // the blocks' characters, each block's closing one included
-  std::vector<FieldRun> runs;
-  std::vector<FieldEntry> fields;
   std::vector<NamedRange> positions;  // bookmarks kept as positions: start only
   std::vector<NamedRange> charRanges;  // bookmarks kept as ranges
   std::vector<TocRangeView> tocs;
   std::vector<NamedRange> editable;  // the name is the editor's
   uint32_t blocks = 0;
 
-  // The text of a field's runs, in order.
-  std::u16string FieldText(uint32_t id) const {
-    std::u16string s;
-    for (const FieldRun& r : runs) {
-      if (r.field == id && r.start >= 1) s += text.substr(r.start - 1, r.length);
-    }
-    return s;
-  }
-  const FieldEntry* Field(uint32_t id) const {
-    for (const FieldEntry& e : fields) {
-      if (e.id == id) return &e;
-    }
-    return nullptr;
-  }
   // The names of the bookmarks, positions and ranges alike, in record order.
   std::vector<std::u16string> BookmarkNames() const {
     std::vector<std::u16string> out;
@@ -77,13 +48,6 @@ struct StoryView {
   // The text without its last block's closing character.
   std::u16string Text() const { return text.empty() ? text : text.substr(0, text.size() - 1); }
 };
-
-inline std::u16string WideData(const uint8_t* p, uint32_t bytes) {
-  std::u16string s;
-  for (uint32_t i = 0; i + 1 < bytes; i += 2) s.push_back(static_cast<char16_t>(qo::LoadU16(p + i)));
-  while (!s.empty() && s.back() == 0) s.pop_back();
-  return s;
-}
 
 inline void ReadStoryBlock(const uint8_t* block, const std::vector<uint8_t>& doc, StoryView& v) {
   qo::CBlockReader r;
@@ -96,30 +60,6 @@ inline void ReadStoryBlock(const uint8_t* block, const std::vector<uint8_t>& doc
     r.GetName(index, s);
     return s;
   };
-  for (uint32_t i = 0; i < r.runCount; ++i) {
-    const uint8_t* p = r.Section(qo::kSecRuns) + i * qo::char_run::kSize;
-    FieldRun run;
-    run.start = base + qo::LoadU16(p + qo::char_run::kStart);
-    run.length = qo::LoadU16(p + qo::char_run::kLength);
-    run.field = qo::LoadU16(p + qo::char_run::kFieldId);
-    run.kind = p[qo::char_run::kFieldKind];
-    if (r.Section(qo::kSecRunExt)) run.attrA = r.Section(qo::kSecRunExt)[i * qo::char_run_ext::kSize + qo::char_run_ext::kFieldAttrA];
-    v.runs.push_back(run);
-  }
-  for (qo::BlockSection s : {qo::kSecFieldDataKind0, qo::kSecFieldDataOther}) {
-    const uint8_t* p = r.Section(s);
-    const uint32_t n = s == qo::kSecFieldDataKind0 ? r.kind0FieldCount : r.otherFieldCount;
-    for (uint32_t i = 0; p && i < n; ++i) {
-      FieldEntry e;
-      e.id = qo::LoadU16(p + qo::field_data::kFieldId);
-      e.kind = p[qo::field_data::kKind];
-      e.value = qo::LoadU32(p + qo::field_data::kValue);
-      const uint32_t length = qo::LoadU32(p + qo::field_data::kDataLength);
-      e.data = WideData(p + qo::field_data::kHeadSize, length);
-      v.fields.push_back(e);
-      p += qo::field_data::kHeadSize + length;
-    }
-  }
   if (const uint8_t* p = r.Section(qo::kSecPositions)) {
     for (uint32_t i = 0; i < r.positionCount; ++i, p += qo::block_position::kSize) {
       v.positions.push_back({base + qo::LoadU32(p), 0, name(qo::LoadU16(p + qo::block_position::kNameIndex))});
@@ -210,9 +150,9 @@ inline std::vector<uint8_t> Settings(uint32_t options) {
   return s;
 }
 
-inline const char* const kHyperlinkType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
-inline const char* const kHeaderRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header";
-inline const char* const kFooterRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer";
+inline const char* const kHyperlinkRelationship = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
+inline const char* const kHeaderRelationship = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header";
+inline const char* const kFooterRelationship = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer";
 
 // A header or footer part (w:hdr or w:ftr) with the paragraphs as its children.
 inline std::string HeaderFooterPart(const char* root, const std::string& body) {
@@ -222,18 +162,19 @@ inline std::string HeaderFooterPart(const char* root, const std::string& body) {
 
 // A package whose one section has a default header and a default footer; each part
 // may have relationships of its own (a relationship list's body, empty for none). The
-// main document's relationships get mainRels too.
+// main document's relationships get mainRels too, the section sectionProperties.
 struct HeaderFooterParts {
   std::string header, footer;  // their bodies
   std::string headerRels, footerRels, mainRels;
+  std::string sectionProperties;  // more children of the section's w:sectPr
 };
 inline std::string HeaderFooterPackage(const std::string& body, const HeaderFooterParts& p) {
   const std::string sect =
       "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>"
-      "<w:footerReference w:type=\"default\" r:id=\"rIdF\"/></w:sectPr>";
+      "<w:footerReference w:type=\"default\" r:id=\"rIdF\"/>" + p.sectionProperties + "</w:sectPr>";
   std::vector<Entry> more = {
-      {"word/_rels/document.xml.rels", Relationships(Relationship("rIdH", kHeaderRelType, "header1.xml") +
-                                                     Relationship("rIdF", kFooterRelType, "footer1.xml") + p.mainRels)},
+      {"word/_rels/document.xml.rels", Relationships(Relationship("rIdH", kHeaderRelationship, "header1.xml") +
+                                                     Relationship("rIdF", kFooterRelationship, "footer1.xml") + p.mainRels)},
       {"word/header1.xml", HeaderFooterPart("hdr", p.header)},
       {"word/footer1.xml", HeaderFooterPart("ftr", p.footer)},
   };
@@ -247,6 +188,50 @@ inline StoryView HeaderView(const std::vector<uint8_t>& doc) {
 }
 inline StoryView FooterView(const std::vector<uint8_t>& doc) {
   return HeaderFooterView(doc, qo::section_record::kDefaultFooterBlock);
+}
+
+// Hooks whose font service knows a text face and two symbol faces, so that no import
+// of these tests asks the machine's fonts.
+inline const qo::ImportHooks* ScriptedHooks() {
+  static ScriptedFontService fonts = [] {
+    ScriptedFontService f;
+    f.Install({u"Times New Roman", Signature(0x1), {}, 0});
+    f.Install({u"Symbol", Signature(0x80000000), {}, 2});
+    f.Install({u"Wingdings", Signature(0x80000000), {}, 2});
+    return f;
+  }();
+  static qo::ImportHooks hooks = [] {
+    qo::ImportHooks h;
+    h.fontService = &fonts;
+    return h;
+  }();
+  return &hooks;
+}
+
+inline const char* const kStylesRelationship = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
+
+// A package whose main document has the relationships (a list's body) and, when given,
+// a styles part (the children of w:styles).
+inline std::string LinkPackage(const std::string& body, const std::string& rels, const std::string& styles = "") {
+  std::string all = rels;
+  std::vector<Entry> more;
+  if (!styles.empty()) {
+    all += Relationship("rIdStyles", kStylesRelationship, "styles.xml");
+    more.push_back({"word/styles.xml", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:styles xmlns:w=\"") +
+                                           kWordNs + "\">" + styles + "</w:styles>"});
+  }
+  if (!all.empty()) more.push_back({"word/_rels/document.xml.rels", Relationships(all)});
+  return Package(Document(body), more);
+}
+
+// An imported document with the option word (and kept-field list) under the scripted
+// fonts; the code must be 0.
+inline ImportResult ImportLinks(const std::string& package, uint32_t options = 0, const char16_t* keptList = nullptr) {
+  std::vector<uint8_t> settings = Settings(options);
+  qo::StoreU64(settings.data() + ZV_FS_KEPT_FIELDS_OFFSET, reinterpret_cast<uintptr_t>(keptList));
+  ImportResult r = ImportBlock(package, settings.data(), 1800, ScriptedHooks());
+  EXPECT_EQ(r.code, 0);
+  return r;
 }
 
 inline std::string Shown(const std::u16string& s) {
