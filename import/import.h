@@ -667,8 +667,7 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   std::array<bool, kFieldTypeCount> keptFieldTypes{};
 
   // ---- field type routines of the link, table-of-contents, page and symbol readers
-  // (stand-ins in linkstandins.cpp until those readers exist: no link, no range, no
-  // page field, no symbol)
+  // (hyperlinks.cpp, tocfields.cpp)
   bool ImportHyperlinkField(const std::u16string& arguments);  // true: a link field was made
   bool ImportGotoButton(const std::u16string& arguments);
   void ImportTocField(const std::u16string& arguments);
@@ -691,6 +690,34 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void EndDeferredField(bool clearLast, u32 from, u32 to);
   // The form-field attribute text appended to fieldData (kept types 70, 71, 83).
   void SerializeFormFieldData(u32 type);
+
+  // ---- links, table of contents, page numbers, symbols, bookmarks and editable ranges (hyperlinks.cpp, tocfields.cpp, bookmarks.cpp)
+  void OnBookmarkStart();
+  void OnBookmarkEnd();
+  void OnPermStart();
+  void OnPermEnd();
+  // The main story's editable ranges into the document data, at the story's flush.
+  void MoveEditableRangesToDocData();
+  TablePosition tablePosition{};  // refreshed from the current table for each bookmark
+  void OnHyperlink();
+  void MakeHyperlink(FieldRecord& record);
+  // A link target resolved in place against the base locations; false: no link.
+  bool ResolveLinkTarget(std::u16string& target) const;
+  // A host link of the kind with its data; false when no field could open.
+  bool BeginLinkField(u8 kind, const std::u16string& data);
+  // Inside a table-of-contents range: the name becomes the entry's "TOC_" name, and the
+  // bookmark of the old name takes it.
+  void MakeTocBookmarkName(std::u16string& name);
+  // PAGE and NUMPAGES: whether a page field may be made here; the pending run closed.
+  bool BeginPageField();
+  void AddPageField(u8 kind, u32 value);
+  // A kept content control's rule for a current field (none is kept yet: false).
+  bool EndKeptControlField();
+  // A symbol's units (one, or a surrogate pair) written as OutputSymbolChar writes one
+  // (symbolchar.cpp).
+  void OutputSymbolText(const char16_t* text, i32 count, u32 fontIndex, u32 size, bool checkBox);
+  u32 RunAsciiFont() const;  // 0-based font of the character format's ASCII slot
+  u32 tocCounter = 0;  // tables of contents so far, never reset in an import
 
   // ---- IStoryOwner
   u32 CurrentStoryKind() const override { return storyKind; }

@@ -200,7 +200,9 @@ void CImport::ReadRunLanguages() {
 void CImport::FlushCharFormat(u32 kind) {
   StoryBuilder& s = *story;
   if (s.TextLength() == s.flushPosition) {
-    const bool force = kind == flush_kind::kAlways && (fieldStack.depth != 0 || (s.text.empty() && s.runs.empty()));
+    // A field's run may be empty: while a field is open, or a host field is current
+    // (w:pgNum makes one outside any field).
+    const bool force = kind == flush_kind::kAlways && (fieldStack.depth != 0 || fieldId != 0 || (s.text.empty() && s.runs.empty()));
     if (!force) return;
   }
   if (importFlags & import_flag::kClosingMarkWritten) return;

@@ -39,7 +39,7 @@ bool CImport::CloseStory() {
 void CImport::FlushStory() {
   StoryBuilder& s = *story;
   s.Reset();
-  // No editable range is read yet, so none reaches the document data.
+  MoveEditableRangesToDocData();
   if (!(importFlags & import_flag::kClosingMarkWritten)) {
     if (s.TextLength() != 0 && s.lastParagraphEnd != s.TextLength()) {
       s.text.push_back(host_char::kParagraphEnd);
