@@ -22,6 +22,7 @@
 #include "hostdoc/sections.h"
 #include "hostdoc/story.h"
 #include "hostdoc/storyowner.h"
+#include "import/fields.h"
 #include "import/fonts.h"
 #include "import/fontslots.h"
 #include "import/formatrecords.h"
@@ -85,7 +86,8 @@ constexpr u32 kNumberedParagraph = 0x20;
 constexpr u32 kSectionBreak = 0x800;  // bit 11: the paragraph ends a section
 constexpr u32 kCompatibilityA = 0x20000;
 constexpr u32 kCompatibilityB = 0x40000;
-constexpr u32 kTocRange = 0x2000000;
+constexpr u32 kTocEntry = 0x1000000;  // bit 24: inside a table-of-contents entry
+constexpr u32 kTocRange = 0x2000000;  // bit 25: inside a table-of-contents range
 constexpr u32 kUnequalColumns = 0x4000000;
 constexpr u32 kCommentMode = 0x8000000;
 constexpr u32 kAtConstruction = kCompatibilityA | kCompatibilityB;
@@ -191,6 +193,7 @@ struct ImportHooks {
   void* context = nullptr;
   u32 failOnDestroy = 0;  // a result code the destruction raises, 0 none
   FontService* fontService = nullptr;  // the installed fonts; null: the system's
+  u32 firstFieldCounter = 0;  // the field counter every story starts from (0: ids from 1)
 };
 
 // A table pre-scan record.
@@ -305,7 +308,6 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void EndSection(bool last);
   void OnStoryEnd(u32 depth);
   void ImportTextBoxStories(u32 kind, const BlockList& blocks);
-  void ResetFieldState();
   void ClearContentControls();
   u32 CurrentParagraphStyle() const;
   void FinishParagraph();
@@ -592,7 +594,7 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void OnRowPropChild();
   void OnCellChild();
   void OnCellEnd(u32 depth);
-  void OnCellEndForFields(u32 textLength);  // no field waits for a cell's end yet
+  void OnCellEndForFields(u32 cellEnd);  // formfields.cpp
   void OnCellPropChild();
   void EndCellBorders(u32 depth);
   void EndCellMargins(u32 depth);
@@ -610,20 +612,120 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void BeginWorkingBorders(void (CImport::*end)(u32));
   void BeginCellMargins(const CellMargins& from, void (CImport::*end)(u32));
 
+  // ---- fields: records and states (fields.cpp), instructions (fieldinstructions.cpp),
+  // kept fields (keptfields.cpp)
+  void OnFieldChar();
+  void OnFieldCharChild();
+  void OnInstrText();
+  void AppendFieldInstruction(const char16_t* text, i32 count);
+  void OnSimpleField();
+  void OnSimpleFieldChild();
+  // False when the new field is suppressed or sits in its parent's instruction.
+  bool PushFieldRecord(u8 state);
+  // Ends the top field and pops it; nothing when no field is open.
+  void FinishField();
+  // FinishField as the end handler of w:fldSimple and w:hyperlink.
+  void EndFieldElement(u32 depth);
+  // Opens a host field and returns its id; 0 (and no field opens) when the story has
+  // handed out id 65535 already, so the caller leaves the result plain text.
+  u32 BeginField(u8 kind, u8 flagByte);
+  // The same, with pendingEntry cleared and given the id and kind.
+  u32 BeginFieldWithResult(u8 kind, u8 flagByte);
+  void EndField(u32 mode);  // end_field_mode bits
+  void EndFieldById(u32 id, bool dropEmpty);
+  void ResetFieldState();
+  void AdoptFieldAtText();
+  // At a story's end: open fields are discarded, what their runs carry stays.
+  void DiscardOpenFields();
+  void InterpretFieldInstruction();
+  bool IsFieldTypeKept(u32 type) const;
+  void LoadKeptFieldTypes();
+  // The kept-field text into fieldData and its entry added to the story.
+  void SerializeKeptField(u32 type, const std::u16string& arguments);
+  FieldRecord* TopField() const { return fieldStack.top; }
+  FieldStack fieldStack;
+  // The current host field.
+  u32 fieldId = 0;  // 0: none
+  u8 fieldKind = 0;
+  u8 fieldFlagByte = 0;
+  u8 runAttrA = 0;  // each run's first field byte
+  u8 runAttrB = 0;  // each run's field byte (60 for form fields)
+  u32 runAttrC = 0;  // each run's field value
+  u32 outerFieldType = 0;  // the last type interpreted while no host field was current
+  FieldDataEntry pendingEntry;
+  u32 fieldStateFlags = 0;  // field_state_flag bits
+  u32 fieldCounter = 0;  // the last id handed out in the story
+  u32 deferredFieldId = 0;  // a text form field whose ending waits, 0 none
+  std::u16string fieldData;  // the data of the kept or form field being made
+  std::array<bool, kFieldTypeCount> keptFieldTypes{};
+
+  // ---- field type routines of the link, table-of-contents, page and symbol readers
+  // (stand-ins in linkstandins.cpp until those readers exist: no link, no range, no
+  // page field, no symbol)
+  bool ImportHyperlinkField(const std::u16string& arguments);  // true: a link field was made
+  bool ImportGotoButton(const std::u16string& arguments);
+  void ImportTocField(const std::u16string& arguments);
+  void EndTocField();  // a TOC field at depth 1 of the main story ends
+  void ImportPageCountField(u8 formatCode);
+  void ImportPageNumberField(u8 formatCode, bool takeAlignment, bool firstPageOne);
+  void ImportSymbolField(const std::u16string& arguments);
+
+  // ---- form-field routines (formfields.cpp)
+  void OnFormFieldData();  // w:ffData under a begin mark
+  void ResetFormFieldData();
+  void BeginCheckBoxField();
+  void BeginDropDownField();
+  void BeginTextInputField();
+  void EndCheckBoxField();
+  void EndDropDownField(bool fromContentControl);
+  void EndTextInputField(bool fromContentControl);
+  void EndDateInputField();
+  void EndDeferredField(bool clearLast, u32 from, u32 to);
+  // The form-field attribute text appended to fieldData (kept types 70, 71, 83).
+  void SerializeFormFieldData(u32 type);
   // ---- form fields (formfields.cpp; the date parser in dateinput.cpp)
   // Readers of w:ffData and its w:checkBox, w:ddList and w:textInput into formField.
   void OnFormFieldDataChild();
   void OnCheckBoxChild();
   void OnDropDownChild();
   void OnTextInputChild();
+  // The result tracking of a new host form field (field state bits 1 and 2).
+  void BeginFormFieldResult();
+  // Tracking ends: the record's form data, the positions and the current host field go.
+  void EndFormFieldResult();
+  // Before the first character of a form field's result (field state bit 2).
+  void InsertFormFieldPlaceholder();
+  // Recorded cell ends at the result's end leave the field.
+  void TrimFormFieldResultEnds();
+  void ShiftFieldPositionsOnDelete(u32 from, u32 to) override;
+  // Content controls are not converted or kept yet: both answer false.
+  bool ClearPlaceholderResult(bool fromControl, u32 mode);
+  bool EndKeptControlField();
+  // The special value a placeholder run (flush kind 3) takes.
+  u16 PlaceholderRunWidth() const;
+  enum class FormOutcome { kEmpty, kKeep, kDeferred };
+  bool CanOpenFormField() const;
+  bool OpenFormField(u8 kind, u8 flagByte, bool withResult, bool markRuns);
+  u8 FormFieldFlagByte() const;
+  void AppendFormPlaceholder();
+  bool InCellLastParagraph() const;
+  bool FieldOwnsLastRun() const;
+  void SetFirstRunWidth(u32 width);
+  void FinishFormResult(u8 kind, bool fromContentControl);
+  FormOutcome SettleFormResult(u8 kind, bool fromContentControl);
+  void ReplaceEnSpaceResult();
   FormFieldData formField;
+  // Story text lengths: before the result's first character, and after its last.
+  u32 formResultStart = 0, formResultEnd = 0;
+  u32 placeholderWidth = 0;          // twips
+  std::vector<u32> formResultEnds;   // cell ends met inside the result, increasing
+  char16_t boxChecked = 0, boxUnchecked = 0;
 
   // ---- IStoryOwner
   u32 CurrentStoryKind() const override { return storyKind; }
   CStringTable& BookmarkNames() override { return bookmarkNames; }
   CStringTable& EditorNames() override { return editorNames; }
   void DropNoteReference(u32) override {}
-  void ShiftFieldPositionsOnDelete(u32, u32) override {}
   void ShiftObjectsOnRangeDelete(u32 from, u32 to) override;
   const BlockWriteContext* BlockContext() const override { return &blockContext; }
 
@@ -685,9 +787,6 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   FormatRun pendingRun;
   CellFormatRecord defaultCellFormat;
   u32 tableNesting = 0;
-  u32 fieldDepth = 0;
-  u32 fieldCounter = 0;
-  i32 fieldPosition = -1;
   u32 currentSlotState = 0;
   u8 currentSlot = 255;
 
@@ -812,10 +911,6 @@ void ResetParaFormat(ParaFormat& format);
 void CopyTabStopsToStyleRecord(u8* styleRecord, const ParagraphFormatRecord& format, bool anyWritten);
 
 // ---- form fields (formfields.cpp)
-// The field types of the legacy form fields.
-constexpr u32 kFormTextFieldType = 70;
-constexpr u32 kFormCheckBoxFieldType = 71;
-constexpr u32 kFormDropDownFieldType = 83;
 // Appends ` w:name="value"`, a double quote in the value written as "&quot;" and an
 // ampersand as "&amp;" where it would otherwise start a character reference, then
 // U+0000 when end is set.
@@ -823,5 +918,27 @@ void AppendXmlAttribute(std::u16string& out, std::u16string_view name, std::u16s
 // The attribute text of a kept form field of type 70, 71 or 83: one item per property
 // ("w:element w:val=..."), each ended by U+0000.
 void AppendFormFieldAttributeText(std::u16string& out, const FormFieldData& f, u32 type);
+
+// Bits 1 to 4 of the field state flags: a form field's result tracking.
+namespace form_state {
+constexpr u32 kTracking = 0x2;            // positions follow deletions
+constexpr u32 kPlaceholderWanted = 0x4;   // before the first result character
+constexpr u32 kPlaceholderPresent = 0x8;  // at the result start
+constexpr u32 kEndTrimmed = 0x10;
+static_assert((kTracking | kPlaceholderWanted | kPlaceholderPresent | kEndTrimmed) ==
+              field_state_flag::kResultTracking);
+}  // namespace form_state
+constexpr u8 kFormFieldFlagByte = 16;
+constexpr u8 kFormFieldDisabled = 2;
+constexpr u8 kDropDownFlagByte = 18;
+constexpr u8 kFormFieldRunAttrB = 60;
+constexpr u32 kPlaceholderWidth = 567;  // twips
+constexpr char16_t kBoxChecked = 0x2612;
+constexpr char16_t kBoxUnchecked = 0x2610;
+constexpr char16_t kEnSpace = 0x2002;
+// Caps the width of every placeholder of a finished block at maxWidth and at the room
+// its cell (less the cell margins) or maxWidth leaves beside the paragraph's indents,
+// never below minWidth; the run extensions are rewritten in place.
+void LimitPlaceholderWidths(TBlock& block, u32 maxWidth, i32 minWidth);
 
 }  // namespace qo

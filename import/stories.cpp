@@ -25,6 +25,7 @@ bool CImport::CloseStory() {
   const bool hadText = story && story->TextLength() != 0;
   if (hadText) FlushStory();
   importFlags &= ~import_flag::kClosingMarkWritten;
+  DiscardOpenFields();
   ResetFieldState();
   fieldCounter = 0;
   ClearContentControls();
@@ -51,11 +52,16 @@ void CImport::FlushStory() {
   }
   s.DropEmptyRuns();
   BlockList blocks;
+  const bool placeholders = s.hasPlaceholder != 0;
   if (storyKind == kStoryNote || storyKind == kStoryHeaderFooter) {
     if (s.TextLength() > kMaxBlockChars) s.Truncate(kMaxBlockChars);
     WriteStoryBlock(s, blocks, blockContext);
   } else {
     ConvertStoryToBlocks(s, blocks, blockContext);
+  }
+  // A text box's placeholders wait for its width at placement.
+  if (placeholders && storyKind != kStoryTextBoxMain && storyKind != kStoryTextBoxHeaderFooter) {
+    for (auto& b : blocks) LimitPlaceholderWidths(*b, 0x7FFFFFFF, twoPixelsTwips);
   }
   switch (storyKind) {
     case kStoryHeaderFooter:
@@ -84,11 +90,13 @@ void CImport::ResetStoryFormatting() {
 }
 
 void CImport::AppendStoryChar(char16_t ch, u32 flushKind) {
+  InsertFormFieldPlaceholder();
   story->text.push_back(ch);
   if (flushKind != kFlushNone) FlushCharFormat(flushKind);
 }
 
 void CImport::AppendObjectAnchor() {
+  InsertFormFieldPlaceholder();
   story->text.push_back(host_char::kPending);
   ++story->specialCount;
   FlushCharFormat(kFlushText);
@@ -102,7 +110,7 @@ void CImport::AppendControlChar(char16_t ch) {
 bool CImport::CanOutputText() {
   if (charFormat.Hidden()) return false;
   // No field is read yet: text outside fields is always shown.
-  return fieldDepth == 0;
+  return fieldStack.depth == 0;
 }
 
 void CImport::AddParagraphToStory() {
@@ -143,7 +151,7 @@ void CImport::EndSection(bool last) {
 }
 
 void CImport::OnStoryEnd(u32) {
-  fieldDepth = 0;
+  DiscardOpenFields();
   if (!(importFlags & import_flag::kClosingMarkWritten)) {
     ResetParagraphBorder(pendingParagraphFormat);
     ResetParagraphExtension(pendingParagraphFormat);
@@ -159,11 +167,6 @@ void CImport::OnStoryEnd(u32) {
 // Text boxes are kept by the drawing import; until it exists no object of a block holds
 // a text box's markup, and there is nothing to import.
 void CImport::ImportTextBoxStories(u32, const BlockList&) {}
-
-void CImport::ResetFieldState() {
-  fieldDepth = 0;
-  fieldPosition = -1;
-}
 
 void CImport::ClearContentControls() {}
 
