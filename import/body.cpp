@@ -1,8 +1,8 @@
 // The content pass of a story: w:document down to the characters of w:t. Containers
 // whose readers come later pass their children on (content controls, insertions,
-// hyperlinks, simple fields) and tables go to the table walk; deleted text, fields'
-// instructions, markers and drawings are skipped with their subtrees, so no deleted
-// text becomes live text.
+// hyperlinks), fields go to the field readers and tables to the table walk; deleted
+// text, markers and drawings are skipped with their subtrees, so no deleted text
+// becomes live text.
 #include "foundation/errors.h"
 #include "import/import.h"
 #include "import/tablemodel.h"
@@ -273,6 +273,11 @@ void CImport::OnInlineContainer() {
       InstallChildHandlers(AsChildHandler(&CImport::OnInlineContainer), AsEndHandler(&CImport::OnDirectionEnd));
       return;
     }
+    if (row == Row(u"fldSimple")) {
+      eventFlags |= kEventConsumed;
+      OnSimpleField();
+      return;
+    }
     if (PassContainerOn(false)) return;
   }
   OnRevisionMarker();
@@ -331,8 +336,12 @@ void CImport::OnRunChild() {
     if (ch != 0 && !font.empty()) OutputSymbolChar(static_cast<char16_t>(ch), fontList.FindOrAddFont(font), 0, false);
   } else if (row == Row(u"footnoteRef")) {
     story->MarkLeadingText();
+  } else if (row == Row(u"fldChar")) {
+    OnFieldChar();
+  } else if (row == Row(u"instrText") || row == Row(u"delInstrText")) {
+    OnInstrText();
   }
-  // Everything else (fields, notes, drawings, objects, w:delText ...) is skipped.
+  // Everything else (notes, drawings, objects, w:delText ...) is skipped.
 }
 
 void CImport::OnRunPropEnd(u32) { SelectFontForChar(1); }

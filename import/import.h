@@ -642,13 +642,20 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void LoadKeptFieldTypes();
   // The kept-field text into fieldData and its entry added to the story.
   void SerializeKeptField(u32 type, const std::u16string& arguments);
+  // The current host field's id, kind, flag byte and run attributes onto a run.
+  void StampFieldRun(FormatRun& run) const;
+  // The current field's data entry removed; its id is handed out again when newest.
+  void DropCurrentFieldEntry();
+  void AppendFieldPlaceholder();  // U+0002 closed as a placeholder run
+  // pendingEntry with data (UTF-16, its length in bytes) added to the story.
+  void AddPendingFieldEntry(const std::u16string& data, u32 fieldType);
   FieldRecord* TopField() const { return fieldStack.top; }
   FieldStack fieldStack;
   // The current host field.
   u32 fieldId = 0;  // 0: none
   u8 fieldKind = 0;
   u8 fieldFlagByte = 0;
-  u8 runAttrA = 0;  // each run's first field byte
+  u8 runAttrA = 0;  // each run extension's first field byte (0x08, 0x01 added by the flush)
   u8 runAttrB = 0;  // each run's field byte (60 for form fields)
   u32 runAttrC = 0;  // each run's field value
   u32 outerFieldType = 0;  // the last type interpreted while no host field was current
@@ -657,6 +664,7 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   u32 fieldCounter = 0;  // the last id handed out in the story
   u32 deferredFieldId = 0;  // a text form field whose ending waits, 0 none
   std::u16string fieldData;  // the data of the kept or form field being made
+  std::vector<u8> fieldDataBytes;  // fieldData as the entry's bytes
   std::array<bool, kFieldTypeCount> keptFieldTypes{};
 
   // ---- field type routines of the link, table-of-contents, page and symbol readers

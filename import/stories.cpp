@@ -19,6 +19,7 @@ constexpr u32 kFlushAlways = flush_kind::kAlways;
 void CImport::NewStory() {
   story.reset();
   story = std::make_unique<StoryBuilder>(this);
+  fieldCounter = hooks.firstFieldCounter;
 }
 
 bool CImport::CloseStory() {
@@ -109,8 +110,11 @@ void CImport::AppendControlChar(char16_t ch) {
 
 bool CImport::CanOutputText() {
   if (charFormat.Hidden()) return false;
-  // No field is read yet: text outside fields is always shown.
-  return fieldStack.depth == 0;
+  FieldRecord* r = fieldStack.top;
+  if (!r) return true;
+  if (r->state < field_state::kResult) return false;
+  if (r->flags & field_flag::kAdoptAtText) AdoptFieldAtText();
+  return !(r->flags & field_flag::kSuppressed);
 }
 
 void CImport::AddParagraphToStory() {
@@ -151,7 +155,9 @@ void CImport::EndSection(bool last) {
 }
 
 void CImport::OnStoryEnd(u32) {
+  // An open field is dropped; the runs already written keep what they carry.
   DiscardOpenFields();
+  ResetFieldState();
   if (!(importFlags & import_flag::kClosingMarkWritten)) {
     ResetParagraphBorder(pendingParagraphFormat);
     ResetParagraphExtension(pendingParagraphFormat);
