@@ -376,6 +376,7 @@ void CImport::OnRunPropEnd(u32) { SelectFontForChar(1); }
 
 void CImport::OutputText(const char16_t* text, i32 count) {
   if (count <= 0 || !CanOutputText()) return;
+  InsertFormFieldPlaceholder();
   std::u16string& out = story->text;
   // Nothing but the choices changes the run or the selection within one text: once an
   // ASCII character settled the selection, the ASCII characters after it keep it and

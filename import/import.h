@@ -13,6 +13,7 @@
 #include "foundation/stringtable.h"
 #include "foundation/strings.h"
 #include "foundation/vocabulary/builtinstyles.h"
+#include "foundation/vocabulary/formfielddata.h"
 #include "hostdoc/assembly.h"
 #include "hostdoc/blockwriter.h"
 #include "hostdoc/borders.h"
@@ -593,7 +594,7 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void OnRowPropChild();
   void OnCellChild();
   void OnCellEnd(u32 depth);
-  void OnCellEndForFields(u32 textLength);  // no field waits for a cell's end yet
+  void OnCellEndForFields(u32 cellEnd);  // formfields.cpp
   void OnCellPropChild();
   void EndCellBorders(u32 depth);
   void EndCellMargins(u32 depth);
@@ -676,8 +677,7 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void ImportPageNumberField(u8 formatCode, bool takeAlignment, bool firstPageOne);
   void ImportSymbolField(const std::u16string& arguments);
 
-  // ---- form-field routines (stand-ins in formstandins.cpp until the form-field reader
-  // exists: w:ffData skipped, no form field made)
+  // ---- form-field routines (formfields.cpp)
   void OnFormFieldData();  // w:ffData under a begin mark
   void ResetFormFieldData();
   void BeginCheckBoxField();
@@ -690,6 +690,43 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void EndDeferredField(bool clearLast, u32 from, u32 to);
   // The form-field attribute text appended to fieldData (kept types 70, 71, 83).
   void SerializeFormFieldData(u32 type);
+  // ---- form fields (formfields.cpp; the date parser in dateinput.cpp)
+  // Readers of w:ffData and its w:checkBox, w:ddList and w:textInput into formField.
+  void OnFormFieldDataChild();
+  void OnCheckBoxChild();
+  void OnDropDownChild();
+  void OnTextInputChild();
+  // The result tracking of a new host form field (field state bits 1 and 2).
+  void BeginFormFieldResult();
+  // Tracking ends: the record's form data, the positions and the current host field go.
+  void EndFormFieldResult();
+  // Before the first character of a form field's result (field state bit 2).
+  void InsertFormFieldPlaceholder();
+  // Recorded cell ends at the result's end leave the field.
+  void TrimFormFieldResultEnds();
+  void ShiftFieldPositionsOnDelete(u32 from, u32 to) override;
+  // Content controls are not converted or kept yet: both answer false.
+  bool ClearPlaceholderResult(bool fromControl, u32 mode);
+  bool EndKeptControlField();
+  // The special value a placeholder run (flush kind 3) takes.
+  u16 PlaceholderRunWidth() const;
+  enum class FormOutcome { kEmpty, kKeep, kDeferred };
+  bool CanOpenFormField() const;
+  bool OpenFormField(u8 kind, u8 flagByte, bool withResult, bool markRuns);
+  u8 FormFieldFlagByte() const;
+  void AppendFormPlaceholder();
+  bool InCellLastParagraph() const;
+  bool FieldOwnsLastRun() const;
+  void SetFirstRunWidth(u32 width);
+  void FinishFormResult(u8 kind, bool fromContentControl);
+  FormOutcome SettleFormResult(u8 kind, bool fromContentControl);
+  void ReplaceEnSpaceResult();
+  FormFieldData formField;
+  // Story text lengths: before the result's first character, and after its last.
+  u32 formResultStart = 0, formResultEnd = 0;
+  u32 placeholderWidth = 0;          // twips
+  std::vector<u32> formResultEnds;   // cell ends met inside the result, increasing
+  char16_t boxChecked = 0, boxUnchecked = 0;
 
   // ---- links, table of contents, page numbers, symbols, bookmarks and editable ranges (hyperlinks.cpp, tocfields.cpp, bookmarks.cpp)
   void OnBookmarkStart();
@@ -724,7 +761,6 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   CStringTable& BookmarkNames() override { return bookmarkNames; }
   CStringTable& EditorNames() override { return editorNames; }
   void DropNoteReference(u32) override {}
-  void ShiftFieldPositionsOnDelete(u32, u32) override {}
   void ShiftObjectsOnRangeDelete(u32 from, u32 to) override;
   const BlockWriteContext* BlockContext() const override { return &blockContext; }
 
@@ -908,5 +944,36 @@ void ResetParaFormat(ParaFormat& format);
 // A style record's 14 stops {kind, position} and packed leaders from a paragraph
 // format's; all unused when nothing was written.
 void CopyTabStopsToStyleRecord(u8* styleRecord, const ParagraphFormatRecord& format, bool anyWritten);
+
+// ---- form fields (formfields.cpp)
+// Appends ` w:name="value"`, a double quote in the value written as "&quot;" and an
+// ampersand as "&amp;" where it would otherwise start a character reference, then
+// U+0000 when end is set.
+void AppendXmlAttribute(std::u16string& out, std::u16string_view name, std::u16string_view value, bool end);
+// The attribute text of a kept form field of type 70, 71 or 83: one item per property
+// ("w:element w:val=..."), each ended by U+0000.
+void AppendFormFieldAttributeText(std::u16string& out, const FormFieldData& f, u32 type);
+
+// Bits 1 to 4 of the field state flags: a form field's result tracking.
+namespace form_state {
+constexpr u32 kTracking = 0x2;            // positions follow deletions
+constexpr u32 kPlaceholderWanted = 0x4;   // before the first result character
+constexpr u32 kPlaceholderPresent = 0x8;  // at the result start
+constexpr u32 kEndTrimmed = 0x10;
+static_assert((kTracking | kPlaceholderWanted | kPlaceholderPresent | kEndTrimmed) ==
+              field_state_flag::kResultTracking);
+}  // namespace form_state
+constexpr u8 kFormFieldFlagByte = 16;
+constexpr u8 kFormFieldDisabled = 2;
+constexpr u8 kDropDownFlagByte = 18;
+constexpr u8 kFormFieldRunAttrB = 60;
+constexpr u32 kPlaceholderWidth = 567;  // twips
+constexpr char16_t kBoxChecked = 0x2612;
+constexpr char16_t kBoxUnchecked = 0x2610;
+constexpr char16_t kEnSpace = 0x2002;
+// Caps the width of every placeholder of a finished block at maxWidth and at the room
+// its cell (less the cell margins) or maxWidth leaves beside the paragraph's indents,
+// never below minWidth; the run extensions are rewritten in place.
+void LimitPlaceholderWidths(TBlock& block, u32 maxWidth, i32 minWidth);
 
 }  // namespace qo

@@ -225,8 +225,10 @@ void CImport::FlushCharFormat(u32 kind) {
   FormatRun& run = pendingRun;
   run = FormatRun{};
   u8 runFlags = 0;
-  // No form-field reader sets a placeholder width yet: the special value stays 0.
-  if (kind == flush_kind::kPlaceholder) s.hasPlaceholder = 1;
+  if (kind == flush_kind::kPlaceholder) {
+    run.SetU16(format_run::kSpecialValue, PlaceholderRunWidth());
+    s.hasPlaceholder = 1;
+  }
   if (kind == flush_kind::kNoteReference) runFlags |= run_flag::kNoteReference;
   const bool readingStyles = (importFlags & import_flag::kReadingStyles) != 0;
   run.SetFormatIndex(AddUniqueCharFormat(s.charFormats, rec, readingStyles));

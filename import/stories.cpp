@@ -53,11 +53,16 @@ void CImport::FlushStory() {
   }
   s.DropEmptyRuns();
   BlockList blocks;
+  const bool placeholders = s.hasPlaceholder != 0;
   if (storyKind == kStoryNote || storyKind == kStoryHeaderFooter) {
     if (s.TextLength() > kMaxBlockChars) s.Truncate(kMaxBlockChars);
     WriteStoryBlock(s, blocks, blockContext);
   } else {
     ConvertStoryToBlocks(s, blocks, blockContext);
+  }
+  // A text box's placeholders wait for its width at placement.
+  if (placeholders && storyKind != kStoryTextBoxMain && storyKind != kStoryTextBoxHeaderFooter) {
+    for (auto& b : blocks) LimitPlaceholderWidths(*b, 0x7FFFFFFF, twoPixelsTwips);
   }
   switch (storyKind) {
     case kStoryHeaderFooter:
@@ -86,11 +91,13 @@ void CImport::ResetStoryFormatting() {
 }
 
 void CImport::AppendStoryChar(char16_t ch, u32 flushKind) {
+  InsertFormFieldPlaceholder();
   story->text.push_back(ch);
   if (flushKind != kFlushNone) FlushCharFormat(flushKind);
 }
 
 void CImport::AppendObjectAnchor() {
+  InsertFormFieldPlaceholder();
   story->text.push_back(host_char::kPending);
   ++story->specialCount;
   FlushCharFormat(kFlushText);
