@@ -748,8 +748,6 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   // PAGE and NUMPAGES: whether a page field may be made here; the pending run closed.
   bool BeginPageField();
   void AddPageField(u8 kind, u32 value);
-  // A kept content control's rule for a current field (none is kept yet: false).
-  bool EndKeptControlField();
   // A symbol's units (one, or a surrogate pair) written as OutputSymbolChar writes one
   // (symbolchar.cpp).
   void OutputSymbolText(const char16_t* text, i32 count, u32 fontIndex, u32 size, bool checkBox);

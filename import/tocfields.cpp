@@ -327,6 +327,4 @@ u32 CImport::RunAsciiFont() const {
   return f.asciiTheme >= 0 ? ThemeSlotFont(static_cast<u32>(f.asciiTheme)) : f.ascii;
 }
 
-bool CImport::EndKeptControlField() { return false; }
-
 }  // namespace qo
