@@ -21,6 +21,7 @@
 #include "hostdoc/sections.h"
 #include "hostdoc/story.h"
 #include "hostdoc/storyowner.h"
+#include "import/fields.h"
 #include "import/fonts.h"
 #include "import/fontslots.h"
 #include "import/formatrecords.h"
@@ -84,7 +85,8 @@ constexpr u32 kNumberedParagraph = 0x20;
 constexpr u32 kSectionBreak = 0x800;  // bit 11: the paragraph ends a section
 constexpr u32 kCompatibilityA = 0x20000;
 constexpr u32 kCompatibilityB = 0x40000;
-constexpr u32 kTocRange = 0x2000000;
+constexpr u32 kTocEntry = 0x1000000;  // bit 24: inside a table-of-contents entry
+constexpr u32 kTocRange = 0x2000000;  // bit 25: inside a table-of-contents range
 constexpr u32 kUnequalColumns = 0x4000000;
 constexpr u32 kCommentMode = 0x8000000;
 constexpr u32 kAtConstruction = kCompatibilityA | kCompatibilityB;
@@ -190,6 +192,7 @@ struct ImportHooks {
   void* context = nullptr;
   u32 failOnDestroy = 0;  // a result code the destruction raises, 0 none
   FontService* fontService = nullptr;  // the installed fonts; null: the system's
+  u32 firstFieldCounter = 0;  // the field counter every story starts from (0: ids from 1)
 };
 
 // A table pre-scan record.
@@ -304,7 +307,6 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void EndSection(bool last);
   void OnStoryEnd(u32 depth);
   void ImportTextBoxStories(u32 kind, const BlockList& blocks);
-  void ResetFieldState();
   void ClearContentControls();
   u32 CurrentParagraphStyle() const;
   void FinishParagraph();
@@ -609,6 +611,79 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void BeginWorkingBorders(void (CImport::*end)(u32));
   void BeginCellMargins(const CellMargins& from, void (CImport::*end)(u32));
 
+  // ---- fields: records and states (fields.cpp), instructions (fieldinstructions.cpp),
+  // kept fields (keptfields.cpp)
+  void OnFieldChar();
+  void OnFieldCharChild();
+  void OnInstrText();
+  void AppendFieldInstruction(const char16_t* text, i32 count);
+  void OnSimpleField();
+  void OnSimpleFieldChild();
+  // False when the new field is suppressed or sits in its parent's instruction.
+  bool PushFieldRecord(u8 state);
+  // Ends the top field and pops it; nothing when no field is open.
+  void FinishField();
+  // FinishField as the end handler of w:fldSimple and w:hyperlink.
+  void EndFieldElement(u32 depth);
+  // Opens a host field and returns its id; 0 (and no field opens) when the story has
+  // handed out id 65535 already, so the caller leaves the result plain text.
+  u32 BeginField(u8 kind, u8 flagByte);
+  // The same, with pendingEntry cleared and given the id and kind.
+  u32 BeginFieldWithResult(u8 kind, u8 flagByte);
+  void EndField(u32 mode);  // end_field_mode bits
+  void EndFieldById(u32 id, bool dropEmpty);
+  void ResetFieldState();
+  void AdoptFieldAtText();
+  // At a story's end: open fields are discarded, what their runs carry stays.
+  void DiscardOpenFields();
+  void InterpretFieldInstruction();
+  bool IsFieldTypeKept(u32 type) const;
+  void LoadKeptFieldTypes();
+  // The kept-field text into fieldData and its entry added to the story.
+  void SerializeKeptField(u32 type, const std::u16string& arguments);
+  FieldRecord* TopField() const { return fieldStack.top; }
+  FieldStack fieldStack;
+  // The current host field.
+  u32 fieldId = 0;  // 0: none
+  u8 fieldKind = 0;
+  u8 fieldFlagByte = 0;
+  u8 runAttrA = 0;  // each run's first field byte
+  u8 runAttrB = 0;  // each run's field byte (60 for form fields)
+  u32 runAttrC = 0;  // each run's field value
+  u32 outerFieldType = 0;  // the last type interpreted while no host field was current
+  FieldDataEntry pendingEntry;
+  u32 fieldStateFlags = 0;  // field_state_flag bits
+  u32 fieldCounter = 0;  // the last id handed out in the story
+  u32 deferredFieldId = 0;  // a text form field whose ending waits, 0 none
+  std::u16string fieldData;  // the data of the kept or form field being made
+  std::array<bool, kFieldTypeCount> keptFieldTypes{};
+
+  // ---- field type routines of the link, table-of-contents, page and symbol readers
+  // (stand-ins in linkstandins.cpp until those readers exist: no link, no range, no
+  // page field, no symbol)
+  bool ImportHyperlinkField(const std::u16string& arguments);  // true: a link field was made
+  bool ImportGotoButton(const std::u16string& arguments);
+  void ImportTocField(const std::u16string& arguments);
+  void EndTocField();  // a TOC field at depth 1 of the main story ends
+  void ImportPageCountField(u8 formatCode);
+  void ImportPageNumberField(u8 formatCode, bool takeAlignment, bool firstPageOne);
+  void ImportSymbolField(const std::u16string& arguments);
+
+  // ---- form-field routines (stand-ins in formstandins.cpp until the form-field reader
+  // exists: w:ffData skipped, no form field made)
+  void OnFormFieldData();  // w:ffData under a begin mark
+  void ResetFormFieldData();
+  void BeginCheckBoxField();
+  void BeginDropDownField();
+  void BeginTextInputField();
+  void EndCheckBoxField();
+  void EndDropDownField(bool fromContentControl);
+  void EndTextInputField(bool fromContentControl);
+  void EndDateInputField();
+  void EndDeferredField(bool clearLast, u32 from, u32 to);
+  // The form-field attribute text appended to fieldData (kept types 70, 71, 83).
+  void SerializeFormFieldData(u32 type);
+
   // ---- IStoryOwner
   u32 CurrentStoryKind() const override { return storyKind; }
   CStringTable& BookmarkNames() override { return bookmarkNames; }
@@ -676,9 +751,6 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   FormatRun pendingRun;
   CellFormatRecord defaultCellFormat;
   u32 tableNesting = 0;
-  u32 fieldDepth = 0;
-  u32 fieldCounter = 0;
-  i32 fieldPosition = -1;
   u32 currentSlotState = 0;
   u8 currentSlot = 255;
 

@@ -200,7 +200,7 @@ void CImport::ReadRunLanguages() {
 void CImport::FlushCharFormat(u32 kind) {
   StoryBuilder& s = *story;
   if (s.TextLength() == s.flushPosition) {
-    const bool force = kind == flush_kind::kAlways && (fieldDepth != 0 || (s.text.empty() && s.runs.empty()));
+    const bool force = kind == flush_kind::kAlways && (fieldStack.depth != 0 || (s.text.empty() && s.runs.empty()));
     if (!force) return;
   }
   if (importFlags & import_flag::kClosingMarkWritten) return;

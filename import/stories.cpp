@@ -25,6 +25,7 @@ bool CImport::CloseStory() {
   const bool hadText = story && story->TextLength() != 0;
   if (hadText) FlushStory();
   importFlags &= ~import_flag::kClosingMarkWritten;
+  DiscardOpenFields();
   ResetFieldState();
   fieldCounter = 0;
   ClearContentControls();
@@ -102,7 +103,7 @@ void CImport::AppendControlChar(char16_t ch) {
 bool CImport::CanOutputText() {
   if (charFormat.Hidden()) return false;
   // No field is read yet: text outside fields is always shown.
-  return fieldDepth == 0;
+  return fieldStack.depth == 0;
 }
 
 void CImport::AddParagraphToStory() {
@@ -143,7 +144,7 @@ void CImport::EndSection(bool last) {
 }
 
 void CImport::OnStoryEnd(u32) {
-  fieldDepth = 0;
+  DiscardOpenFields();
   if (!(importFlags & import_flag::kClosingMarkWritten)) {
     ResetParagraphBorder(pendingParagraphFormat);
     ResetParagraphExtension(pendingParagraphFormat);
@@ -159,11 +160,6 @@ void CImport::OnStoryEnd(u32) {
 // Text boxes are kept by the drawing import; until it exists no object of a block holds
 // a text box's markup, and there is nothing to import.
 void CImport::ImportTextBoxStories(u32, const BlockList&) {}
-
-void CImport::ResetFieldState() {
-  fieldDepth = 0;
-  fieldPosition = -1;
-}
 
 void CImport::ClearContentControls() {}
 
