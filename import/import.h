@@ -13,6 +13,7 @@
 #include "foundation/stringtable.h"
 #include "foundation/strings.h"
 #include "foundation/vocabulary/builtinstyles.h"
+#include "foundation/vocabulary/formfielddata.h"
 #include "hostdoc/assembly.h"
 #include "hostdoc/blockwriter.h"
 #include "hostdoc/borders.h"
@@ -684,6 +685,14 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   // The form-field attribute text appended to fieldData (kept types 70, 71, 83).
   void SerializeFormFieldData(u32 type);
 
+  // ---- form fields (formfields.cpp; the date parser in dateinput.cpp)
+  // Readers of w:ffData and its w:checkBox, w:ddList and w:textInput into formField.
+  void OnFormFieldDataChild();
+  void OnCheckBoxChild();
+  void OnDropDownChild();
+  void OnTextInputChild();
+  FormFieldData formField;
+
   // ---- IStoryOwner
   u32 CurrentStoryKind() const override { return storyKind; }
   CStringTable& BookmarkNames() override { return bookmarkNames; }
@@ -873,5 +882,18 @@ void ResetParaFormat(ParaFormat& format);
 // A style record's 14 stops {kind, position} and packed leaders from a paragraph
 // format's; all unused when nothing was written.
 void CopyTabStopsToStyleRecord(u8* styleRecord, const ParagraphFormatRecord& format, bool anyWritten);
+
+// ---- form fields (formfields.cpp)
+// The field types of the legacy form fields.
+constexpr u32 kFormTextFieldType = 70;
+constexpr u32 kFormCheckBoxFieldType = 71;
+constexpr u32 kFormDropDownFieldType = 83;
+// Appends ` w:name="value"`, a double quote in the value written as "&quot;" and an
+// ampersand as "&amp;" where it would otherwise start a character reference, then
+// U+0000 when end is set.
+void AppendXmlAttribute(std::u16string& out, std::u16string_view name, std::u16string_view value, bool end);
+// The attribute text of a kept form field of type 70, 71 or 83: one item per property
+// ("w:element w:val=..."), each ended by U+0000.
+void AppendFormFieldAttributeText(std::u16string& out, const FormFieldData& f, u32 type);
 
 }  // namespace qo
