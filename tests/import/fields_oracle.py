@@ -3,8 +3,9 @@
 host, read straight from its XML by rules of its own, compared with what `zvdocx dump`
 prints after the import with several option words.
 
-usage: fields_oracle.py ZVDOCX FILE_OR_FOLDER...
+usage: fields_oracle.py [--checks=NAME,...] ZVDOCX FILE_OR_FOLDER...
        fields_oracle.py --selftest
+  (checks: clean, text, keep, links, kept, bookmarks, margins; all by default)
 
 The XML side (either namespace). A story (the main document, or one header or footer
 part the main document's relationships name) is read in document order through the text
@@ -1044,120 +1045,157 @@ def add_totals(into, one):
             into[key] += value
 
 
-def check(tool, path, waiting, totals):
-    """The result lines of one document; its counts go to totals."""
+CHECKS = ("clean", "text", "keep", "links", "kept", "bookmarks", "margins")
+
+
+class Fault(Exception):
+    pass
+
+
+class Dumps:
+    """The tool's dumps of one document, each made once; a crash, a sanitizer report, an
+    unexpected code or verifier findings raise Fault with the FAIL line."""
+
+    def __init__(self, tool, path, expected_code):
+        self.tool, self.path, self.expected_code = tool, path, expected_code
+        self.made = {}
+
+    def get(self, flags=0, text=False):
+        if (flags, text) not in self.made:
+            status, out, fault = run_dump(self.tool, self.path, flags, text)
+            how = " with flags %X" % flags if flags else ""
+            if fault:
+                raise Fault(fault + how)
+            if status == 16:
+                raise Fault("FAIL %s verifier findings%s" % (os.path.basename(self.path), how))
+            if status != self.expected_code:
+                raise Fault("FAIL %s code %d (expected %d)%s" % (os.path.basename(self.path), status,
+                                                                 self.expected_code, how))
+            self.made[(flags, text)] = out
+        return self.made[(flags, text)]
+
+
+def check_text(package, dumps, waiting, totals):
+    story, want = read_main(package, 0)
+    got = [l for l in (fold(x) for x in dumps.get(text=True).split("\n")) if l]
+    featured = bool({word_name(e) for e in package.root.iter()} &
+                    {"fldChar", "fldSimple", "instrText", "hyperlink", "bookmarkStart"})
+    if story.left_out:
+        totals["left out"] += 1
+        return None
+    if "text" in waiting and featured:
+        return None
+    totals["text"][1] += 1
+    totals["featured"][1] += featured
+    diff = first_difference(want, got)
+    if diff is None:
+        totals["text"][0] += 1
+        totals["featured"][0] += featured
+    elif featured:
+        return "text: " + diff
+    else:
+        totals["unfeatured mismatches"].append(os.path.basename(dumps.path))
+    return None
+
+
+def check_keep(package, dumps, waiting, totals):
+    plain, kept = dumps.get(text=True), dumps.get(KEEP_FIELDS, text=True)
+    totals["keep"][1] += 1
+    if kept == plain:
+        totals["keep"][0] += 1
+        return None
+    return "keep-fields text: " + first_difference(plain.split("\n"), kept.split("\n"))
+
+
+def check_fields(key, flags):
+    """The main story's host fields with one option word."""
+    def run(package, dumps, waiting, totals):
+        want = expected_fields(read_main(package, flags)[0])
+        got = host_fields(read_host(dumps.get(flags))[0])
+        if key == "kept":  # a kept field without result text may have no run of its own
+            want = [f for f in want if f[0] != 7 or f[2]]
+            got = [f for f in got if f[0] != 7 or f[2]]
+        if not want and not got:
+            return None
+        totals[key][1] += 1
+        totals[key + " fields"] += len(want)
+        diff = first_difference(want, got)
+        if diff is None:
+            totals[key][0] += 1
+            return None
+        return "%s (flags %X): %s" % (key, flags, diff)
+    return run
+
+
+def check_bookmarks(package, dumps, waiting, totals):
+    want = read_main(package, 0)[0].bookmark_names()
+    problems = []
+    for flags in (0, BOOKMARK_RANGES) if "flags" not in waiting else (0,):
+        main, _, doc_names = read_host(dumps.get(flags))
+        got = sorted(doc_names + [n for b in main for n in b.names])
+        if not want and not got:
+            continue
+        totals["bookmarks"][1] += 1
+        totals["bookmark names"] += len(want)
+        diff = first_difference(want, got)
+        if diff is None:
+            totals["bookmarks"][0] += 1
+        else:
+            problems.append("bookmarks (flags %X): %s" % (flags, diff))
+    return "; ".join(problems) or None
+
+
+def check_margins(package, dumps, waiting, totals):
+    """Each header and footer block is a part's text with as many kind-3 fields as the
+    part has PAGE fields (an empty block without fields stands for a missing part)."""
+    parts = [(s.page_fields.count(3), lines) for s, lines in read_margins(package)]
+    blocks = [(b, host_paragraphs(b), sum(1 for _, k, _, _ in b.field_data if k == 3))
+              for b in read_host(dumps.get())[1]]
+    if not any(n for n, _ in parts) and not any(n for _, _, n in blocks):
+        return None
+    totals["margins"][1] += 1
+    totals["page fields"] += sum(n for n, _ in parts)
+    for block, lines, count in blocks:
+        if (lines or count) and not any(count == n and lines == l for n, l in parts):
+            return "margins: %s %r with %d kind-3 fields is no part's text %r" % (
+                block.label, lines[:3], count, [(n, l[:3]) for n, l in parts])
+    if not any(n for _, _, n in blocks):
+        return "margins: no header or footer holds a kind-3 field"
+    totals["margins"][0] += 1
+    return None
+
+
+CHECK_RUNS = {"text": check_text, "keep": check_keep, "links": check_fields("links", LINK_FIELDS),
+              "kept": check_fields("kept", KEEP_FIELDS), "bookmarks": check_bookmarks, "margins": check_margins}
+
+
+def check(tool, path, checks, waiting, totals):
+    """The result lines of one document for the checks named; its counts go to totals."""
     name = os.path.basename(path)
     try:
         oracle.oracle_paragraphs(path)
         expected_code = 0
     except oracle.Damage as d:
         expected_code = d.code
-    words = [0] + ([] if "flags" in waiting else list(FLAG_WORDS))
-    dumps = {}
-    for flags in words:
-        status, out, fault = run_dump(tool, path, flags)
-        if fault:
-            return [fault + (" (flags %X)" % flags if flags else "")]
-        if status != expected_code and not (expected_code == 0 and status == 16):
-            return ["FAIL %s code %d (expected %d)%s" % (name, status, expected_code,
-                                                         " with flags %X" % flags if flags else "")]
-        if status == 16:
-            return ["FAIL %s verifier findings%s" % (name, " with flags %X" % flags if flags else "")]
-        dumps[flags] = out
-    totals["clean"] += 1
-    if expected_code != 0:
-        return ["OK %s code %d" % (name, expected_code)]
-    package = Package(path)
+    dumps = Dumps(tool, path, expected_code)
     problems = []
-
-    # The main text, by the oracle and in keep-fields mode.
-    story, want = read_main(package, 0)
-    _, got_text, fault = run_dump(tool, path, text=True)
-    got = [l for l in (fold(x) for x in got_text.split("\n")) if l]
-    main_names = {word_name(e) for e in package.root.iter()}
-    featured = bool(main_names & {"fldChar", "fldSimple", "instrText", "hyperlink", "bookmarkStart"})
-    if story.left_out:
-        totals["left out"] += 1
-    elif "text" not in waiting or not featured:
-        totals["text"][1] += 1
-        totals["featured"][1] += featured
-        diff = first_difference(want, got)
-        if diff is None:
-            totals["text"][0] += 1
-            totals["featured"][0] += featured
-        elif featured:
-            problems.append("text: " + diff)
-        else:
-            totals["unfeatured mismatches"].append(name)
-    if "keep" not in waiting and "flags" not in waiting:
-        _, kept_text, _ = run_dump(tool, path, KEEP_FIELDS, text=True)
-        totals["keep"][1] += 1
-        if kept_text == got_text:
-            totals["keep"][0] += 1
-        else:
-            problems.append("keep-fields text: " + first_difference(
-                [fold(x) for x in got_text.split("\n")], [fold(x) for x in kept_text.split("\n")]))
-
-    # Host fields of the main story with bit 10 alone and with bit 19 alone.
-    for key, flags in (("links", LINK_FIELDS), ("kept", KEEP_FIELDS)):
-        if key in waiting:
-            continue
-        story_f, _ = read_main(package, flags)
-        want_f = expected_fields(story_f)
-        got_f = host_fields(read_host(dumps[flags])[0])
-        if key == "kept":  # a kept field without result text may have no run of its own
-            want_f = [f for f in want_f if f[0] != 7 or f[2]]
-            got_f = [f for f in got_f if f[0] != 7 or f[2]]
-        if not want_f and not got_f:
-            continue
-        totals[key][1] += 1
-        totals[key + " fields"] += len(want_f)
-        diff = first_difference(want_f, got_f)
-        if diff is None:
-            totals[key][0] += 1
-        else:
-            problems.append("%s (flags %X): %s" % (key, flags, diff))
-
-    # Bookmark names of the main story, without and with bit 26.
-    if "bookmarks" not in waiting:
-        want_b = story.bookmark_names()
-        for flags in (0, BOOKMARK_RANGES):
-            if flags not in dumps:
-                continue
-            main, _, doc_names = read_host(dumps[flags])
-            got_b = sorted(doc_names + [n for b in main for n in b.names])
-            if not want_b and not got_b:
-                continue
-            totals["bookmarks"][1] += 1
-            totals["bookmark names"] += len(want_b)
-            diff = first_difference(want_b, got_b)
-            if diff is None:
-                totals["bookmarks"][0] += 1
-            else:
-                problems.append("bookmarks (flags %X): %s" % (flags, diff))
-
-    # Headers and footers with page fields.
-    if "margins" not in waiting:
-        parts = [(s.page_fields.count(3), lines) for s, lines in read_margins(package)]
-        _, margins, _ = read_host(dumps[0])
-        paged = [(b, sum(1 for _, k, _, _ in b.field_data if k == 3)) for b in margins]
-        if any(n for n, _ in parts) or any(n for _, n in paged):
-            totals["margins"][1] += 1
-            totals["page fields"] += sum(n for n, _ in parts)
-            fault = None
-            for block, count in paged:
-                lines = host_paragraphs(block)
-                if not any(count == n and lines == l for n, l in parts):
-                    fault = "%s %r with %d kind-3 fields is no part's text %r" % (
-                        block.label, lines[:3], count, [(n, l[:3]) for n, l in parts])
-                    break
-            if fault is None and not any(n for _, n in paged):
-                fault = "no header or footer holds a kind-3 field"
-            if fault is None:
-                totals["margins"][0] += 1
-            else:
-                problems.append("margins: " + fault)
-
+    try:
+        if "clean" in checks:
+            for flags in (0,) + (() if "flags" in waiting else FLAG_WORDS):
+                dumps.get(flags)
+            totals["clean"] += 1
+        if expected_code != 0:
+            dumps.get()
+            return ["OK %s code %d" % (name, expected_code)]
+        package = Package(path)
+        for c in CHECKS[1:]:
+            # The text check runs for the documents without fields, links or bookmarks meanwhile.
+            if c in checks and (c not in waiting or c == "text"):
+                problem = CHECK_RUNS[c](package, dumps, waiting, totals)
+                if problem:
+                    problems.append(problem)
+    except Fault as f:
+        return [str(f)]
     if problems:
         return ["MISMATCH %s %s" % (name, p) for p in problems]
     return ["OK %s" % name]
@@ -1172,7 +1210,7 @@ def every_file(operands):
             yield operand
 
 
-def run(tool, operands):
+def run(tool, operands, checks):
     import tempfile
     totals = new_totals()
     census = dict.fromkeys(CENSUS_KEYS, 0)
@@ -1190,26 +1228,32 @@ def run(tool, operands):
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
         def one(path):
             counts = new_totals()
-            return check(tool, path, waiting, counts), counts
+            return check(tool, path, checks, waiting, counts), counts
 
         for lines, counts in pool.map(one, paths):
             add_totals(totals, counts)
             for line in lines:
                 print(line, flush=True)
                 failures += line.startswith(("FAIL", "MISMATCH"))
-    print("imported clean %d/%d" % (totals["clean"], len(paths)))
-    print(oracle.rate("text", *totals["text"]) + ", with fields, links or bookmarks %d/%d, left out %d" % (
-        totals["featured"][0], totals["featured"][1], totals["left out"]))
+    rates = {
+        "clean": "imported clean %d/%d" % (totals["clean"], len(paths)),
+        "text": oracle.rate("text", *totals["text"]) + ", with fields, links or bookmarks %d/%d, left out %d" % (
+            totals["featured"][0], totals["featured"][1], totals["left out"]),
+        "keep": oracle.rate("keep-fields text", *totals["keep"]),
+        "links": oracle.rate("links", *totals["links"]) + ", fields %d" % totals["links fields"],
+        "kept": oracle.rate("kept", *totals["kept"]) + ", fields %d" % totals["kept fields"],
+        "bookmarks": oracle.rate("bookmarks", *totals["bookmarks"]) + ", names %d" % totals["bookmark names"],
+        "margins": oracle.rate("margins", *totals["margins"]) + ", page fields %d" % totals["page fields"],
+    }
+    for c in CHECKS:
+        if c in checks:
+            print(rates[c])
     if totals["unfeatured mismatches"]:
         print("text differs, no fields, links or bookmarks: " + ", ".join(sorted(totals["unfeatured mismatches"])))
-    print(oracle.rate("keep-fields text", *totals["keep"]))
-    print(oracle.rate("links", *totals["links"]) + ", fields %d" % totals["links fields"])
-    print(oracle.rate("kept", *totals["kept"]) + ", fields %d" % totals["kept fields"])
-    print(oracle.rate("bookmarks", *totals["bookmarks"]) + ", names %d" % totals["bookmark names"])
-    print(oracle.rate("margins", *totals["margins"]) + ", page fields %d" % totals["page fields"])
     print(census_line(census))
     for check_name, why in sorted(waiting.items()):
-        print("waiting %s (%s)" % (check_name, why))
+        if check_name in checks or check_name == "flags":
+            print("waiting %s (%s)" % (check_name, why))
     return 1 if failures else 0
 
 
@@ -1367,7 +1411,18 @@ def main(argv):
     status = oracle.early_exit(argv, __doc__, selftest)
     if status is not None:
         return status
-    return run(argv[1], argv[2:])
+    checks = CHECKS
+    if argv[1].startswith("--checks="):
+        checks = [c for c in argv[1][len("--checks="):].split(",") if c]
+        unknown = [c for c in checks if c not in CHECKS]
+        if unknown:
+            sys.stderr.write("unknown checks: %s\n" % ", ".join(unknown))
+            return 2
+        argv = argv[:1] + argv[2:]
+        if len(argv) < 3:
+            sys.stderr.write(__doc__)
+            return 2
+    return run(argv[1], argv[2:], checks)
 
 
 if __name__ == "__main__":
