@@ -107,4 +107,21 @@ struct FieldStack {
   FieldRecord* top = nullptr;
 };
 
+// The words of a "\*" switch: main rows {word, host number-format code}, 255 for a
+// word that names no number format (a case or format switch).
+struct FormatWordRow {
+  const char16_t* word;
+  u8 code;
+};
+inline constexpr u32 kFormatWordRows = 54;
+inline constexpr u8 kNotANumberFormat = 255;
+extern const FormatWordRow FormatWordTable[kFormatWordRows];
+
+// The main row of a "\*" word, the word replaced by the row's own spelling; -1 (the
+// word unchanged) when no table knows it.
+i32 ParseNumberFormatSwitch(std::u16string& word);
+// The host number-format code of the first "\*" switch of a field's arguments that
+// names a number format; defaultCode when none does or an unknown word comes first.
+u8 ParseFieldFormatSwitches(const std::u16string& arguments, u8 defaultCode);
+
 }  // namespace qo

@@ -642,13 +642,20 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void LoadKeptFieldTypes();
   // The kept-field text into fieldData and its entry added to the story.
   void SerializeKeptField(u32 type, const std::u16string& arguments);
+  // The current host field's id, kind, flag byte and run attributes onto a run.
+  void StampFieldRun(FormatRun& run) const;
+  // The current field's data entry removed; its id is handed out again when newest.
+  void DropCurrentFieldEntry();
+  void AppendFieldPlaceholder();  // U+0002 closed as a placeholder run
+  // pendingEntry with data (UTF-16, its length in bytes) added to the story.
+  void AddPendingFieldEntry(const std::u16string& data, u32 fieldType);
   FieldRecord* TopField() const { return fieldStack.top; }
   FieldStack fieldStack;
   // The current host field.
   u32 fieldId = 0;  // 0: none
   u8 fieldKind = 0;
   u8 fieldFlagByte = 0;
-  u8 runAttrA = 0;  // each run's first field byte
+  u8 runAttrA = 0;  // each run extension's first field byte (0x08, 0x01 added by the flush)
   u8 runAttrB = 0;  // each run's field byte (60 for form fields)
   u32 runAttrC = 0;  // each run's field value
   u32 outerFieldType = 0;  // the last type interpreted while no host field was current
@@ -657,11 +664,11 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   u32 fieldCounter = 0;  // the last id handed out in the story
   u32 deferredFieldId = 0;  // a text form field whose ending waits, 0 none
   std::u16string fieldData;  // the data of the kept or form field being made
+  std::vector<u8> fieldDataBytes;  // fieldData as the entry's bytes
   std::array<bool, kFieldTypeCount> keptFieldTypes{};
 
   // ---- field type routines of the link, table-of-contents, page and symbol readers
-  // (stand-ins in linkstandins.cpp until those readers exist: no link, no range, no
-  // page field, no symbol)
+  // (hyperlinks.cpp, tocfields.cpp)
   bool ImportHyperlinkField(const std::u16string& arguments);  // true: a link field was made
   bool ImportGotoButton(const std::u16string& arguments);
   void ImportTocField(const std::u16string& arguments);
@@ -692,6 +699,34 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void OnDropDownChild();
   void OnTextInputChild();
   FormFieldData formField;
+
+  // ---- links, table of contents, page numbers, symbols, bookmarks and editable ranges (hyperlinks.cpp, tocfields.cpp, bookmarks.cpp)
+  void OnBookmarkStart();
+  void OnBookmarkEnd();
+  void OnPermStart();
+  void OnPermEnd();
+  // The main story's editable ranges into the document data, at the story's flush.
+  void MoveEditableRangesToDocData();
+  TablePosition tablePosition{};  // refreshed from the current table for each bookmark
+  void OnHyperlink();
+  void MakeHyperlink(FieldRecord& record);
+  // A link target resolved in place against the base locations; false: no link.
+  bool ResolveLinkTarget(std::u16string& target) const;
+  // A host link of the kind with its data; false when no field could open.
+  bool BeginLinkField(u8 kind, const std::u16string& data);
+  // Inside a table-of-contents range: the name becomes the entry's "TOC_" name, and the
+  // bookmark of the old name takes it.
+  void MakeTocBookmarkName(std::u16string& name);
+  // PAGE and NUMPAGES: whether a page field may be made here; the pending run closed.
+  bool BeginPageField();
+  void AddPageField(u8 kind, u32 value);
+  // A kept content control's rule for a current field (none is kept yet: false).
+  bool EndKeptControlField();
+  // A symbol's units (one, or a surrogate pair) written as OutputSymbolChar writes one
+  // (symbolchar.cpp).
+  void OutputSymbolText(const char16_t* text, i32 count, u32 fontIndex, u32 size, bool checkBox);
+  u32 RunAsciiFont() const;  // 0-based font of the character format's ASCII slot
+  u32 tocCounter = 0;  // tables of contents so far, never reset in an import
 
   // ---- IStoryOwner
   u32 CurrentStoryKind() const override { return storyKind; }

@@ -19,6 +19,7 @@ constexpr u32 kFlushAlways = flush_kind::kAlways;
 void CImport::NewStory() {
   story.reset();
   story = std::make_unique<StoryBuilder>(this);
+  fieldCounter = hooks.firstFieldCounter;
 }
 
 bool CImport::CloseStory() {
@@ -38,7 +39,7 @@ bool CImport::CloseStory() {
 void CImport::FlushStory() {
   StoryBuilder& s = *story;
   s.Reset();
-  // No editable range is read yet, so none reaches the document data.
+  MoveEditableRangesToDocData();
   if (!(importFlags & import_flag::kClosingMarkWritten)) {
     if (s.TextLength() != 0 && s.lastParagraphEnd != s.TextLength()) {
       s.text.push_back(host_char::kParagraphEnd);
@@ -102,8 +103,11 @@ void CImport::AppendControlChar(char16_t ch) {
 
 bool CImport::CanOutputText() {
   if (charFormat.Hidden()) return false;
-  // No field is read yet: text outside fields is always shown.
-  return fieldStack.depth == 0;
+  FieldRecord* r = fieldStack.top;
+  if (!r) return true;
+  if (r->state < field_state::kResult) return false;
+  if (r->flags & field_flag::kAdoptAtText) AdoptFieldAtText();
+  return !(r->flags & field_flag::kSuppressed);
 }
 
 void CImport::AddParagraphToStory() {
@@ -144,7 +148,9 @@ void CImport::EndSection(bool last) {
 }
 
 void CImport::OnStoryEnd(u32) {
+  // An open field is dropped; the runs already written keep what they carry.
   DiscardOpenFields();
+  ResetFieldState();
   if (!(importFlags & import_flag::kClosingMarkWritten)) {
     ResetParagraphBorder(pendingParagraphFormat);
     ResetParagraphExtension(pendingParagraphFormat);
