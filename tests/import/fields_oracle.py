@@ -73,6 +73,7 @@ import os
 import posixpath
 import re
 import sys
+import tempfile
 import zipfile
 import xml.etree.ElementTree as ET
 
@@ -192,7 +193,9 @@ class Package:
 
     def __init__(self, path):
         with zipfile.ZipFile(path) as archive:
-            names, self.main, self.root = oracle.main_part(archive)
+            names = oracle.part_lookup(archive)
+            self.main = oracle.main_part_name(archive, names)
+            self.root = ET.fromstring(archive.read(self.main))  # the fields as written
             self.rels = relationships(archive, names, self.main)
             self.margins, self.notes = [], []
             self.part_rels = {}
@@ -808,8 +811,9 @@ MARGIN_BLOCK = re.compile(r"(default|first-page|even-page) (header|footer) block
 TEXT_LINE = re.compile(r'(\d+): "(.*)"$')
 RUN = re.compile(r"run \d+: start (\d+), length (\d+), .*, field (\d+), kind (\d+), flags")
 FIELD_DATA = re.compile(r'field data \d+: field (\d+), kind (\d+), value (\d+), data (\d+) bytes(?:, text "(.*)")?$')
-NAMED = re.compile(r'(?:position \d+: at \d+, u16 at 6 \d+|range \d+: \d+\.\.\d+, flags 0x[0-9A-F]+, color 0x[0-9A-F]+, '
-                   r'value \d+), name (\d+)(?: "(.*?)")?(?:, u16 at 21 \d+)?$')
+NAMED = re.compile(r'(?:position \d+: at \d+, u16 at 6 \d+|'
+                   r'range \d+: \d+\.\.\d+, flags 0x[0-9A-F]+, color 0x[0-9A-F]+, value \d+), '
+                   r'name (\d+)(?: "(.*?)")?(?:, u16 at 21 \d+)?$')
 
 
 class HostBlock:
@@ -1034,7 +1038,8 @@ def probe(tool, scratch):
 def new_totals():
     return {"text": [0, 0], "featured": [0, 0], "keep": [0, 0], "links": [0, 0], "kept": [0, 0],
             "bookmarks": [0, 0], "margins": [0, 0], "clean": 0, "left out": 0, "links fields": 0,
-            "kept fields": 0, "bookmark names": 0, "page fields": 0, "unfeatured mismatches": []}
+            "kept fields": 0, "links kind 7": 0, "kept kind 7": 0, "bookmark names": 0, "page fields": 0,
+            "unfeatured mismatches": []}
 
 
 def add_totals(into, one):
@@ -1119,6 +1124,7 @@ def check_fields(key, flags):
             return None
         totals[key][1] += 1
         totals[key + " fields"] += len(want)
+        totals[key + " kind 7"] += sum(1 for f in want if f[0] == 7)
         diff = first_difference(want, got)
         if diff is None:
             totals[key][0] += 1
@@ -1128,20 +1134,21 @@ def check_fields(key, flags):
 
 
 def check_bookmarks(package, dumps, waiting, totals):
+    """The main story's bookmark names, without and with bit 26 (character ranges)."""
     want = read_main(package, 0)[0].bookmark_names()
-    problems = []
+    problems, seen = [], False
     for flags in (0, BOOKMARK_RANGES) if "flags" not in waiting else (0,):
         main, _, doc_names = read_host(dumps.get(flags))
         got = sorted(doc_names + [n for b in main for n in b.names])
-        if not want and not got:
-            continue
-        totals["bookmarks"][1] += 1
-        totals["bookmark names"] += len(want)
+        seen = seen or bool(want or got)
         diff = first_difference(want, got)
-        if diff is None:
-            totals["bookmarks"][0] += 1
-        else:
+        if diff is not None:
             problems.append("bookmarks (flags %X): %s" % (flags, diff))
+    if not seen:
+        return None
+    totals["bookmarks"][1] += 1
+    totals["bookmark names"] += len(want)
+    totals["bookmarks"][0] += not problems
     return "; ".join(problems) or None
 
 
@@ -1211,7 +1218,6 @@ def every_file(operands):
 
 
 def run(tool, operands, checks):
-    import tempfile
     totals = new_totals()
     census = dict.fromkeys(CENSUS_KEYS, 0)
     paths = list(oracle.documents(operands))
@@ -1241,7 +1247,8 @@ def run(tool, operands, checks):
             totals["featured"][0], totals["featured"][1], totals["left out"]),
         "keep": oracle.rate("keep-fields text", *totals["keep"]),
         "links": oracle.rate("links", *totals["links"]) + ", fields %d" % totals["links fields"],
-        "kept": oracle.rate("kept", *totals["kept"]) + ", fields %d" % totals["kept fields"],
+        "kept": oracle.rate("kept", *totals["kept"]) + ", fields %d, kind 7 %d" % (totals["kept fields"],
+                                                                                    totals["kept kind 7"]),
         "bookmarks": oracle.rate("bookmarks", *totals["bookmarks"]) + ", names %d" % totals["bookmark names"],
         "margins": oracle.rate("margins", *totals["margins"]) + ", page fields %d" % totals["page fields"],
     }
