@@ -728,13 +728,6 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   std::vector<u32> formResultEnds;   // cell ends met inside the result, increasing
   char16_t boxChecked = 0, boxUnchecked = 0;
 
-  // ---- form fields (formfields.cpp; the date parser in dateinput.cpp)
-  // Readers of w:ffData and its w:checkBox, w:ddList and w:textInput into formField.
-  void OnFormFieldDataChild();
-  void OnCheckBoxChild();
-  void OnDropDownChild();
-  void OnTextInputChild();
-  FormFieldData formField;
 
   // ---- links, table of contents, page numbers, symbols, bookmarks and editable ranges (hyperlinks.cpp, tocfields.cpp, bookmarks.cpp)
   void OnBookmarkStart();
