@@ -1,8 +1,9 @@
-// What both benchmarks need: the few ZIP records they read for their floors (a plain
-// ZIP, no ZIP64, no comment, every length checked against the end), the timing and the
-// package file. Each program defines Die.
+// What the benchmarks need: the few ZIP records they read for their floors (a plain
+// ZIP, no ZIP64, no comment, every length checked against the end), the import's floor
+// and the import itself, the timing and the package file. Each program defines Die.
 #pragma once
 
+#include <expat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "zvdocx.h"
 
 namespace zvbench {
 
@@ -97,6 +100,50 @@ inline double Best(int rounds, const std::function<void()>& run) {
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   return best;
+}
+
+inline void XMLCALL OnStart(void*, const XML_Char*, const XML_Char**) {}
+inline void XMLCALL OnEnd(void*, const XML_Char*) {}
+inline void XMLCALL OnText(void*, const XML_Char*, int) {}
+
+// Expat as the import runs it (namespaces resolved), with empty handlers.
+inline void ParseEmpty(const std::vector<uint8_t>& xml, const std::string& name) {
+  XML_Parser p = XML_ParserCreateNS(nullptr, '\x01');
+  XML_SetElementHandler(p, OnStart, OnEnd);
+  XML_SetCharacterDataHandler(p, OnText);
+  const bool ok = XML_Parse(p, reinterpret_cast<const char*>(xml.data()), static_cast<int>(xml.size()), 1) ==
+                  XML_STATUS_OK;
+  XML_ParserFree(p);
+  if (!ok) Die("part " + name + " is not well-formed");
+}
+
+// The import's floor: every entry inflated once, every XML part parsed once and the
+// main document `mainParses` times.
+inline void Floor(const std::vector<uint8_t>& zip, int mainParses) {
+  for (const Entry& e : ListEntries(zip)) {
+    const std::vector<uint8_t> bytes = Inflate(e);
+    if (!IsXml(e.name)) continue;
+    const int parses = e.name == "word/document.xml" ? mainParses : 1;
+    for (int i = 0; i < parses; ++i) ParseEmpty(bytes, e.name);
+  }
+}
+
+// One import through ZV_Import with the given option word, its result freed.
+inline void ImportAndFree(const std::vector<uint8_t>& zip, uint32_t options = 0) {
+  ZV_HGLOBAL block = ZV_GlobalAlloc(ZV_GMEM_MOVEABLE, zip.size());
+  if (block == nullptr) Die("no memory for the package");
+  std::memcpy(ZV_GlobalLock(block), zip.data(), zip.size());
+  ZV_GlobalUnlock(block);
+  std::vector<uint8_t> settings(ZV_FILTER_SETTINGS_SIZE, 0);
+  settings[ZV_FS_VERSION_OFFSET] = ZV_HOST_FORMAT_VERSION & 0xFF;
+  settings[ZV_FS_VERSION_OFFSET + 1] = ZV_HOST_FORMAT_VERSION >> 8;
+  for (unsigned i = 0; i < 4; ++i) settings[ZV_FS_OPTIONS_OFFSET + i] = static_cast<uint8_t>(options >> (8 * i));
+  uint64_t cell = ZV_HOST_FORMAT_VERSION;
+  const unsigned code =
+      ZV_Import(block, ZV_INVALID_HANDLE, nullptr, &cell, reinterpret_cast<FilterSettings*>(settings.data()), nullptr);
+  ZV_GlobalFree(block);
+  if (code != ZV_OK) Die("the import failed with result " + std::to_string(code));
+  ZV_GlobalFree(reinterpret_cast<ZV_HGLOBAL>(static_cast<uintptr_t>(cell)));
 }
 
 inline std::vector<uint8_t> ReadPackage(const std::string& path) {

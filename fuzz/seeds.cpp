@@ -1,6 +1,7 @@
 // Writes small valid inputs for the fuzz targets whose formats the library writes
 // itself: host documents and blocks (also as whole documents for the export), document
-// data, property lists, permission strings, compound files and a font name table.
+// data, property lists, permission strings, compound files and a font name table; and
+// field instructions with w:ffData for the one-field target.
 // Usage: zv_fuzz_seeds DIR
 #include <cstdio>
 #include <filesystem>
@@ -156,6 +157,39 @@ void ExportSeeds(const fs::path& dir) {
   Put(dir, "record", fx::MakeDoc(withRecord));
 }
 
+// The one-field target's input: its shape byte, the instruction, U+0001, the w:ffData
+// content (fields_fuzz.cpp states the shape bits).
+struct FieldSeed {
+  const char* name;
+  u8 shape;
+  const char* instruction;
+  const char* ffData;
+};
+constexpr FieldSeed kFieldSeeds[] = {
+    {"page-roman", 0x03, "PAGE \\* ROMAN", ""},
+    {"numpages", 0x03, "NUMPAGES \\* Arabic", ""},
+    {"hyperlink", 0x24, "HYPERLINK \"http://example.com/a b\" \\l \"x\" \\o \"tip\"", ""},
+    {"hyperlink-local", 0x20, "HYPERLINK \\l \"_Toc1\"", ""},
+    {"toc", 0x04, "TOC \\o \"1-3\" \\h \\z \\u", ""},
+    {"symbol", 0x00, "SYMBOL 0x1F600 \\u", ""},
+    {"symbol-font", 0x02, "SYMBOL 61472 \\f \"Wingdings\" \\s 12", ""},
+    {"set", 0x10, "SET x 5", ""},
+    {"formula", 0x10, " = 1 + 1 \\# \"0.00\"", ""},
+    {"ref", 0x10, "REF _Ref1 \\h \\* MERGEFORMAT \\#", ""},
+    {"unknown", 0x10, "bookmark", ""},
+    {"kept-include", 0x10, "INCLUDETEXT \"file:///etc/passwd\" \\* roman", ""},
+    {"eq", 0x01, "EQ \\a \\al (a,b)", ""},
+    {"gotobutton", 0x08, "GOTOBUTTON _Toc2 Press", ""},
+    {"checkbox", 0x00, "FORMCHECKBOX", "<w:name w:val=\"Check1\"/><w:enabled/><w:checkBox><w:size w:val=\"20\"/>"
+                                    "<w:default w:val=\"1\"/></w:checkBox>"},
+    {"dropdown", 0x10, "FORMDROPDOWN", "<w:name w:val=\"Drop\"/><w:ddList><w:result w:val=\"1\"/>"
+                                     "<w:listEntry w:val=\"one\"/><w:listEntry w:val=\"two\"/></w:ddList>"},
+    {"textinput", 0x0C, "FORMTEXT", "<w:name w:val=\"Text1\"/><w:textInput><w:maxLength w:val=\"-5\"/>"
+                                  "<w:default w:val=\"x\"/></w:textInput>"},
+    {"dateinput", 0x50, "FORMTEXT", "<w:textInput><w:type w:val=\"date\"/><w:default w:val=\"2024-02-29\"/>"
+                                  "<w:format w:val=\"d MMMM yyyy\"/></w:textInput>"},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,5 +257,10 @@ int main(int argc, char** argv) {
 
   Put(root / "fontname", "table", FontNameTable(), {0x09, 0x04});
   Put(root / "fontname", "german", FontNameTable(), {0x07, 0x04});
+
+  for (const FieldSeed& f : kFieldSeeds) {
+    std::string input = std::string(f.instruction) + '\x01' + f.ffData;
+    Put(root / "fields", f.name, Bytes(input.begin(), input.end()), {f.shape});
+  }
   return 0;
 }

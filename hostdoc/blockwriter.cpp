@@ -250,12 +250,8 @@ void WriteStoryBlock(StoryBuilder& s, BlockList& blocks, const BlockWriteContext
     out.U16(s.permissions.size());
     for (size_t i = 0; i < s.permissions.size(); ++i) {
       u8* p = out.Take(block_char_range::kSize);
-      StoreU32(p + block_char_range::kStart, s.permissions[i]->start);
-      StoreU32(p + block_char_range::kEnd, s.permissions[i]->end);
-      StoreU16(p + block_char_range::kFlags, kRangeFlags);
-      StoreU32(p + block_char_range::kColor, kRangeColor);
-      p[block_char_range::kValue] = kRangeValue;
-      StoreU16(p + block_char_range::kNameIndex, Narrow16(names.permissions[i]));
+      const CharRange r = MakePermissionRange(*s.permissions[i], Narrow16(names.permissions[i]));
+      std::memcpy(p, r.data(), block_char_range::kSize);
     }
   }
   if (f & kRangeRecords) {

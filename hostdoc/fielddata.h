@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/buffers.h"
+#include "foundation/vocabulary/fieldnames.h"
 #include "hostdoc/formats.h"
 #include "platform/winapi.h"
 
@@ -22,11 +23,6 @@ struct FieldDataEntry {
   const u8* data = nullptr;
   u32 copyLength = 0;
 };
-
-// True for the field kinds whose data record is looked up: 1-9, 14, 15 and 17.
-constexpr bool IsFieldKindWithData(u8 kind) {
-  return (kind >= 1 && kind <= 9) || kind == 14 || kind == 15 || kind == 17;
-}
 
 class FieldDataList {
  public:

@@ -24,6 +24,17 @@ CharRange MakeCharRange(u32 start, u32 end, u32 name) {
 
 std::shared_ptr<RangePermData> MakeRangePermData() { return std::make_shared<RangePermData>(); }
 
+CharRange MakePermissionRange(const RangePermData& range, u32 nameIndex) {
+  CharRange r;
+  r.SetU32(block_char_range::kStart, range.start);
+  r.SetU32(block_char_range::kEnd, range.end);
+  r.SetU16(block_char_range::kFlags, 0x0408);
+  r.SetU32(block_char_range::kColor, 0x0000FF00);
+  r.SetU8(block_char_range::kValue, 60);
+  r.SetU16(block_char_range::kNameIndex, nameIndex);
+  return r;
+}
+
 namespace {
 using namespace position_record;
 constexpr u32 kUnusable = kInvalid | kConsumed;
@@ -119,7 +130,8 @@ void StoryBuilder::ConvertBookmarks() {
       b.SetU32(kPrefixLength, 0);
       b.SetFlags(b.Flags() | kPrefixOnly);
     }
-    if (!(b.Flags() & kNotARange) && InsertCharRange(MakeCharRange(b.Start(), b.End(), b.Name()))) {
+    // A name that was only a generated prefix has nothing to name: never a range.
+    if (!(b.Flags() & (kNotARange | kPrefixOnly)) && InsertCharRange(MakeCharRange(b.Start(), b.End(), b.Name()))) {
       bookmarks.erase(bookmarks.begin() + static_cast<std::ptrdiff_t>(i));
       continue;
     }

@@ -108,6 +108,9 @@ constexpr u32 kNoEditor = 0xFFFFFFFF;
 constexpr u32 kWaitingStart = 0xFFFFFFFF;
 
 std::shared_ptr<RangePermData> MakeRangePermData();
+// The 37-byte form an editable range takes in a block and in the document data, with
+// nameIndex the number of its editor's name there (0 everyone).
+CharRange MakePermissionRange(const RangePermData& range, u32 nameIndex);
 
 struct PendingNamePair {
   u32 oldName = 0;  // story rangeNames

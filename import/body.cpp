@@ -1,8 +1,8 @@
 // The content pass of a story: w:document down to the characters of w:t. Containers
-// whose readers come later pass their children on (content controls, insertions,
-// hyperlinks, simple fields) and tables go to the table walk; deleted text, fields'
-// instructions, markers and drawings are skipped with their subtrees, so no deleted
-// text becomes live text.
+// whose readers come later pass their children on (content controls, insertions),
+// fields and hyperlinks go to the field readers, bookmarks and editable ranges to
+// theirs and tables to the table walk; deleted text and drawings are skipped with their
+// subtrees, so no deleted text becomes live text.
 #include "foundation/errors.h"
 #include "import/import.h"
 #include "import/tablemodel.h"
@@ -273,6 +273,16 @@ void CImport::OnInlineContainer() {
       InstallChildHandlers(AsChildHandler(&CImport::OnInlineContainer), AsEndHandler(&CImport::OnDirectionEnd));
       return;
     }
+    if (row == Row(u"fldSimple")) {
+      eventFlags |= kEventConsumed;
+      OnSimpleField();
+      return;
+    }
+    if (row == Row(u"hyperlink")) {
+      eventFlags |= kEventConsumed;
+      OnHyperlink();
+      return;
+    }
     if (PassContainerOn(false)) return;
   }
   OnRevisionMarker();
@@ -285,13 +295,34 @@ void CImport::OnDirectionEnd(u32 atDepth) {
 }
 
 // Deletions and moves away are never read: their text must not become live text.
-// Range markers, permissions and proofing marks are skipped.
+// Proofing marks are skipped; in comment mode the markers are too.
 void CImport::OnRevisionMarker() {
+  const ElementFrame& f = CurrentFrame();
+  if (IsWord(f) && (f.elementRow == Row(u"permStart") || f.elementRow == Row(u"permEnd"))) {
+    eventFlags |= kEventConsumed;
+    if (InCommentMode()) return;
+    if (f.elementRow == Row(u"permStart")) {
+      OnPermStart();
+    } else {
+      OnPermEnd();
+    }
+    return;
+  }
   eventFlags |= kEventPassedOn;
   OnRangeMarker();
 }
 
-void CImport::OnRangeMarker() {}
+void CImport::OnRangeMarker() {
+  const ElementFrame& f = CurrentFrame();
+  if (!IsWord(f) || (f.elementRow != Row(u"bookmarkStart") && f.elementRow != Row(u"bookmarkEnd"))) return;
+  eventFlags |= kEventConsumed;
+  if (InCommentMode()) return;
+  if (f.elementRow == Row(u"bookmarkStart")) {
+    OnBookmarkStart();
+  } else {
+    OnBookmarkEnd();
+  }
+}
 
 // ---- runs
 
@@ -331,14 +362,21 @@ void CImport::OnRunChild() {
     if (ch != 0 && !font.empty()) OutputSymbolChar(static_cast<char16_t>(ch), fontList.FindOrAddFont(font), 0, false);
   } else if (row == Row(u"footnoteRef")) {
     story->MarkLeadingText();
+  } else if (row == Row(u"fldChar")) {
+    OnFieldChar();
+  } else if (row == Row(u"instrText") || row == Row(u"delInstrText")) {
+    OnInstrText();
+  } else if (row == Row(u"pgNum")) {
+    ImportPageNumberField(0, false, true);
   }
-  // Everything else (fields, notes, drawings, objects, w:delText ...) is skipped.
+  // Everything else (notes, drawings, objects, w:delText ...) is skipped.
 }
 
 void CImport::OnRunPropEnd(u32) { SelectFontForChar(1); }
 
 void CImport::OutputText(const char16_t* text, i32 count) {
   if (count <= 0 || !CanOutputText()) return;
+  InsertFormFieldPlaceholder();
   std::u16string& out = story->text;
   // Nothing but the choices changes the run or the selection within one text: once an
   // ASCII character settled the selection, the ASCII characters after it keep it and

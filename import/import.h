@@ -13,6 +13,7 @@
 #include "foundation/stringtable.h"
 #include "foundation/strings.h"
 #include "foundation/vocabulary/builtinstyles.h"
+#include "foundation/vocabulary/formfielddata.h"
 #include "hostdoc/assembly.h"
 #include "hostdoc/blockwriter.h"
 #include "hostdoc/borders.h"
@@ -21,6 +22,7 @@
 #include "hostdoc/sections.h"
 #include "hostdoc/story.h"
 #include "hostdoc/storyowner.h"
+#include "import/fields.h"
 #include "import/fonts.h"
 #include "import/fontslots.h"
 #include "import/formatrecords.h"
@@ -84,7 +86,8 @@ constexpr u32 kNumberedParagraph = 0x20;
 constexpr u32 kSectionBreak = 0x800;  // bit 11: the paragraph ends a section
 constexpr u32 kCompatibilityA = 0x20000;
 constexpr u32 kCompatibilityB = 0x40000;
-constexpr u32 kTocRange = 0x2000000;
+constexpr u32 kTocEntry = 0x1000000;  // bit 24: inside a table-of-contents entry
+constexpr u32 kTocRange = 0x2000000;  // bit 25: inside a table-of-contents range
 constexpr u32 kUnequalColumns = 0x4000000;
 constexpr u32 kCommentMode = 0x8000000;
 constexpr u32 kAtConstruction = kCompatibilityA | kCompatibilityB;
@@ -190,6 +193,7 @@ struct ImportHooks {
   void* context = nullptr;
   u32 failOnDestroy = 0;  // a result code the destruction raises, 0 none
   FontService* fontService = nullptr;  // the installed fonts; null: the system's
+  u32 firstFieldCounter = 0;  // the field counter every story starts from (0: ids from 1)
 };
 
 // A table pre-scan record.
@@ -304,7 +308,6 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void EndSection(bool last);
   void OnStoryEnd(u32 depth);
   void ImportTextBoxStories(u32 kind, const BlockList& blocks);
-  void ResetFieldState();
   void ClearContentControls();
   u32 CurrentParagraphStyle() const;
   void FinishParagraph();
@@ -591,7 +594,7 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void OnRowPropChild();
   void OnCellChild();
   void OnCellEnd(u32 depth);
-  void OnCellEndForFields(u32 textLength);  // no field waits for a cell's end yet
+  void OnCellEndForFields(u32 cellEnd);  // formfields.cpp
   void OnCellPropChild();
   void EndCellBorders(u32 depth);
   void EndCellMargins(u32 depth);
@@ -609,12 +612,154 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void BeginWorkingBorders(void (CImport::*end)(u32));
   void BeginCellMargins(const CellMargins& from, void (CImport::*end)(u32));
 
+  // ---- fields: records and states (fields.cpp), instructions (fieldinstructions.cpp),
+  // kept fields (keptfields.cpp)
+  void OnFieldChar();
+  void OnFieldCharChild();
+  void OnInstrText();
+  void AppendFieldInstruction(const char16_t* text, i32 count);
+  void OnSimpleField();
+  void OnSimpleFieldChild();
+  // False when the new field is suppressed or sits in its parent's instruction.
+  bool PushFieldRecord(u8 state);
+  // Ends the top field and pops it; nothing when no field is open.
+  void FinishField();
+  // FinishField as the end handler of w:fldSimple and w:hyperlink.
+  void EndFieldElement(u32 depth);
+  // Opens a host field and returns its id; 0 (and no field opens) when the story has
+  // handed out id 65535 already, so the caller leaves the result plain text.
+  u32 BeginField(u8 kind, u8 flagByte);
+  // The same, with pendingEntry cleared and given the id and kind.
+  u32 BeginFieldWithResult(u8 kind, u8 flagByte);
+  void EndField(u32 mode);  // end_field_mode bits
+  void EndFieldById(u32 id, bool dropEmpty);
+  void ResetFieldState();
+  void AdoptFieldAtText();
+  // At a story's end: open fields are discarded, what their runs carry stays.
+  void DiscardOpenFields();
+  void InterpretFieldInstruction();
+  bool IsFieldTypeKept(u32 type) const;
+  void LoadKeptFieldTypes();
+  // The kept-field text into fieldData and its entry added to the story.
+  void SerializeKeptField(u32 type, const std::u16string& arguments);
+  // The current host field's id, kind, flag byte and run attributes onto a run.
+  void StampFieldRun(FormatRun& run) const;
+  // The current field's data entry removed; its id is handed out again when newest.
+  void DropCurrentFieldEntry();
+  void AppendFieldPlaceholder();  // U+0002 closed as a placeholder run
+  // pendingEntry with data (UTF-16, its length in bytes) added to the story.
+  void AddPendingFieldEntry(const std::u16string& data, u32 fieldType);
+  FieldRecord* TopField() const { return fieldStack.top; }
+  FieldStack fieldStack;
+  // The current host field.
+  u32 fieldId = 0;  // 0: none
+  u8 fieldKind = 0;
+  u8 fieldFlagByte = 0;
+  u8 runAttrA = 0;  // each run extension's first field byte (0x08, 0x01 added by the flush)
+  u8 runAttrB = 0;  // each run's field byte (60 for form fields)
+  u32 runAttrC = 0;  // each run's field value
+  u32 outerFieldType = 0;  // the last type interpreted while no host field was current
+  FieldDataEntry pendingEntry;
+  u32 fieldStateFlags = 0;  // field_state_flag bits
+  u32 fieldCounter = 0;  // the last id handed out in the story
+  u32 deferredFieldId = 0;  // a text form field whose ending waits, 0 none
+  std::u16string fieldData;  // the data of the kept or form field being made
+  std::vector<u8> fieldDataBytes;  // fieldData as the entry's bytes
+  std::array<bool, kFieldTypeCount> keptFieldTypes{};
+
+  // ---- field type routines of the link, table-of-contents, page and symbol readers
+  // (hyperlinks.cpp, tocfields.cpp)
+  bool ImportHyperlinkField(const std::u16string& arguments);  // true: a link field was made
+  bool ImportGotoButton(const std::u16string& arguments);
+  void ImportTocField(const std::u16string& arguments);
+  void EndTocField();  // a TOC field at depth 1 of the main story ends
+  void ImportPageCountField(u8 formatCode);
+  void ImportPageNumberField(u8 formatCode, bool takeAlignment, bool firstPageOne);
+  void ImportSymbolField(const std::u16string& arguments);
+
+  // ---- form-field routines (formfields.cpp)
+  void OnFormFieldData();  // w:ffData under a begin mark
+  void ResetFormFieldData();
+  void BeginCheckBoxField();
+  void BeginDropDownField();
+  void BeginTextInputField();
+  void EndCheckBoxField();
+  void EndDropDownField(bool fromContentControl);
+  void EndTextInputField(bool fromContentControl);
+  void EndDateInputField();
+  void EndDeferredField(bool clearLast, u32 from, u32 to);
+  // The form-field attribute text appended to fieldData (kept types 70, 71, 83).
+  void SerializeFormFieldData(u32 type);
+  // ---- form fields (formfields.cpp; the date parser in dateinput.cpp)
+  // Readers of w:ffData and its w:checkBox, w:ddList and w:textInput into formField.
+  void OnFormFieldDataChild();
+  void OnCheckBoxChild();
+  void OnDropDownChild();
+  void OnTextInputChild();
+  // The result tracking of a new host form field (field state bits 1 and 2).
+  void BeginFormFieldResult();
+  // Tracking ends: the record's form data, the positions and the current host field go.
+  void EndFormFieldResult();
+  // Before the first character of a form field's result (field state bit 2).
+  void InsertFormFieldPlaceholder();
+  // Recorded cell ends at the result's end leave the field.
+  void TrimFormFieldResultEnds();
+  void ShiftFieldPositionsOnDelete(u32 from, u32 to) override;
+  // Content controls are not converted or kept yet: both answer false.
+  bool ClearPlaceholderResult(bool fromControl, u32 mode);
+  bool EndKeptControlField();
+  // The special value a placeholder run (flush kind 3) takes.
+  u16 PlaceholderRunWidth() const;
+  enum class FormOutcome { kEmpty, kKeep, kDeferred };
+  bool CanOpenFormField() const;
+  bool OpenFormField(u8 kind, u8 flagByte, bool withResult, bool markRuns);
+  u8 FormFieldFlagByte() const;
+  void AppendFormPlaceholder();
+  bool InCellLastParagraph() const;
+  bool FieldOwnsLastRun() const;
+  void SetFirstRunWidth(u32 width);
+  void FinishFormResult(u8 kind, bool fromContentControl);
+  FormOutcome SettleFormResult(u8 kind, bool fromContentControl);
+  void ReplaceEnSpaceResult();
+  FormFieldData formField;
+  // Story text lengths: before the result's first character, and after its last.
+  u32 formResultStart = 0, formResultEnd = 0;
+  u32 placeholderWidth = 0;          // twips
+  std::vector<u32> formResultEnds;   // cell ends met inside the result, increasing
+  char16_t boxChecked = 0, boxUnchecked = 0;
+
+
+  // ---- links, table of contents, page numbers, symbols, bookmarks and editable ranges (hyperlinks.cpp, tocfields.cpp, bookmarks.cpp)
+  void OnBookmarkStart();
+  void OnBookmarkEnd();
+  void OnPermStart();
+  void OnPermEnd();
+  // The main story's editable ranges into the document data, at the story's flush.
+  void MoveEditableRangesToDocData();
+  TablePosition tablePosition{};  // refreshed from the current table for each bookmark
+  void OnHyperlink();
+  void MakeHyperlink(FieldRecord& record);
+  // A link target resolved in place against the base locations; false: no link.
+  bool ResolveLinkTarget(std::u16string& target) const;
+  // A host link of the kind with its data; false when no field could open.
+  bool BeginLinkField(u8 kind, const std::u16string& data);
+  // Inside a table-of-contents range: the name becomes the entry's "TOC_" name, and the
+  // bookmark of the old name takes it.
+  void MakeTocBookmarkName(std::u16string& name);
+  // PAGE and NUMPAGES: whether a page field may be made here; the pending run closed.
+  bool BeginPageField();
+  void AddPageField(u8 kind, u32 value);
+  // A symbol's units (one, or a surrogate pair) written as OutputSymbolChar writes one
+  // (symbolchar.cpp).
+  void OutputSymbolText(const char16_t* text, i32 count, u32 fontIndex, u32 size, bool checkBox);
+  u32 RunAsciiFont() const;  // 0-based font of the character format's ASCII slot
+  u32 tocCounter = 0;  // tables of contents so far, never reset in an import
+
   // ---- IStoryOwner
   u32 CurrentStoryKind() const override { return storyKind; }
   CStringTable& BookmarkNames() override { return bookmarkNames; }
   CStringTable& EditorNames() override { return editorNames; }
   void DropNoteReference(u32) override {}
-  void ShiftFieldPositionsOnDelete(u32, u32) override {}
   void ShiftObjectsOnRangeDelete(u32 from, u32 to) override;
   const BlockWriteContext* BlockContext() const override { return &blockContext; }
 
@@ -676,9 +821,6 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   FormatRun pendingRun;
   CellFormatRecord defaultCellFormat;
   u32 tableNesting = 0;
-  u32 fieldDepth = 0;
-  u32 fieldCounter = 0;
-  i32 fieldPosition = -1;
   u32 currentSlotState = 0;
   u8 currentSlot = 255;
 
@@ -801,5 +943,36 @@ void ResetParaFormat(ParaFormat& format);
 // A style record's 14 stops {kind, position} and packed leaders from a paragraph
 // format's; all unused when nothing was written.
 void CopyTabStopsToStyleRecord(u8* styleRecord, const ParagraphFormatRecord& format, bool anyWritten);
+
+// ---- form fields (formfields.cpp)
+// Appends ` w:name="value"`, a double quote in the value written as "&quot;" and an
+// ampersand as "&amp;" where it would otherwise start a character reference, then
+// U+0000 when end is set.
+void AppendXmlAttribute(std::u16string& out, std::u16string_view name, std::u16string_view value, bool end);
+// The attribute text of a kept form field of type 70, 71 or 83: one item per property
+// ("w:element w:val=..."), each ended by U+0000.
+void AppendFormFieldAttributeText(std::u16string& out, const FormFieldData& f, u32 type);
+
+// Bits 1 to 4 of the field state flags: a form field's result tracking.
+namespace form_state {
+constexpr u32 kTracking = 0x2;            // positions follow deletions
+constexpr u32 kPlaceholderWanted = 0x4;   // before the first result character
+constexpr u32 kPlaceholderPresent = 0x8;  // at the result start
+constexpr u32 kEndTrimmed = 0x10;
+static_assert((kTracking | kPlaceholderWanted | kPlaceholderPresent | kEndTrimmed) ==
+              field_state_flag::kResultTracking);
+}  // namespace form_state
+constexpr u8 kFormFieldFlagByte = 16;
+constexpr u8 kFormFieldDisabled = 2;
+constexpr u8 kDropDownFlagByte = 18;
+constexpr u8 kFormFieldRunAttrB = 60;
+constexpr u32 kPlaceholderWidth = 567;  // twips
+constexpr char16_t kBoxChecked = 0x2612;
+constexpr char16_t kBoxUnchecked = 0x2610;
+constexpr char16_t kEnSpace = 0x2002;
+// Caps the width of every placeholder of a finished block at maxWidth and at the room
+// its cell (less the cell margins) or maxWidth leaves beside the paragraph's indents,
+// never below minWidth; the run extensions are rewritten in place.
+void LimitPlaceholderWidths(TBlock& block, u32 maxWidth, i32 minWidth);
 
 }  // namespace qo

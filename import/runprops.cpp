@@ -200,7 +200,9 @@ void CImport::ReadRunLanguages() {
 void CImport::FlushCharFormat(u32 kind) {
   StoryBuilder& s = *story;
   if (s.TextLength() == s.flushPosition) {
-    const bool force = kind == flush_kind::kAlways && (fieldDepth != 0 || (s.text.empty() && s.runs.empty()));
+    // A field's run may be empty: while a field is open, or a host field is current
+    // (w:pgNum makes one outside any field).
+    const bool force = kind == flush_kind::kAlways && (fieldStack.depth != 0 || fieldId != 0 || (s.text.empty() && s.runs.empty()));
     if (!force) return;
   }
   if (importFlags & import_flag::kClosingMarkWritten) return;
@@ -223,8 +225,10 @@ void CImport::FlushCharFormat(u32 kind) {
   FormatRun& run = pendingRun;
   run = FormatRun{};
   u8 runFlags = 0;
-  // No form-field reader sets a placeholder width yet: the special value stays 0.
-  if (kind == flush_kind::kPlaceholder) s.hasPlaceholder = 1;
+  if (kind == flush_kind::kPlaceholder) {
+    run.SetU16(format_run::kSpecialValue, PlaceholderRunWidth());
+    s.hasPlaceholder = 1;
+  }
   if (kind == flush_kind::kNoteReference) runFlags |= run_flag::kNoteReference;
   const bool readingStyles = (importFlags & import_flag::kReadingStyles) != 0;
   run.SetFormatIndex(AddUniqueCharFormat(s.charFormats, rec, readingStyles));
@@ -260,7 +264,15 @@ void CImport::FlushCharFormat(u32 kind) {
     runFlags |= run_flag::kSmallCaps;
   }
   run.SetU8(format_run::kFlags, runFlags);
-  // No field reader exists: no field is open to stamp its id, kind and flags here.
+  if (fieldId != 0) {
+    StampFieldRun(run);
+    // The first attribute byte also marks links in a table of contents (0x08), and runs
+    // that proofing skips or whose box or list result is hidden (0x01).
+    u8 attrA = runAttrA;
+    if ((importFlags & import_flag::kTocRange) && fieldKind == field_kind::kBookmarkLink) attrA |= 0x08;
+    if ((f & char_flag::kNoProof) || (fieldStateFlags & field_state_flag::kMarkRuns)) attrA |= 0x01;
+    run.SetU8(format_run::kFieldFlags, attrA);
+  }
 
   if (!(importFlags & import_flag::kNoStyles)) {
     u32 style = c.style;

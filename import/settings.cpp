@@ -45,7 +45,7 @@ void CImport::ReadImportSettings() {
     firstBase = TextAt(settings, ZV_FS_FIRST_BASE_OFFSET);
     hyperlinkBase = TextAt(settings, ZV_FS_HYPERLINK_BASE_OFFSET);
     documentLocation = TextAt(settings, ZV_FS_DOCUMENT_LOCATION_OFFSET);
-    // The kept field types keep their default list until fields are imported.
+    LoadKeptFieldTypes();
   }
   assembly.hostWindow = hostWindow;
   const u32 dpi = hostWindow ? GetDpiForWindow(hostWindow) : 0;

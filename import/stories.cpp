@@ -19,12 +19,14 @@ constexpr u32 kFlushAlways = flush_kind::kAlways;
 void CImport::NewStory() {
   story.reset();
   story = std::make_unique<StoryBuilder>(this);
+  fieldCounter = hooks.firstFieldCounter;
 }
 
 bool CImport::CloseStory() {
   const bool hadText = story && story->TextLength() != 0;
   if (hadText) FlushStory();
   importFlags &= ~import_flag::kClosingMarkWritten;
+  DiscardOpenFields();
   ResetFieldState();
   fieldCounter = 0;
   ClearContentControls();
@@ -37,7 +39,7 @@ bool CImport::CloseStory() {
 void CImport::FlushStory() {
   StoryBuilder& s = *story;
   s.Reset();
-  // No editable range is read yet, so none reaches the document data.
+  MoveEditableRangesToDocData();
   if (!(importFlags & import_flag::kClosingMarkWritten)) {
     if (s.TextLength() != 0 && s.lastParagraphEnd != s.TextLength()) {
       s.text.push_back(host_char::kParagraphEnd);
@@ -51,11 +53,16 @@ void CImport::FlushStory() {
   }
   s.DropEmptyRuns();
   BlockList blocks;
+  const bool placeholders = s.hasPlaceholder != 0;
   if (storyKind == kStoryNote || storyKind == kStoryHeaderFooter) {
     if (s.TextLength() > kMaxBlockChars) s.Truncate(kMaxBlockChars);
     WriteStoryBlock(s, blocks, blockContext);
   } else {
     ConvertStoryToBlocks(s, blocks, blockContext);
+  }
+  // A text box's placeholders wait for its width at placement.
+  if (placeholders && storyKind != kStoryTextBoxMain && storyKind != kStoryTextBoxHeaderFooter) {
+    for (auto& b : blocks) LimitPlaceholderWidths(*b, 0x7FFFFFFF, twoPixelsTwips);
   }
   switch (storyKind) {
     case kStoryHeaderFooter:
@@ -84,11 +91,13 @@ void CImport::ResetStoryFormatting() {
 }
 
 void CImport::AppendStoryChar(char16_t ch, u32 flushKind) {
+  InsertFormFieldPlaceholder();
   story->text.push_back(ch);
   if (flushKind != kFlushNone) FlushCharFormat(flushKind);
 }
 
 void CImport::AppendObjectAnchor() {
+  InsertFormFieldPlaceholder();
   story->text.push_back(host_char::kPending);
   ++story->specialCount;
   FlushCharFormat(kFlushText);
@@ -101,8 +110,11 @@ void CImport::AppendControlChar(char16_t ch) {
 
 bool CImport::CanOutputText() {
   if (charFormat.Hidden()) return false;
-  // No field is read yet: text outside fields is always shown.
-  return fieldDepth == 0;
+  FieldRecord* r = fieldStack.top;
+  if (!r) return true;
+  if (r->state < field_state::kResult) return false;
+  if (r->flags & field_flag::kAdoptAtText) AdoptFieldAtText();
+  return !(r->flags & field_flag::kSuppressed);
 }
 
 void CImport::AddParagraphToStory() {
@@ -143,7 +155,9 @@ void CImport::EndSection(bool last) {
 }
 
 void CImport::OnStoryEnd(u32) {
-  fieldDepth = 0;
+  // An open field is dropped; the runs already written keep what they carry.
+  DiscardOpenFields();
+  ResetFieldState();
   if (!(importFlags & import_flag::kClosingMarkWritten)) {
     ResetParagraphBorder(pendingParagraphFormat);
     ResetParagraphExtension(pendingParagraphFormat);
@@ -159,11 +173,6 @@ void CImport::OnStoryEnd(u32) {
 // Text boxes are kept by the drawing import; until it exists no object of a block holds
 // a text box's markup, and there is nothing to import.
 void CImport::ImportTextBoxStories(u32, const BlockList&) {}
-
-void CImport::ResetFieldState() {
-  fieldDepth = 0;
-  fieldPosition = -1;
-}
 
 void CImport::ClearContentControls() {}
 

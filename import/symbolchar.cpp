@@ -1,10 +1,15 @@
-// Symbol characters (w:sym, check boxes): one character in its own format run, in the
-// symbol font when one is named, with the run's format restored after it.
+// Symbol characters (w:sym, SYMBOL, check boxes): one character (or a surrogate pair)
+// in its own format run, in the symbol font when one is named, with the run's format
+// restored after it.
 #include "import/import.h"
 
 namespace qo {
 
 void CImport::OutputSymbolChar(char16_t ch, u32 fontIndex, u32 size, bool checkBox) {
+  OutputSymbolText(&ch, 1, fontIndex, size, checkBox);
+}
+
+void CImport::OutputSymbolText(const char16_t* text, i32 count, u32 fontIndex, u32 size, bool checkBox) {
   FlushCharFormat(0);
   const CharFormat kept = charFormat;
   charFormat.flags &= ~char_flag::kCaps;  // capitals would change the symbol
@@ -18,9 +23,10 @@ void CImport::OutputSymbolChar(char16_t ch, u32 fontIndex, u32 size, bool checkB
     fontIndex = 0;
     checkBoxRequested = checkBox;
   }
-  ch = PrepareSymbolChar(ch, fontIndex, fontCharset).c;
+  std::u16string units(text, static_cast<size_t>(count));
+  for (char16_t& c : units) c = PrepareSymbolChar(c, fontIndex, fontCharset).c;
   if (size != 0) charFormat.size = charFormat.sizeCs = size;
-  OutputText(&ch, 1);
+  OutputText(units.data(), count);
   FlushCharFormat(0);
   charFormat = kept;
 }

@@ -726,6 +726,7 @@ void CImport::OnTableEnd(u32) {
     story->nestedTableEnd = story->TextLength();
   }
   if (tableNesting > 0) --tableNesting;
+  if (tableNesting == 0 && deferredFieldId != 0) EndDeferredField(false, 0, 0);
 }
 
 }  // namespace qo

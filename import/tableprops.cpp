@@ -216,8 +216,6 @@ void CImport::OnCellEnd(u32) {
   OnCellEndForFields(story->CloseText());
 }
 
-void CImport::OnCellEndForFields(u32) {}
-
 void CImport::OnCellPropChild() {
   const ElementFrame& f = CurrentFrame();
   TableModel* t = ReadingTable();

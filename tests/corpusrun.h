@@ -54,9 +54,11 @@ inline Printed RunOracle(const std::string& script, const std::string& arguments
   return printed;
 }
 
-// The script over the whole corpus, comparing with what the command-line tool reads.
-inline Printed RunOracleOverCorpus(const std::string& script) {
-  return RunOracle(script, Quote(ZV_TOOL_PATH) + " " + Quote(CorpusDir().string()));
+// The script over the whole corpus, comparing with what the command-line tool reads;
+// options (already quoted) go before the tool.
+inline Printed RunOracleOverCorpus(const std::string& script, const std::string& options = "") {
+  return RunOracle(script, (options.empty() ? "" : options + " ") + Quote(ZV_TOOL_PATH) + " " +
+                               Quote(CorpusDir().string()));
 }
 
 // The script's test of its own rules on fixtures it holds: all of them pass.

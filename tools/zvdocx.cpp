@@ -46,8 +46,8 @@ static_assert(kMaxInput == 268435456, "the usage text and the README state the c
 
 constexpr char kUsage[] =
     "usage: zvdocx info\n"
-    "       zvdocx dump [--hex | --text] FILE\n"
-    "       zvdocx import IN.docx OUT\n"
+    "       zvdocx dump [--hex | --text] [--flags HEX] FILE\n"
+    "       zvdocx import [--flags HEX] IN.docx OUT\n"
     "       zvdocx export IN OUT\n"
     "       zvdocx --help\n"
     "\n"
@@ -68,6 +68,9 @@ constexpr char kUsage[] =
     "               nested table's text stays in its cell\n"
     "  import       import IN.docx into a host document written to OUT; prints one\n"
     "               line naming the result\n"
+    "    --flags HEX  the import's option word (FilterSettings offset 194), e.g. 400\n"
+    "               links from HYPERLINK fields, 80000 keep fields, 4000000 bookmark\n"
+    "               ranges, 20000000 form fields as host form fields; default 0\n"
     "  export IN OUT  write the host document IN as a DOCX package to OUT; a DOCX\n"
     "               package as IN is imported first (a round trip); IN at most\n"
     "               268435456 bytes\n"
@@ -209,13 +212,14 @@ bool IsPackage(const std::vector<u8>& b) {
 }
 
 // Imports the package through ZV_Import, as a host does, without a host window.
-unsigned ImportPackage(const std::vector<u8>& package, std::vector<u8>& document) {
+unsigned ImportPackage(const std::vector<u8>& package, std::vector<u8>& document, u32 options) {
   ZV_HGLOBAL block = ZV_GlobalAlloc(ZV_GMEM_MOVEABLE, package.size());
   if (block == nullptr) throw std::bad_alloc();
   std::memcpy(ZV_GlobalLock(block), package.data(), package.size());
   ZV_GlobalUnlock(block);
   std::vector<u8> settings(ZV_FILTER_SETTINGS_SIZE, 0);
   qo::StoreU16(settings.data() + ZV_FS_VERSION_OFFSET, ZV_HOST_FORMAT_VERSION);
+  qo::StoreU32(settings.data() + ZV_FS_OPTIONS_OFFSET, options);
   uint64_t cell = ZV_HOST_FORMAT_VERSION;
   const unsigned code =
       ZV_Import(block, ZV_INVALID_HANDLE, nullptr, &cell, reinterpret_cast<FilterSettings*>(settings.data()), nullptr);
@@ -233,11 +237,11 @@ std::string ImportFailure(unsigned code) {
   return std::string("import failed: ") + Meaning(code) + " (result " + std::to_string(code) + ")";
 }
 
-int Import(const char* in, const char* out) {
+int Import(const char* in, const char* out, u32 options) {
   std::vector<u8> package;
   if (const std::string reason = ReadInput(in, package); !reason.empty()) return Fail(in, reason, kExitUnreadable);
   std::vector<u8> document;
-  const unsigned code = ImportPackage(package, document);
+  const unsigned code = ImportPackage(package, document, options);
   if (code != ZV_OK) return Fail(in, ImportFailure(code), static_cast<int>(code));
   struct File {
     int fd;
@@ -442,12 +446,12 @@ std::string MainStoryText(const std::vector<u8>& doc) {
   return out;
 }
 
-int Dump(const char* path, bool hex, bool textOnly) {
+int Dump(const char* path, bool hex, bool textOnly, u32 importOptions) {
   std::vector<u8> bytes;
   if (const std::string reason = ReadInput(path, bytes); !reason.empty()) return Fail(path, reason, kExitUnreadable);
   if (IsPackage(bytes)) {
     std::vector<u8> document;
-    const unsigned code = ImportPackage(bytes, document);
+    const unsigned code = ImportPackage(bytes, document, importOptions);
     if (code != ZV_OK) return Fail(path, ImportFailure(code), static_cast<int>(code));
     bytes = std::move(document);
   }
@@ -481,6 +485,23 @@ int Dump(const char* path, bool hex, bool textOnly) {
 }
 
 bool IsHelp(std::string_view a) { return a == "--help" || a == "-h"; }
+
+// One to eight hexadecimal digits, with or without "0x".
+bool ParseFlags(std::string_view text, u32& out) {
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
+  if (text.empty() || text.size() > 8) return false;
+  u32 v = 0;
+  for (char c : text) {
+    int d = -1;
+    if (c >= '0' && c <= '9') d = c - '0';
+    if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (d < 0) return false;
+    v = v << 4 | static_cast<u32>(d);
+  }
+  out = v;
+  return true;
+}
 
 // A block of the library, freed when it goes out of scope.
 struct Block {
@@ -588,6 +609,7 @@ int Run(int argc, char** argv) {
   bool hex = false;
   bool textOnly = false;
   bool options = true;
+  u32 flags = 0;
   for (int i = 2; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (options && a == "--") {
@@ -599,6 +621,11 @@ int Run(int argc, char** argv) {
       hex = true;
     } else if (options && command == "dump" && a == "--text" && !hex) {
       textOnly = true;
+    } else if (options && command != "info" && a == "--flags") {
+      if (i + 1 >= argc || !ParseFlags(argv[i + 1], flags)) {
+        return UsageError(std::string(command) + ": --flags needs a hexadecimal word (at most 8 digits)");
+      }
+      ++i;
     } else if (options && a.size() > 1 && a[0] == '-') {
       return UsageError(std::string(command) + ": unknown option '" + argv[i] + "'");
     } else {
@@ -613,11 +640,11 @@ int Run(int argc, char** argv) {
   if (command == "import") {
     if (operands.size() < 2) return UsageError(operands.empty() ? "import: missing IN.docx" : "import: missing OUT");
     if (operands.size() > 2) return UsageError(std::string("import: unexpected argument '") + operands[2] + "'");
-    return Import(operands[0], operands[1]);
+    return Import(operands[0], operands[1], flags);
   }
   if (operands.empty()) return UsageError("dump: missing FILE");
   if (operands.size() > 1) return UsageError(std::string("dump: unexpected argument '") + operands[1] + "'");
-  return Dump(operands[0], hex, textOnly);
+  return Dump(operands[0], hex, textOnly, flags);
 }
 
 }  // namespace

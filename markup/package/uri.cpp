@@ -309,26 +309,31 @@ u32 ResolveRelativeUri(std::u16string& target, const std::u16string& base1, cons
   u32 flags = r.flags;
   bool leftRelative = false;
 
+  // A relative reference resolves against the first base, else against the second; a
+  // target that names its own scheme, drive or server is never re-based.
+  const bool useFirst = b1.kind != kUriNone;
+  const std::u16string& baseText = useFirst ? base1 : base2;
+  const UriRecord& b = useFirst ? b1 : b2;
   if (r.kind == kUriRelative) {
-    if (b1.kind == kUriNone) {
+    if (b.kind == kUriNone) {
       leftRelative = true;
     } else {
       std::u16string out;
-      if (b1.schemePresent) {
-        out += Piece(base1, 0, b1.schemeLength);
+      if (b.schemePresent) {
+        out += Piece(baseText, 0, b.schemeLength);
         out += u':';
       }
       if (r.authorityMark == 0) {
-        if (b1.authorityMark != 0) {
+        if (b.authorityMark != 0) {
           out += u"//";
-          out += Piece(base1, b1.authorityMark + 1, b1.hostLength);
+          out += Piece(baseText, b.authorityMark + 1, b.hostLength);
         }
         if (r.pathStart != 0) {
           out += u'/';
           out += Piece(target, r.pathStart, r.pathLength);
         } else {
           std::u16string path = u"/";
-          path += Piece(base1, b1.pathStart, b1.pathLength);
+          path += Piece(baseText, b.pathStart, b.pathLength);
           path += Piece(target, r.pathStart, r.pathLength);
           RemoveDotSegments(path);
           out += path;
@@ -350,23 +355,10 @@ u32 ResolveRelativeUri(std::u16string& target, const std::u16string& base1, cons
         out += Piece(target, r.fragmentStart, r.fragmentLength);
       }
       target = std::move(out);
-      kind = b1.kind;
-      form = b1.fileForm;
-      flags = (flags & ~(kUriMarked | kUriFileScheme)) | (b1.flags & (kUriMarked | kUriFileScheme));
+      kind = b.kind;
+      form = b.fileForm;
+      flags = (flags & ~(kUriMarked | kUriFileScheme)) | (b.flags & (kUriMarked | kUriFileScheme));
     }
-  } else if (!(r.flags & kUriOpaque) && b2.kind != kUriNone) {
-    const size_t lastSlash = target.rfind(u'/', r.mainLength == 0 ? 0 : r.mainLength - 1);
-    const bool noSegment = r.pathLength == 0 || lastSlash == npos || lastSlash + 1 >= r.mainLength;
-    if (noSegment) {
-      target = base2;
-    } else {
-      std::u16string out = Piece(base2, 0, b2.mainLength);
-      out += target.substr(lastSlash + 1);
-      target = std::move(out);
-    }
-    kind = b2.kind;
-    form = b2.fileForm;
-    flags = b2.flags;
   }
 
   if (kind == kUriScheme && (flags & kUriFileScheme) && (form == kFileFormDrive || form == kFileFormUnc)) {

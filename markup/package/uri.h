@@ -67,8 +67,9 @@ static_assert(sizeof(UriRecord) == 19 * 4);
 
 // Normalises text in place and fills record.
 void ParseUri(std::u16string& text, UriRecord& record, u32 options);
-// Replaces target by its resolved form against the first base (relative references)
-// and the second base (absolute ones); returns its length, 0 when nothing is usable.
+// Replaces target by its resolved form: a relative reference against the first base,
+// or the second when the first is not usable; an absolute target (a scheme, a drive or
+// a server) stays as it is. Returns the length, 0 when nothing is usable.
 u32 ResolveRelativeUri(std::u16string& target, const std::u16string& base1, const UriRecord& base1Record,
                        const std::u16string& base2, const UriRecord& base2Record, u32 options);
 void RemoveDotSegments(std::u16string& path);

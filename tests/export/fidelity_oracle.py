@@ -184,8 +184,9 @@ def on_off_element(element):
     return element is not None and wordformat.on_off(element) is True
 
 
-def header_footer_texts(path):
-    """(has references, [{(story, kind): text} per section], shown kinds per section)."""
+def header_footer_texts(path, hide_field_results=False):
+    """(has references, [{(story, kind): text} per section], shown kinds per section); with
+    hide_field_results the texts leave out what the import's field rules hide."""
     with zipfile.ZipFile(path) as archive:
         names = oracle.part_lookup(archive)
         main = oracle.main_part_name(archive, names)
@@ -212,7 +213,10 @@ def header_footer_texts(path):
                     continue
                 if rel[1] not in cache:
                     paragraphs = []
-                    part_paragraphs(ET.fromstring(archive.read(rel[1])), paragraphs)
+                    story_root = ET.fromstring(archive.read(rel[1]))
+                    if hide_field_results:
+                        oracle.apply_field_rules(story_root)
+                    part_paragraphs(story_root, paragraphs)
                     cache[rel[1]] = "\n".join(paragraphs)
                 own[(story, kind)] = cache[rel[1]]
             texts = {}
@@ -435,6 +439,10 @@ KNOWN = [
      "(first row, bands and the rest): the source's resolution here leaves those parts out, while the "
      "import applies them (the import's own table check holds the first row's bold against the XML)",
      lambda d: d["where"] in ("run", "paragraph") and d.get("table_conditional")),
+    ("page-field", "a header or footer shows the result of a PAGE or NUMPAGES field: the import makes it "
+     "a host page-number field without its result text, and the export writes no fields yet (only "
+     "their result text), so the written story is the source's without those results",
+     lambda d: d["where"] == "story" and d["got"] == d.get("without_field_results")),
 ]
 
 
@@ -483,18 +491,20 @@ def compare_headers(source, output, tally, faults):
     if not has_refs:
         return
     _, got, _ = header_footer_texts(output)
+    _, hidden, _ = header_footer_texts(source, hide_field_results=True)
     read = docx_header_footer_texts(docx.Document(output))
     if len(got) != len(want) or len(read) != len(want):
         faults.append("%d sections, %d written, %d read by python3-docx" % (len(want), len(got), len(read)))
         return
     tally.header_documents += 1
     tally.sections += len(want)
-    for n, (w, g, r, kinds) in enumerate(zip(want, got, read, shown)):
+    for n, (w, g, r, h, kinds) in enumerate(zip(want, got, read, hidden, shown)):
         for kind in kinds:
             tally.kinds[kind] = tally.kinds.get(kind, 0) + 1
             for column, have in (("kinds", g), ("docx-kinds", r)):
                 differences = [{"key": "%s %d %s" % (story, n + 1, kind), "want": w[(story, kind)],
-                                "got": have[(story, kind)], "where": "story"}
+                                "got": have[(story, kind)], "where": "story",
+                                "without_field_results": h[(story, kind)]}
                                for story in ("header", "footer") if w[(story, kind)] != have[(story, kind)]]
                 bad = tally.add(column, differences, {})
                 if bad:

@@ -19,7 +19,12 @@ The oracle's rules (either namespace, Transitional or Strict):
 - A paragraph's text comes only from w:r children of the paragraph or of those
   containers inside it; of a run only w:t gives text, w:tab, w:br and w:cr give a space
   and w:noBreakHyphen gives "-" (so nothing from w:drawing, w:pict, w:object,
-  mc:AlternateContent, w:delText or w:instrText).
+  mc:AlternateContent or w:delText).
+- Fields (apply_field_rules, over the elements the import reads, in document order):
+  nothing from a complex field's begin to its separate (or to its end when it has
+  none), nothing of a field begun in another's instruction, no result of PAGE,
+  NUMPAGES, SET or ASK (complex or w:fldSimple); w:instrText outside a field, or in a
+  shown result, is text.
 - On both sides whitespace runs fold to one space, ends are trimmed and empty
   paragraphs are dropped.
 
@@ -105,6 +110,70 @@ def paragraph_text(element, out):
             run_text(child, out)
         elif name in CONTAINERS:
             paragraph_text(child, out)
+
+
+# Fields whose result the import never shows.
+HIDDEN_RESULT_FIELDS = {"PAGE", "NUMPAGES", "SET", "ASK"}
+FIELD_VISIBLE = ("t", "tab", "br", "cr", "noBreakHyphen")
+
+
+def field_name(instruction):
+    text = instruction.strip(" ")
+    if text.startswith("\\"):
+        text = text[1:].strip(" ")
+    if text.startswith("="):
+        return "="
+    return re.split(r'[ "\\]', text, maxsplit=1)[0].upper()
+
+
+def apply_field_rules(root):
+    """Removes what fields hide from the tree and turns shown w:instrText into w:t."""
+    stack = []  # [in instruction, suppressed, instruction text, simple]
+
+    def shown():
+        return not stack or (not stack[-1][0] and not stack[-1][1])
+
+    def push(instruction, simple, text=""):
+        hidden = bool(stack) and (stack[-1][0] or stack[-1][1])
+        stack.append([instruction, hidden, text, simple])
+
+    def walk(element):
+        for c in list(element):
+            name = word_name(c)
+            if name == "fldChar":
+                kind = c.get("{%s}fldCharType" % WORD_NAMESPACES[0]) or c.get("{%s}fldCharType" % WORD_NAMESPACES[1])
+                if kind == "begin":
+                    push(True, False)
+                elif kind == "separate" and stack and stack[-1][0]:
+                    stack[-1][0] = False
+                    if field_name(stack[-1][2]) in HIDDEN_RESULT_FIELDS:
+                        stack[-1][1] = True
+                elif kind == "end" and stack and not stack[-1][3]:
+                    stack.pop()
+            elif name == "instrText":
+                if stack and stack[-1][0]:
+                    if not stack[-1][1]:
+                        stack[-1][2] += c.text or ""
+                    element.remove(c)
+                elif shown():
+                    c.tag = c.tag.replace("}instrText", "}t")
+                else:
+                    element.remove(c)
+            elif name in FIELD_VISIBLE:
+                if not shown():
+                    element.remove(c)
+            elif name == "fldSimple":
+                instr = c.get("{%s}instr" % WORD_NAMESPACES[0]) or c.get("{%s}instr" % WORD_NAMESPACES[1]) or ""
+                push(False, True, instr)
+                if field_name(instr) in HIDDEN_RESULT_FIELDS:
+                    stack[-1][1] = True
+                walk(c)
+                stack.pop()
+            elif name in ("body", "p", "r") or name in CONTAINERS:
+                walk(c)
+
+    walk(root)
+    return root
 
 
 def block_paragraphs(element, out, tables=None):
@@ -227,7 +296,7 @@ def main_part(archive):
     the main document's root element."""
     names = part_lookup(archive)
     main = main_part_name(archive, names)
-    return names, main, ET.fromstring(archive.read(main))
+    return names, main, apply_field_rules(ET.fromstring(archive.read(main)))
 
 
 def oracle_paragraphs(path):
@@ -250,6 +319,7 @@ def oracle_paragraphs(path):
     body = next((c for c in root if word_name(c) == "body"), None)
     if body is None:
         raise Damage(1, "no w:body")
+    apply_field_rules(body)
     out = []
     block_paragraphs(body, out)
     return [p for p in out if p]

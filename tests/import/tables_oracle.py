@@ -145,7 +145,7 @@ class Document:
             self.margin_tables = []
             for part in self.related_parts(archive, names, main):
                 try:
-                    tables_in(ET.fromstring(archive.read(part)), self.margin_tables)
+                    tables_in(oracle.apply_field_rules(ET.fromstring(archive.read(part))), self.margin_tables)
                 except ET.ParseError:
                     continue
         self.strict = root.tag.startswith("{%s}" % STRICT_NS)

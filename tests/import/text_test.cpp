@@ -35,7 +35,8 @@ TEST(StoryText, RunChildren) {
       {"symbol", "<w:sym w:font=\"Wingdings\" w:char=\"F04A\"/>", u"J"},
       {"symbol without font", "<w:sym w:char=\"F04A\"/>", u""},
       {"tab inside text", "<w:t>a\tb</w:t>", u"a\tb"},
-      {"field instruction and deleted text", "<w:instrText>PAGE</w:instrText><w:delText>gone</w:delText>", u""},
+      {"field instruction outside a field, and deleted text",
+       "<w:instrText>PAGE</w:instrText><w:delText>gone</w:delText>", u"PAGE"},
       {"note reference and drawing", "<w:footnoteReference w:id=\"1\"/><w:drawing><w:t>no</w:t></w:drawing>", u""},
   };
   for (const CharCase& c : cases) {
@@ -60,7 +61,7 @@ TEST(StoryText, ContainersPassTheirTextOnAndDeletionsDoNot) {
       "<w:p><w:r><w:t>a</w:t></w:r><w:ins><w:r><w:t>b</w:t></w:r></w:ins>"
       "<w:del><w:r><w:delText>X</w:delText></w:r></w:del>"
       "<w:hyperlink r:id=\"rId9\"><w:r><w:t>c</w:t></w:r></w:hyperlink>"
-      "<w:fldSimple w:instr=\"PAGE\"><w:r><w:t>d</w:t></w:r></w:fldSimple>"
+      "<w:fldSimple w:instr=\"AUTHOR\"><w:r><w:t>d</w:t></w:r></w:fldSimple>"
       "<w:smartTag><w:smartTagPr/><w:r><w:t>e</w:t></w:r></w:smartTag>"
       "<w:moveFrom><w:r><w:t>Y</w:t></w:r></w:moveFrom></w:p></w:sdtContent></w:sdt>"
       "<w:tbl><w:tblPr/><w:tr><w:tc><w:tcPr/><w:p><w:r><w:t>c1</w:t></w:r></w:p></w:tc>"

@@ -47,7 +47,8 @@ struct Case {
 const Case kCases[] = {
     {"no arguments", "$ZVDOCX", 2, {}, {"missing command", "usage: zvdocx"}},
     {"--help", "$ZVDOCX --help", 0,
-     {"usage: zvdocx", "dump [--hex | --text] FILE", "import IN.docx OUT", "export IN OUT", "268435456",
+     {"usage: zvdocx", "dump [--hex | --text] [--flags HEX] FILE", "import [--flags HEX] IN.docx OUT", "export IN OUT",
+      "268435456", "FilterSettings offset 194",
       "16 the verifier", "a table prints one line per row", "indented two spaces a level"},
      {}},
     {"-h", "$ZVDOCX -h", 0, {"usage: zvdocx", "zvdocx info"}, {}},
@@ -84,6 +85,17 @@ const Case kCases[] = {
     {"import of what is no package", "$ZVDOCX import \"$DIR/random.bin\" \"$DIR/x.bin\"", 1, {},
      {"random.bin: import failed: bad input (result 1)"}},
     {"import without OUT", "$ZVDOCX import \"$DIR/hello.docx\"", 2, {}, {"import: missing OUT"}},
+    {"a NUMPAGES result is never shown", "$ZVDOCX dump --text \"$DIR/fields.docx\"", 0, {"pages \n"}, {}},
+    {"keep-fields mode keeps it as a field", "$ZVDOCX dump --text --flags 0x80000 \"$DIR/fields.docx\"", 0,
+     {"pages 9\n"}, {}},
+    {"import with option flags",
+     "$ZVDOCX import --flags 80000 \"$DIR/fields.docx\" \"$DIR/f.bin\" && $ZVDOCX dump \"$DIR/f.bin\"", 0,
+     {"success (result 0)", "NUMPAGES", "findings: none"}, {}},
+    {"--flags without a word", "$ZVDOCX dump --flags", 2, {}, {"dump: --flags needs a hexadecimal word"}},
+    {"--flags with a word that is not hexadecimal", "$ZVDOCX import --flags 12g \"$DIR/hello.docx\" \"$DIR/x.bin\"",
+     2, {}, {"import: --flags needs a hexadecimal word"}},
+    {"--flags with nine digits", "$ZVDOCX dump --flags 100000000 \"$DIR/hello.docx\"", 2, {},
+     {"--flags needs a hexadecimal word"}},
     {"export without operands", "$ZVDOCX export", 2, {}, {"export: missing IN and OUT", "usage: zvdocx"}},
     {"export without OUT", "$ZVDOCX export \"$DIR/sound.bin\"", 2, {}, {"export: missing OUT"}},
     {"export with a third operand", "$ZVDOCX export \"$DIR/sound.bin\" \"$DIR/a.docx\" extra", 2, {},
@@ -168,6 +180,12 @@ class Command : public ::testing::Test {
     const std::string docx = zvtest::Package(
         zvtest::Document("<w:p><w:r><w:t>Hello</w:t><w:tab/><w:t>world</w:t></w:r></w:p><w:p><w:r><w:t>next</w:t></w:r></w:p>"));
     Write(dir + "/hello.docx", fx::Bytes(docx.begin(), docx.end()));
+
+    const std::string fields = zvtest::Package(zvtest::Document(
+        "<w:p><w:r><w:t xml:space=\"preserve\">pages </w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+        "<w:r><w:instrText>NUMPAGES</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+        "<w:r><w:t>9</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"));
+    Write(dir + "/fields.docx", fx::Bytes(fields.begin(), fields.end()));
 
     const auto cell = [](const std::string& content) { return "<w:tc>" + content + "</w:tc>"; };
     const std::string nested = "<w:tbl><w:tr>" + cell(zvtest::Paragraphs({"n1"})) + cell(zvtest::Paragraphs({"n2"})) +

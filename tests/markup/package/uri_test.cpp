@@ -173,14 +173,41 @@ TEST(ResolveRelativeUri, AgainstTheTwoBases) {
       {u"a%20b.doc", u"file:///C:/docs/", u"", 0, u"C:\\docs\\a b.doc"},
       {u"img/a.png", u"", u"", 0, u"img\\a.png"},
       {u"mailto:a@b.org", u"", u"http://s/d/", 0, u"mailto:a@b.org"},
-      {u"C:\\a\\b.doc", u"", u"http://s/d/", 0, u"http://s/d/b.doc"},
-      {u"http://h/x/page.htm#top", u"", u"\\\\srv\\d\\", 0, u"\\\\srv\\d\\page.htm#top"},
-      {u"C:\\", u"", u"http://s/d/", 0, u"http://s/d/"},
       {u"http://h/a%20b", u"", u"", 0, u"http://h/a%20b"},
       {u"http://h/a%20b", u"", u"", kResolveDecode, u"http://h/a b"},
       {u"a%2Fb", u"", u"", kResolveDecode, u"a\\b"},
       {u"#", u"http://h/", u"", 0, u""},
       {u"", u"http://h/", u"", 0, u""},
+  };
+  for (const ResolveCase& c : cases) {
+    const Base b1(c.base1), b2(c.base2);
+    std::u16string target = c.target;
+    const u32 length = ResolveRelativeUri(target, b1.text, b1.record, b2.text, b2.record, c.options);
+    const std::string name = Narrow(c.target) + " against " + Narrow(c.base1) + " | " + Narrow(c.base2);
+    EXPECT_EQ(Narrow(target), Narrow(c.expected)) << name;
+    EXPECT_EQ(length, target.size()) << name;
+  }
+}
+
+// The second base (the document's hyperlink base or location) only ever serves a
+// relative reference when the first is missing: a target with its own scheme, drive
+// or server stays as written, whichever bases there are.
+TEST(ResolveRelativeUri, RelativeTargetsTakeTheFirstUsableBaseAbsoluteOnesNone) {
+  const ResolveCase cases[] = {
+      // relative
+      {u"img/a.png", u"", u"http://s/d/", 0, u"http://s/d/img/a.png"},
+      {u"../x.htm#top", u"", u"\\\\srv\\d\\e\\", 0, u"\\\\srv\\d\\x.htm#top"},
+      {u"a.htm", u"http://one/", u"http://two/", 0, u"http://one/a.htm"},
+      {u"a%20b.doc", u"", u"file:///C:/docs/", 0, u"C:\\docs\\a b.doc"},
+      // absolute
+      {u"https://x/a/b.html", u"", u"http://s/d/", 0, u"https://x/a/b.html"},
+      {u"https://x/a/b.html", u"http://one/", u"http://two/", 0, u"https://x/a/b.html"},
+      {u"C:\\a\\b.doc", u"", u"http://s/d/", 0, u"C:\\a\\b.doc"},
+      {u"C:\\", u"", u"http://s/d/", 0, u"C:\\"},
+      {u"http://h/x/page.htm#top", u"", u"\\\\srv\\d\\", 0, u"http://h/x/page.htm#top"},
+      {u"\\\\host\\share\\f.doc", u"", u"http://s/d/", 0, u"\\\\host\\share\\f.doc"},
+      {u"file:///etc/passwd", u"", u"http://s/d/", 0, u"\\\\etc\\passwd"},
+      {u"http://127.0.0.1:1/", u"http://one/", u"http://two/", 0, u"http://127.0.0.1:1/"},
   };
   for (const ResolveCase& c : cases) {
     const Base b1(c.base1), b2(c.base2);

@@ -1,0 +1,55 @@
+// The form-field record's reset values, and the word tables the import's attribute text
+// and the export's reader of it share.
+#include "foundation/vocabulary/formfielddata.h"
+
+#include <gtest/gtest.h>
+
+namespace qo {
+namespace {
+
+TEST(FormFieldData, ResetGivesTheValuesOfConstruction) {
+  FormFieldData f;
+  EXPECT_EQ(f.type, -1);
+  EXPECT_EQ(f.checkedOrResult, 25u);
+  EXPECT_EQ(f.stateOrDefault, 0u);
+  EXPECT_EQ(f.flags, 0x21u);  // enabled, sized automatically
+  EXPECT_EQ(f.textType + f.maxLength + f.size + f.reserved, 0u);
+  f.name = f.defaultText = f.format = f.helpText = f.statusText = f.entryMacro = f.exitMacro = u"x";
+  f.type = 2;
+  f.checkedOrResult = 3;
+  f.stateOrDefault = 1;
+  f.flags = 0x5E;
+  f.textType = 4;
+  f.maxLength = 10;
+  f.size = 24;
+  f.listEntries = {u"a", u"b"};
+  f.reserved = 7;
+  f.Reset();
+  const FormFieldData fresh;
+  for (const std::u16string* s : {&f.name, &f.defaultText, &f.format, &f.helpText, &f.statusText, &f.entryMacro,
+                                  &f.exitMacro}) {
+    EXPECT_TRUE(s->empty());
+  }
+  EXPECT_TRUE(f.listEntries.empty());
+  EXPECT_EQ(f.type, fresh.type);
+  EXPECT_EQ(f.checkedOrResult, fresh.checkedOrResult);
+  EXPECT_EQ(f.stateOrDefault, fresh.stateOrDefault);
+  EXPECT_EQ(f.flags, fresh.flags);
+  EXPECT_EQ(f.textType, fresh.textType);
+  EXPECT_EQ(f.maxLength, fresh.maxLength);
+  EXPECT_EQ(f.size, fresh.size);
+  EXPECT_EQ(f.reserved, fresh.reserved);
+}
+
+TEST(FormFieldData, TextInputWordsFindTheirTypeExactly) {
+  for (u32 t = 0; t < kTextInputTypeCount; ++t) {
+    EXPECT_EQ(TextInputTypeFromWord(TextInputTypeWords[t]), static_cast<i32>(t)) << t;
+  }
+  EXPECT_EQ(TextInputTypeFromWord(u"currentDate"), 3);
+  for (const char16_t* other : {u"Date", u"currentdate", u"", u"regular ", u"text"}) {
+    EXPECT_EQ(TextInputTypeFromWord(other), -1);
+  }
+}
+
+}  // namespace
+}  // namespace qo
