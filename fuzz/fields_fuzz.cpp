@@ -15,6 +15,7 @@
 #include "fuzz/fuzztext.h"
 #include "hostdoc/examine/verify.h"
 #include "import/entry.h"
+#include "platform/utf.h"
 #include "tests/import/packages.h"
 #include "zvdocx.h"
 
@@ -32,24 +33,6 @@ constexpr uint8_t kInCellAndLink = 0x08;
 constexpr uint8_t kKeepFields = 0x10, kLinkFields = 0x20, kNoFormKeep = 0x40;
 constexpr uint8_t kUtf16 = 0x80;
 
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | c >> 6));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | c >> 12));
-    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | c >> 18));
-    out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 // UTF-8 of the text, characters XML cannot hold left out; `escape` makes it character
 // data, else it stays markup for the reader to take apart.
 std::string Xml(const std::u16string& s, bool escape) {
@@ -64,7 +47,7 @@ std::string Xml(const std::u16string& s, bool escape) {
     if (escape && c == '<') out += "&lt;";
     else if (escape && c == '&') out += "&amp;";
     else if (escape && c == '"') out += "&quot;";
-    else AppendUtf8(out, c);
+    else AppendUtf8(out, static_cast<char32_t>(c));
   }
   return out;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/bytes.h"
+#include "platform/utf.h"
 #include "foundation/errors.h"
 #include "hostdoc/blockreader.h"
 #include "hostdoc/examine/dump.h"
@@ -261,24 +262,6 @@ int Import(const char* in, const char* out, u32 options) {
 }
 
 // ---- the main story's text
-
-void AppendUtf8(std::string& out, u32 c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | c >> 6));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | c >> 12));
-    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | c >> 18));
-    out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 // The rendering rule of --text (stated in the usage text) for the character at i; a
 // surrogate pair takes i past its second half.
