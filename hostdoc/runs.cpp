@@ -498,9 +498,11 @@ bool StoryBuilder::SplitRunsAt(StoryBuilder& piece, u32 cut, bool addedMark) {
 }
 
 void StoryBuilder::SplitFieldData(StoryBuilder& piece) {
-  auto carried = [&](u16 id) {
-    return std::any_of(piece.runs.begin(), piece.runs.end(), [&](const FormatRun& r) { return r.FieldId() == id; });
-  };
+  std::vector<u16> pieceIds;  // the field ids the piece's runs carry, sorted
+  pieceIds.reserve(piece.runs.size());
+  for (const FormatRun& r : piece.runs) pieceIds.push_back(r.FieldId());
+  std::sort(pieceIds.begin(), pieceIds.end());
+  auto carried = [&](u16 id) { return std::binary_search(pieceIds.begin(), pieceIds.end(), id); };
   const u16 continuing = runs.empty() ? 0 : runs.front().FieldId();
   auto split = [&](FieldDataList& list, FieldDataList& to) {
     size_t end = 0;
