@@ -156,8 +156,26 @@ void FieldDataList::Compact(const std::vector<FormatRun>& runs) {
     Clear();
     return;
   }
-  size_t placedEnd = 0;
-  u32 placed = 0;
+  // Each stretch of runs of one field takes the first record of its id not yet taken;
+  // the taken records follow in that order and the rest are dropped.
+  struct Entry {
+    u16 id;
+    u32 index;
+    auto operator<=>(const Entry&) const = default;
+  };
+  std::vector<size_t> offsets;
+  std::vector<Entry> byId;  // by id, then by place
+  offsets.reserve(count);
+  byId.reserve(count);
+  for (size_t at = 0; at < buffer.size; at = Next(at)) {
+    byId.push_back({FieldRecordId(buffer.data + at), static_cast<u32>(offsets.size())});
+    offsets.push_back(at);
+  }
+  std::sort(byId.begin(), byId.end());
+  std::vector<u8> taken(offsets.size(), 0);
+  std::vector<u8> placed;
+  placed.reserve(buffer.size);
+  u32 records = 0;
   u16 previous = 0;
   for (const FormatRun& run : runs) {
     const u16 f = run.FieldId();
@@ -166,23 +184,18 @@ void FieldDataList::Compact(const std::vector<FormatRun>& runs) {
       continue;
     }
     previous = f;
-    for (size_t at = placedEnd; at < buffer.size; at = Next(at)) {
-      u8* rec = buffer.data + at;
-      if (FieldRecordId(rec) != f) continue;
-      const size_t size = FieldRecordSize(rec);
-      if (at != placedEnd) {
-        // Rotate the record down to the placed end; the records between shift on.
-        std::vector<u8> moved(rec, rec + size);
-        std::memmove(buffer.data + placedEnd + size, buffer.data + placedEnd, at - placedEnd);
-        std::memcpy(buffer.data + placedEnd, moved.data(), size);
-      }
-      placedEnd += size;
-      ++placed;
-      break;
-    }
+    const auto [lo, hi] =
+        std::equal_range(byId.begin(), byId.end(), Entry{f, 0}, [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    const auto e = std::find_if(lo, hi, [&](const Entry& x) { return !taken[x.index]; });
+    if (e == hi) continue;
+    taken[e->index] = 1;
+    const u8* rec = buffer.data + offsets[e->index];
+    placed.insert(placed.end(), rec, rec + FieldRecordSize(rec));
+    ++records;
   }
-  buffer.Resize(placedEnd, u32{kResizeZeroCut});
-  count = placed;
+  if (!placed.empty()) std::memcpy(buffer.data, placed.data(), placed.size());
+  buffer.Resize(placed.size(), u32{kResizeZeroCut});
+  count = records;
   indexed = false;
 }
 
