@@ -35,6 +35,10 @@ class FieldDataList {
   u8* FindOrAdd(const FieldDataEntry& e);
   // Removes every record of id; true when one was removed.
   bool Remove(u16 id);
+  // Removes every record of each of ids in one walk, as Remove of each would.
+  void RemoveIds(std::vector<u16> ids);
+  // Gives the record at offset another id.
+  void SetRecordId(size_t offset, u16 id);
   // This list becomes from (id 0) or from's records of id; from may be this list.
   void Copy(const FieldDataList& from, u16 id);
   // Orders the records by the first run that carries their id and drops the others.
@@ -57,6 +61,21 @@ class FieldDataList {
 
  private:
   void SetBytes(const u8* bytes, size_t n, u32 records);
+  template <class Gone>
+  u32 RemoveWhere(Gone gone);
+  // Whether a record of id may be present: false only when the index says it is not.
+  bool MayHold(u16 id) const;
+  bool IndexCurrent() const;
+  void MarkPresent(u16 id, bool present);
+
+  // The ids that have a record, a bit each: built once the list is long enough that a
+  // walk per lookup would cost more than the build, and followed by the adds and
+  // removes; any other change drops it. The byte and record counts it was built over
+  // catch writes to the buffer from outside.
+  mutable std::vector<u64> presentIds;
+  mutable bool indexed = false;
+  mutable size_t indexedBytes = 0;
+  mutable u32 indexedCount = 0;
 };
 
 // Record field readers over a FieldDataRecord.

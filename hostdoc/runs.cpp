@@ -280,31 +280,59 @@ void StoryBuilder::TruncateRuns(u32 length) {
   RenumberFieldIds(cut);
 }
 
-u32 StoryBuilder::RenumberFieldIds(bool compact) {
-  // Entries already given their new id are not matched again, since new ids can equal
-  // old ones still to come.
-  std::vector<u8> doneKind0(fieldData.Count(), 0), doneOther(fieldDataOther.Count(), 0);
-  size_t after0 = 0, afterOther = 0;
-  bool disorder0 = false, disorderOther = false;
-  auto renumber = [](FieldDataList& list, std::vector<u8>& done, size_t& after, bool& disorder, u16 f, u16 k) {
-    std::vector<size_t> offsets;
-    for (size_t at = 0; at < list.Bytes(); at = list.Next(at)) offsets.push_back(at);
-    auto search = [&](size_t begin) -> size_t {
-      for (size_t e = begin; e < offsets.size(); ++e) {
-        if (!done[e] && FieldRecordId(list.Data() + offsets[e]) == f) return e;
-      }
-      return offsets.size();
-    };
-    size_t e = search(after);
-    if (e == offsets.size()) {
-      e = search(0);
-      if (e == offsets.size()) return;
+namespace {
+
+// One list's records as RenumberFieldIds walks them: each takes the first record of
+// its old id not yet renumbered at or after the one renumbered last, else the first
+// before it (and the list is out of order). Entries already given their new id are
+// not matched again, since new ids can equal old ones still to come.
+class RenumberWalk {
+ public:
+  explicit RenumberWalk(FieldDataList& list) : list(list) {
+    offsets.reserve(list.Count());
+    byId.reserve(list.Count());
+    for (size_t at = 0; at < list.Bytes(); at = list.Next(at)) {
+      byId.push_back({FieldRecordId(list.Data() + at), static_cast<u32>(offsets.size())});
+      offsets.push_back(at);
+    }
+    std::sort(byId.begin(), byId.end());
+    done.assign(offsets.size(), 0);
+  }
+
+  void Renumber(u16 f, u16 k) {
+    const auto [lo, hi] = std::equal_range(byId.begin(), byId.end(), Entry{f, 0},
+                                           [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    const auto from = std::lower_bound(lo, hi, Entry{f, static_cast<u32>(after)});
+    auto e = std::find_if(from, hi, [&](const Entry& x) { return !done[x.index]; });
+    if (e == hi) {
+      e = std::find_if(lo, from, [&](const Entry& x) { return !done[x.index]; });
+      if (e == from) return;
       disorder = true;
     }
-    StoreU16(list.Data() + offsets[e] + field_data::kFieldId, k);
-    done[e] = 1;
-    after = e + 1;
+    list.SetRecordId(offsets[e->index], k);
+    done[e->index] = 1;
+    after = e->index + 1;
+  }
+
+  bool disorder = false;
+
+ private:
+  struct Entry {
+    u16 id;
+    u32 index;
+    auto operator<=>(const Entry&) const = default;
   };
+  FieldDataList& list;
+  std::vector<size_t> offsets;
+  std::vector<Entry> byId;  // by old id, then by place
+  std::vector<u8> done;
+  size_t after = 0;
+};
+
+}  // namespace
+
+u32 StoryBuilder::RenumberFieldIds(bool compact) {
+  RenumberWalk walk0(fieldData), walkOther(fieldDataOther);
   u16 k = 1;
   size_t i = 0;
   while (i < runs.size()) {
@@ -316,12 +344,12 @@ u32 StoryBuilder::RenumberFieldIds(bool compact) {
     const bool kind0 = runs[i].U8(format_run::kFieldDataFlags) & format_run::kHasKind0Data;
     const bool other = IsFieldKindWithData(runs[i].FieldKind());
     for (; i < runs.size() && runs[i].FieldId() == f; ++i) runs[i].SetFieldId(k);
-    if (kind0) renumber(fieldData, doneKind0, after0, disorder0, f, k);
-    if (other) renumber(fieldDataOther, doneOther, afterOther, disorderOther, f, k);
+    if (kind0) walk0.Renumber(f, k);
+    if (other) walkOther.Renumber(f, k);
     ++k;
   }
-  if (disorder0 || compact) fieldData.Compact(runs);
-  if (disorderOther || compact) fieldDataOther.Compact(runs);
+  if (walk0.disorder || compact) fieldData.Compact(runs);
+  if (walkOther.disorder || compact) fieldDataOther.Compact(runs);
   return k;
 }
 
@@ -470,9 +498,11 @@ bool StoryBuilder::SplitRunsAt(StoryBuilder& piece, u32 cut, bool addedMark) {
 }
 
 void StoryBuilder::SplitFieldData(StoryBuilder& piece) {
-  auto carried = [&](u16 id) {
-    return std::any_of(piece.runs.begin(), piece.runs.end(), [&](const FormatRun& r) { return r.FieldId() == id; });
-  };
+  std::vector<u16> pieceIds;  // the field ids the piece's runs carry, sorted
+  pieceIds.reserve(piece.runs.size());
+  for (const FormatRun& r : piece.runs) pieceIds.push_back(r.FieldId());
+  std::sort(pieceIds.begin(), pieceIds.end());
+  auto carried = [&](u16 id) { return std::binary_search(pieceIds.begin(), pieceIds.end(), id); };
   const u16 continuing = runs.empty() ? 0 : runs.front().FieldId();
   auto split = [&](FieldDataList& list, FieldDataList& to) {
     size_t end = 0;
@@ -491,7 +521,7 @@ void StoryBuilder::SplitFieldData(StoryBuilder& piece) {
       const u16 id = FieldRecordId(list.Data() + at);
       if (id == 0 || id != continuing) gone.push_back(id);
     }
-    for (u16 id : gone) list.Remove(id);
+    list.RemoveIds(std::move(gone));
     if (list.Count() == 0) list.Clear();
   };
   split(fieldData, piece.fieldData);

@@ -798,6 +798,11 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   std::u16string relsExtension = u".rels";
   RelationshipList packageRelationships;
   RelationshipList partRelationships;
+  // partRelationships' places ordered by Id, then by place, so that a lookup finds the
+  // first record of an Id; rebuilt when the list's length is not the one it was built
+  // over (records read after a lookup).
+  mutable std::vector<u32> relationshipOrder;
+  mutable size_t relationshipsOrdered = 0;
   i32 relsPart = kRelsNone;
   std::u16string relsPartName;
   std::u16string baseDirectory = u"/";

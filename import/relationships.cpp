@@ -1,5 +1,8 @@
 // Reads the package relationships (pass 2) and a part's relationships (pass 3),
 // resolves targets to part names and fills the table of the 14 known parts.
+#include <algorithm>
+#include <numeric>
+
 #include "foundation/errors.h"
 #include "foundation/vocabulary/contenttypes.h"
 #include "foundation/vocabulary/reltypes.h"
@@ -129,6 +132,8 @@ void CImport::ReadPartRelationships(const std::u16string& partName, i32 partNumb
   relsPart = partNumber;
   CheckNoParse();
   partRelationships.clear();
+  relationshipOrder.clear();
+  relationshipsOrdered = 0;
   relsPartName = partName;
   const size_t slash = partName.rfind(u'/');
   baseDirectory = slash == std::u16string::npos ? std::u16string() : partName.substr(0, slash + 1);
@@ -173,11 +178,19 @@ void CImport::OnRelationship() {
 }
 
 bool CImport::FindRelationship(const std::u16string& id, const RelationshipRecord*& out) const {
-  for (const RelationshipRecord& r : partRelationships) {
-    if (r.id == id) {
-      out = &r;
-      return true;
-    }
+  const RelationshipList& list = partRelationships;
+  if (relationshipsOrdered != list.size() || relationshipOrder.size() != list.size()) {
+    relationshipOrder.resize(list.size());
+    std::iota(relationshipOrder.begin(), relationshipOrder.end(), u32{0});
+    std::stable_sort(relationshipOrder.begin(), relationshipOrder.end(),
+                     [&](u32 a, u32 b) { return list[a].id < list[b].id; });
+    relationshipsOrdered = list.size();
+  }
+  const auto at = std::lower_bound(relationshipOrder.begin(), relationshipOrder.end(), id,
+                                   [&](u32 i, const std::u16string& v) { return list[i].id < v; });
+  if (at != relationshipOrder.end() && list[*at].id == id) {
+    out = &list[*at];
+    return true;
   }
   out = nullptr;
   return false;

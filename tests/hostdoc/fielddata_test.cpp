@@ -138,6 +138,59 @@ TEST(FieldDataList, CompactOrdersByTheRunsAndDropsUncarriedIds) {
   }
 }
 
+// A list long enough to be looked up through its id index: each change is seen by the
+// lookups after it, and a lookup never finds an id the change took away.
+TEST(FieldDataList, ALongListFindsWhatEachChangeLeaves) {
+  constexpr u16 kRecords = 40;
+  FieldDataList list;
+  for (u16 id = 1; id <= kRecords; ++id) Add(list, id, 1, "x", id);
+  ASSERT_NE(list.Find(kRecords), nullptr);
+  EXPECT_EQ(list.Find(kRecords + 1), nullptr);
+
+  Add(list, 100, 2);
+  EXPECT_EQ(FieldRecordKind(list.Find(100)), 2u) << "an add after a lookup";
+  EXPECT_TRUE(list.Remove(3));
+  EXPECT_EQ(list.Find(3), nullptr) << "a removed id";
+  EXPECT_NE(list.Find(4), nullptr);
+  Add(list, 3, 3);
+  EXPECT_EQ(FieldRecordKind(list.Find(3)), 3u) << "a removed id added again";
+  EXPECT_EQ(list.Count(), kRecords + 1u);
+
+  list.RemoveIds({6, 5, 6});
+  EXPECT_EQ(list.Find(5), nullptr);
+  EXPECT_EQ(list.Find(6), nullptr);
+  EXPECT_EQ(LoadU32(list.Find(7) + field_data::kValue), 7u) << "the records after a removed one moved down";
+  EXPECT_EQ(list.Count(), kRecords - 1u);
+
+  list.SetRecordId(0, 200);  // the record of id 1
+  EXPECT_EQ(list.Find(200), list.Data());
+  EXPECT_EQ(list.Find(1), nullptr) << "a renamed id";
+  Add(list, 1, 4);
+  EXPECT_EQ(FieldRecordKind(list.Find(1)), 4u);
+
+  FieldDataList other;
+  Add(other, 300, 5);
+  list.buffer.Resize(list.Bytes() + other.Bytes(), 0);  // a record written from outside
+  std::memcpy(list.Data() + list.Bytes() - other.Bytes(), other.Data(), other.Bytes());
+  ++list.count;
+  EXPECT_EQ(FieldRecordKind(list.Find(300)), 5u) << "a record appended through the buffer";
+
+  std::vector<FormatRun> runs;
+  for (u16 id = 7; id <= kRecords; ++id) runs.push_back(RunWithField(id));
+  list.Compact(runs);
+  EXPECT_EQ(list.Count(), kRecords - 6u);
+  for (u16 id : {1, 200, 300}) EXPECT_EQ(list.Find(id), nullptr) << "id " << id << " is dropped by the compaction";
+  EXPECT_EQ(list.Find(7), list.Data());
+
+  const size_t bytes = list.Bytes();
+  const u32 count = list.Count();
+  list.Clear();
+  for (u16 id = 1; id <= count; ++id) Add(list, static_cast<u16>(id + 1000), 1, "x", id);
+  ASSERT_EQ(list.Bytes(), bytes) << "as many records and bytes as before the clearing";
+  EXPECT_EQ(list.Find(7), nullptr) << "an id from before the clearing";
+  EXPECT_NE(list.Find(1007), nullptr);
+}
+
 TEST(FieldDataList, KindsWithData) {
   for (u32 k = 0; k < 256; ++k) {
     const bool expected = (k >= 1 && k <= 9) || k == 14 || k == 15 || k == 17;

@@ -423,6 +423,52 @@ TEST(FormatRuns, FieldDataFollowsThePieceAndTheContinuingFieldKeepsItsEntry) {
   EXPECT_EQ(ids(s.fieldDataOther), (std::vector<u16>{2, 3})) << "field 2 goes on across the cut";
 }
 
+// Enough fields that their data is looked up through the lists' id index: what a
+// renumbering or a split leaves is what the next add and lookup see.
+TEST(FormatRuns, FieldDataLookupsFollowRenumberingAndSplitting) {
+  constexpr u16 kFields = 40;
+  StoryBuilder s(nullptr);
+  for (u16 n = 1; n <= kFields; ++n) {
+    Write(s, u"ab", Attrs(1, kColorAuto, 2 * n, 1));
+    Write(s, u"c", Attrs(1));
+    FieldDataEntry e;
+    e.id = static_cast<u16>(2 * n);
+    e.kind = 1;
+    e.value = n;
+    s.AddFieldRecord(e, 0);
+  }
+  ASSERT_NE(s.fieldDataOther.Find(2 * kFields), nullptr);
+  EXPECT_EQ(s.RenumberFieldIds(false), kFields + 1u);
+  EXPECT_EQ(s.fieldDataOther.Find(2 * kFields), nullptr) << "an old id past the new ones";
+  for (u16 n : {1, 20, 40}) {
+    const u8* rec = s.fieldDataOther.Find(n);
+    ASSERT_NE(rec, nullptr) << "new id " << n;
+    EXPECT_EQ(LoadU32(rec + field_data::kValue), n);
+  }
+  FieldDataEntry again;
+  again.id = kFields;
+  again.kind = 1;
+  again.value = 999;
+  s.AddFieldRecord(again, 0);
+  EXPECT_EQ(s.fieldDataOther.Count(), kFields) << "a renumbered id is present, so nothing is added";
+  EXPECT_EQ(LoadU32(s.fieldDataOther.Find(kFields) + field_data::kValue), u32{kFields});
+
+  StoryBuilder piece(nullptr);
+  s.SplitRunsAt(piece, 30, false);  // the first ten fields
+  s.SplitFieldData(piece);
+  EXPECT_EQ(piece.fieldDataOther.Count(), 10u);
+  EXPECT_EQ(s.fieldDataOther.Count(), kFields - 10u);
+  EXPECT_EQ(s.fieldDataOther.Find(10), nullptr) << "an id the piece took";
+  EXPECT_NE(s.fieldDataOther.Find(11), nullptr);
+  FieldDataEntry taken;
+  taken.id = 10;
+  taken.kind = 1;
+  taken.value = 77;
+  s.AddFieldRecord(taken, 0);
+  EXPECT_EQ(s.fieldDataOther.Count(), kFields - 9u) << "an id the piece took is added anew";
+  EXPECT_EQ(LoadU32(s.fieldDataOther.Find(10) + field_data::kValue), 77u);
+}
+
 // Runs that cover the text without gaps still do after any deletion inside it, and
 // every run names an existing format.
 TEST(FormatRuns, DeletionsKeepRunsContiguousOverTheText) {

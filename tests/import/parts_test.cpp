@@ -272,6 +272,30 @@ TEST(Relationships, DroppedRecordsAndLookups) {
   EXPECT_EQ(opened->packageRelationships.size(), 1u) << "the package's own list is apart";
 }
 
+TEST(Relationships, RecordsAddedAfterALookupAreFound) {
+  const std::string image = kT + "image";
+  OpenedPackage opened(
+      Package(Doc("x"), {{"word/_rels/document.xml.rels",
+                          Relationships(Relationship("rId1", image, "first.png") + Relationship("rId2", image, "b.png"))}}),
+      Through::kLocateParts);
+  ASSERT_EQ(opened.code, 0u);
+  const qo::RelationshipRecord* r = nullptr;
+  ASSERT_TRUE(opened->FindRelationship(u"rId2", r));
+  EXPECT_FALSE(opened->FindRelationship(u"rId0", r));
+  qo::RelationshipRecord later;
+  later.type = qo::FindRelationshipType(u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image");
+  later.id = u"rId0";
+  later.target = u"later.png";
+  opened->partRelationships.push_back(later);
+  later.id = u"rId1";
+  later.target = u"second.png";
+  opened->partRelationships.push_back(later);
+  ASSERT_TRUE(opened->FindRelationship(u"rId0", r)) << "a record read after a lookup";
+  EXPECT_EQ(Narrow(r->target), "later.png");
+  ASSERT_TRUE(opened->FindRelationship(u"rId1", r));
+  EXPECT_EQ(Narrow(r->target), "first.png") << "still the first record of an Id";
+}
+
 TEST(Relationships, ARelationshipsPartWithAnotherRootHasNone) {
   const std::string rels = "<?xml version=\"1.0\"?><Relationships xmlns=\"urn:other\">" +
                            Relationship("rId1", kT + "image", "a.png") + "</Relationships>";
