@@ -71,7 +71,9 @@ TEST(LinkSafety, TargetsAreNeitherOpenedNorConnectedTo) {
   }
   for (const char* flags : {"0", "4080400"}) {
     const fs::path trace = dir / (std::string("trace-") + flags);
-    const std::string out = Shell("/usr/bin/strace -f -e trace=file,network -o '" + trace.string() + "' '" +
+    // The leak checker cannot run under ptrace; the other tests check for leaks.
+    const std::string out = Shell("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 /usr/bin/strace -f "
+                                  "-e trace=file,network -o '" + trace.string() + "' '" +
                                     ZV_TOOL_PATH + "' import --flags " + flags + " '" + input.string() + "' '" +
                                     (dir / "out.host").string() + "'",
                                 status);
