@@ -14,7 +14,7 @@
 
 #include "fuzz/fuzztext.h"
 #include "hostdoc/examine/verify.h"
-#include "import/entry.h"
+#include "fuzz/importrun.h"
 #include "platform/utf.h"
 #include "tests/import/packages.h"
 #include "zvdocx.h"
@@ -111,22 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (shape & kNoFormKeep) options |= ZV_FS_FORM_FIELDS_AS_TEXT;
   for (unsigned i = 0; i < 4; ++i) settings[ZV_FS_OPTIONS_OFFSET + i] = static_cast<uint8_t>(options >> (8 * i));
 
-  ZV_HGLOBAL block = ZV_GlobalAlloc(ZV_GMEM_MOVEABLE, package.size());
-  if (!block) return 0;
-  std::memcpy(ZV_GlobalLock(block), package.data(), package.size());
-  ZV_GlobalUnlock(block);
-  uint64_t cell = ZV_HOST_FORMAT_VERSION;
-  const uint16_t code = qo::RunImport(block, ZV_INVALID_HANDLE, nullptr, &cell, settings.data(), nullptr, nullptr);
-  ZV_GlobalFree(block);
-  if (code != 0) {
-    if (cell != 0) __builtin_trap();  // a failure hands nothing out
-    return 0;
-  }
-  auto result = reinterpret_cast<ZV_HGLOBAL>(static_cast<uintptr_t>(cell));
-  const auto* doc = static_cast<const uint8_t*>(ZV_GlobalLock(result));
-  const bool clean = qo::VerifyHostDocument(doc, ZV_GlobalSize(result)).empty();
-  ZV_GlobalUnlock(result);
-  ZV_GlobalFree(result);
-  if (!clean) __builtin_trap();
+  ImportAndVerify(reinterpret_cast<const uint8_t*>(package.data()), package.size(), settings.data());
   return 0;
 }
