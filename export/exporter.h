@@ -8,15 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "export/fieldwriter.h"
 #include "export/fonts.h"
 #include "export/hostsections.h"
 #include "export/lists.h"
+#include "export/markers.h"
 #include "export/runs.h"
 #include "export/sections.h"
 #include "export/styles.h"
 #include "export/tablemodel.h"
 #include "foundation/buffers.h"
 #include "foundation/stringtable.h"
+#include "foundation/vocabulary/formfielddata.h"
 #include "hostdoc/blockreader.h"
 #include "hostdoc/customprops.h"
 #include "markup/dates.h"
@@ -30,12 +33,15 @@ namespace qo {
 // Exporter flags.
 constexpr u32 kExportToHandle = 0x8;
 constexpr u32 kExportEvenHeaders = 0x400;
+constexpr u32 kExportPermissionWritten = 0x1000;  // an editable range was written
 constexpr u32 kExportTrackedChanges = 0x2000;
 constexpr u32 kExportSuppressChars = 0x4000;
 constexpr u32 kExportNoSectionList = 0x8000;
+constexpr u32 kExportFieldOpen = 0x10000;  // a field's begin is written, its end due
 constexpr u32 kExportTableSplit = 0x100;
 constexpr u32 kExportCellOpen = 0x40000;
 constexpr u32 kExportStoredSdtOpen = 0x80000;
+constexpr u32 kExportStoredSdtContinues = 0x200000;
 constexpr u32 kExportPlaceholderBlanks = 0x400000;
 constexpr u32 kExportInheritedFlags = 0x20200;  // the bits a nested exporter takes over
 
@@ -102,6 +108,58 @@ class CExport {
   u32 MapStyleNumber(u32 n) const;
   // The block-level range markers due at the position, written into parent.
   void WriteDueBlockMarkers(DomNode* parent);
+  // Whether the next block's first run belongs to the field (the current one for 0).
+  bool IsFieldContinued(const CBlockReader* next, u32 fieldId) const;
+  // StoryState::position from the block position of the next character.
+  void SyncStoryPosition();
+
+  // Story set-up and range collection (export/storysetup.cpp, export/storyranges.cpp).
+  CBlockReader* BuildStoryMarkers(StoryState& story, const u8* firstBlock, u32 count, const u8* docRecordView,
+                                  const std::vector<std::u16string>* names);
+  void CollectComments(StoryState& story);
+  void CollectNamedPositions(StoryState& story);
+  u32 InternCommentAuthor(std::u16string name);
+  // Range markers (export/markers.cpp).
+  void WriteBookmarkField(DomNode* parent, const u8* entry);
+  bool WriteCommentRangeStart(RangeMarker& marker, DomNode* parent);
+
+  // Fields (export/fieldwriter.cpp).
+  void CollectFields();
+  void WriteField(DomNode* parent, bool placeholder);
+  void WriteFieldEnd(DomNode* parent);
+  DomNode* WriteFieldBegin(DomNode* parent, int mode);
+  void WriteFieldSeparate(DomNode* parent);
+  bool WriteInstrText(DomNode* parent, const std::u16string& text);
+  void WriteHyperlinkField(DomNode* parent, const u8* entry);
+  void WritePageField(DomNode* parent, const u8* entry);
+  void WriteNumPagesField(DomNode* parent, const u8* entry);
+  void WriteInstructionField(DomNode* parent, const u8* entry);
+  void WriteFieldCode(DomNode* parent, FieldRecord& record);
+  bool AnalyseFieldCode(FieldRecord& record);
+  // Link targets, field text and note blocks (export/linktargets.cpp, export/noteblocks.cpp).
+  u32 MakeRelativeTarget(std::u16string& target, u32 options);
+  u32 CollectFieldText(u32 fieldId, std::u16string& text);
+  const u8* PrepareNoteBlock(const u8* recordBlock, u32 size);
+  const u8* MakeEmptyNoteBlock();
+  // Table of contents (export/toc.cpp).
+  bool WriteTocSdt(RangeMarker& marker, DomNode* parent);
+  bool WriteTocField(RangeMarker& marker, DomNode* parent);
+  bool WriteTocPageRef(RangeMarker& marker, DomNode* parent);
+  bool WriteTocFieldEnd(RangeMarker& marker, DomNode* parent);
+  bool CloseTocSdt();
+  // Form fields (export/formfieldprops.cpp, export/legacyforms.cpp).
+  bool WriteFormFieldData(DomNode* fldChar);
+  bool WriteFormField(DomNode* parent);
+  void WriteFormTextDefaultResult(DomNode* parent);
+  void WriteCheckBoxField(const u8* entry, DomNode* parent);
+  void WriteDropDownField(const u8* entry, bool placeholder, DomNode* parent);
+  void WriteTextInputField(bool placeholder, DomNode* parent);
+  void WriteDateFormField(const u8* entry, bool placeholder, DomNode* parent);
+  bool WriteFormTextField(const char16_t* begin, const char16_t* end, DomNode* parent);
+  bool WriteFormCheckBoxField(const char16_t* begin, const char16_t* end, DomNode* parent);
+  bool WriteFormDropDownField(const char16_t* begin, const char16_t* end, DomNode* parent);
+  // Content controls made from host controls; leaves a record it cannot place as it is.
+  void ConvertControlToSdt(FieldRecord& record);
 
   // Runs and revisions (export/runs.cpp).
   void BuildRunList();
@@ -265,6 +323,7 @@ class CExport {
   u32 previousEntrySection = 0;
   DomNode* container = nullptr;  // receives the runs of the paragraph
   bool blankForNext = false;     // a surrogate pair was cut by a run end
+  bool inLastParagraph = false;  // the block's last written paragraph
 
   // Group 5: fonts.
   FontService* fonts = nullptr;  // root; the system's unless a test gives its own
@@ -346,6 +405,31 @@ class CExport {
     std::vector<u32> grid;
   };
   std::vector<TableRun> tableRuns;  // only grows
+
+  // Fields of the current block (export/fieldwriter.cpp).
+  std::vector<FieldRecord> fieldRecords;
+  u32 nextFieldRecord = 0;
+  u32 currentFieldId = 0;
+  u8 currentFieldKind = 0;
+  u8 currentFieldFlags = 0;  // kFieldDisabled
+  u32 currentFieldCode = 0;
+  std::unique_ptr<FormFieldData> formField;  // released by WriteFieldEnd
+  u32 emptyDropDownCounter = 0;              // root: the number of "ZVDDEmpty" names
+
+  // Group 7: range markers, comments and notes.
+  std::unique_ptr<StoryState> storyState;
+  StoryState* markerList = nullptr;  // the same record, as the marker writer sees it
+  CStringTable bookmarkNames;        // root
+  u32 bookmarkNameCounter = 0;       // root
+  u32 fieldBookmarkId = 0;
+  CStringTable editorNames;  // root
+  std::vector<exp::CommentRecord> commentRecords;  // root
+  std::vector<RangeMarker> commentMarkers;    // root; pairs, sized before they are linked
+  CStringTable commentAuthors;                // root
+  CStringTable commentNames;                  // root
+  u32 commentParaIdCounter = 0;               // root
+  std::vector<RangeMarker*> startedComments;
+  CByteBuffer noteBuffer;
 
  private:
   void InitMembers();

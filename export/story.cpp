@@ -52,19 +52,27 @@ void CExport::WriteDocumentPart(DomNode* element, u32 objectList) {
   if (tree) tree->Finish();
 }
 
-void CExport::BeginStory(const u8* firstBlock, u32 count, const u8*, const std::vector<std::u16string>*) {
-  // Numbers run on within one story only. Stored content controls and range markers
-  // come with their writers.
+void CExport::BeginStory(const u8* firstBlock, u32 count, const u8* record, const std::vector<std::u16string>* names) {
+  // Numbers run on within one story only. Stored content controls come with their writer.
   ResetListCounters();
   storyBlocks = std::make_unique<CBlockList>();
   storyBlocks->Build(firstBlock, count, kParseNames | kParseRepairText, documentEnd, kResultBadInput);
   if (storyKind == kExportStoryMain && firstBlock == header + firstBlockOffset) ApplyNoteAnchors(*storyBlocks);
-  blockReader = storyBlocks->First();
+  storyState = std::make_unique<StoryState>();
+  markerList = storyState.get();
+  storyState->blocks = storyBlocks.get();
+  storyState->exporter = this;
+  currentFieldId = currentFieldCode = 0;
+  currentFieldKind = currentFieldFlags = 0;
+  flags &= ~(kExportFieldOpen | kExportSuppressChars);
+  blockReader = BuildStoryMarkers(*storyState, firstBlock, count, record, names);
   storyPosition = 0;
 }
 
-void CExport::EndStory(DomNode*) {
-  // No range markers are pending: they come with their writer.
+void CExport::EndStory(DomNode* element) {
+  if (storyState) WritePendingRangeMarkers(*storyState, element);
+  storyState.reset();
+  markerList = nullptr;
   storyBlocks.reset();
   blockReader = nullptr;
 }
@@ -102,8 +110,10 @@ void CExport::WriteStoryBlock(DomNode* parent, u32, bool lastBlock) {
   currentCharFormat.fill(0);
   RegisterBlockFonts();
   BuildRunList();
-  // Objects, fields and stored content controls come with their writers.
+  // Objects and stored content controls come with their writers.
   LoadBlockTables();
+  WriteDueBlockMarkers(currentParent);
+  CollectFields();
 
   const u32 paragraphs = r.paragraphCount;
   const u8* entry = r.Section(kSecParagraphs);
@@ -126,6 +136,7 @@ void CExport::WriteStoryBlock(DomNode* parent, u32, bool lastBlock) {
 
   const u32 written = lastBlock ? paragraphs : (paragraphs ? paragraphs - 1 : 0);
   for (u32 i = 0; i < written && entry; ++i, entry += host_paragraph::kSize) {
+    inLastParagraph = i + 1 == written;
     u32 start = LoadU16(entry + host_paragraph::kStart);
     const u32 end = LoadU16(entry + host_paragraph::kEnd);
     paragraphFormatIndex = LoadU16(entry + host_paragraph::kFormatIndex);
@@ -142,18 +153,30 @@ void CExport::WriteStoryBlock(DomNode* parent, u32, bool lastBlock) {
     }
   }
   CloseOpenTables();
+  WriteDueBlockMarkers(currentParent);
 
-  if (storyKind == kExportStoryMain && lastBlock && !sectionEntries.empty())
+  if (storyKind == kExportStoryMain && lastBlock && !sectionEntries.empty()) {
+    WritePendingRangeMarkers(*storyState, currentParent);
     WriteSectionProperties(currentParent, sectionCount);
+  }
   blockFontIndexes.clear();
+}
+
+bool CExport::IsFieldContinued(const CBlockReader* next, u32 fieldId) const {
+  if (!next || next->runCount == 0 || !next->Section(kSecRuns)) return false;
+  const u32 id = fieldId != 0 ? fieldId : currentFieldId;
+  return id != 0 && LoadU16(next->Section(kSecRuns) + char_run::kFieldId) == id;
 }
 
 void CExport::ChangeRun() {
   Flush(container, nullptr);
   if (runIndex >= runs.size()) {
-    // No further boundary in this block; fields come with their writer, so nothing
-    // stays open across the block end.
+    // No further boundary in this block. A field that the next block goes on with stays
+    // open across the block end.
     runEnd = 0;
+    if (currentRun.fieldId != 0 && inLastParagraph && !blockReader->isLast &&
+        IsFieldContinued(storyBlocks->nextReader, currentRun.fieldId))
+      return;
     currentRun.fieldId = 0;
     currentRun.fieldFlags = 0;
     currentRun.revisionKind = 0;
@@ -168,6 +191,27 @@ void CExport::ChangeRun() {
   else
     currentCharFormat.fill(0);
   runEnd = currentRun.start + currentRun.length;
+
+  if (currentRun.fieldId != currentFieldId) {
+    if (currentFieldId != 0 || currentFieldKind != 0) WriteFieldEnd(container);
+    SyncStoryPosition();
+    WriteDueInlineMarkers(*storyState, container);
+    currentFieldId = currentRun.fieldId;
+    currentFieldKind = static_cast<u8>(currentRun.fieldFlags >> 8);
+    currentFieldFlags = static_cast<u8>(currentRun.fieldFlags);
+    if (currentFieldId != 0) {
+      const bool placeholder = currentRun.start >= 1 && currentRun.start <= r.charCount + 1 &&
+                               r.text[currentRun.start - 1] == host_char::kControlPlaceholder;
+      WriteField(container, placeholder);
+    }
+  }
+  SyncStoryPosition();
+  WriteDueInlineMarkers(*storyState, container);
+}
+
+void CExport::SyncStoryPosition() {
+  storyPosition = blockReader->firstPosition + position - 1;
+  if (storyState) storyState->position = storyPosition;
 }
 
 void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
@@ -239,16 +283,24 @@ void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
     SetAttribute(*AppendElement(pPr, ElementRow(u"pStyle"), u"w", kW)->element, u"w:val", StyleId(*style));
   WriteParagraphProperties(pPr, kNoStyleHeight);
   container = p;
+  SyncStoryPosition();
+  WriteDuePointBookmarks(*storyState, p);
 
   while (position <= paragraphEnd && position <= textEnd) {
     // The character a table starts at ends the paragraph before it, as its mark would;
     // it is read again in the cell, with the run change due there.
     const bool atSplit = (flags & kExportTableSplit) && position == paragraphEnd;
     while (!atSplit && runEnd != 0 && position >= runEnd) ChangeRun();
+    if (atSplit) break;
+    // The markers due before this character.
+    SyncStoryPosition();
+    if (IsInlineMarkerDue(*storyState)) {
+      Flush(container, nullptr);
+      WriteDueInlineMarkers(*storyState, container);
+    }
     const char16_t c = r.text[position - 1];
     ++position;
     ++storyPosition;
-    if (atSplit) break;
     if (flags & kExportSuppressChars) continue;
 
     if (blankForNext) {
@@ -307,7 +359,6 @@ void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
             pendingText.push_back(c);
             pendingText.push_back(r.text[position - 1]);
             ++position;
-            ++storyPosition;
           } else if (!runGoesOn) {
             blankForNext = true;
           }
@@ -326,6 +377,11 @@ void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
     AppendRevisionElement(rPr, ElementRow(u"del"), currentRun.deleteAuthor, currentRun.deleteTime);
   WriteRunProperties(rPr, currentCharFormat.data());
   DiscardIfEmpty(rPr);
+  SyncStoryPosition();
+  if (IsInlineMarkerPassed(*storyState)) {
+    Flush(container, nullptr);
+    WritePassedInlineMarkers(*storyState, container);
+  }
 
   if (tableLevel != 0 && !(flags & kExportTableSplit) && cellEnd <= paragraphEnd) AdvanceTableCell();
 
@@ -347,15 +403,21 @@ void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
     WriteSectionProperties(breakPr, sectionCursor);
   }
   Flush(container, nullptr);
+  // An open field ends with the block's last paragraph unless the next block goes on
+  // with it. At the story's end it always ends, so that no field stays open.
+  if (inLastParagraph && !(flags & kExportStoredSdtContinues) &&
+      !(!lastBlock && IsFieldContinued(storyBlocks->nextReader, 0)) &&
+      (runEnd != 0 || currentRun.length != 1 || lastBlock) && (currentFieldId != 0 || currentFieldKind != 0))
+    WriteFieldEnd(container);
   container = nullptr;
-  if (flags & kExportTableSplit) {
-    storyPosition -= position > paragraphEnd ? position - paragraphEnd : 0;
-    position = paragraphEnd;
-  }
+  if (flags & kExportTableSplit) position = paragraphEnd;
+  WriteDueBlockMarkers(currentParent);
 }
 
-void CExport::WriteDueBlockMarkers(DomNode*) {
-  // Range markers come with their writer: none is due.
+void CExport::WriteDueBlockMarkers(DomNode* parent) {
+  if (!storyState || !blockReader) return;
+  SyncStoryPosition();
+  qo::WriteDueBlockMarkers(*storyState, parent);
 }
 
 void CExport::WriteSizedParagraph(DomNode* parent, DomNode** pOut, DomNode** pPrOut, i32 runHeight, i32 styleHeight) {

@@ -81,14 +81,14 @@ void AppendXmlAttribute(std::u16string& out, std::u16string_view name, std::u16s
 void AppendFormFieldAttributeText(std::u16string& out, const FormFieldData& f, u32 type) {
   namespace a = form_field_attr;
   if (!f.name.empty()) ValueItem(out, a::kName, f.name);
-  ValueItem(out, a::kEnabled, TrueFalse(f.flags & form_field_flag::kEnabled));
-  ValueItem(out, a::kCalcOnExit, TrueFalse(f.flags & form_field_flag::kCalcOnExit));
+  ValueItem(out, a::kEnabled, TrueFalse(f.options & form_field_flag::kEnabled));
+  ValueItem(out, a::kCalcOnExit, TrueFalse(f.options & form_field_flag::kCalcOnExit));
   if (!f.entryMacro.empty()) ValueItem(out, a::kEntryMacro, f.entryMacro);
   if (!f.exitMacro.empty()) ValueItem(out, a::kExitMacro, f.exitMacro);
   const auto text = [&](u32 attribute, const std::u16string& value, u32 literalBit) {
     if (value.empty()) return;
     BeginItem(out, attribute);
-    if (!(f.flags & literalBit)) AppendXmlAttribute(out, u"type", u"autotext", false);
+    if (!(f.options & literalBit)) AppendXmlAttribute(out, u"type", u"autotext", false);
     AppendXmlAttribute(out, u"val", value, true);
   };
   text(a::kHelpText, f.helpText, form_field_flag::kHelpIsText);
@@ -103,17 +103,17 @@ void AppendFormFieldAttributeText(std::u16string& out, const FormFieldData& f, u
     if (!f.defaultText.empty()) ValueItem(out, a::kDefault, f.defaultText);
     if (!f.format.empty()) ValueItem(out, a::kFormat, f.format);
     if (f.maxLength != 0) numberItem(a::kMaxLength, f.maxLength);
-    const u32 word = f.textType < kTextInputTypeCount ? f.textType : text_input_type::kRegular;
+    const u32 word = f.inputType < kTextInputTypeCount ? f.inputType : text_input_type::kRegular;
     ValueItem(out, a::kType, TextInputTypeWords[word]);
   } else if (type == field_type::kFormDropDown) {
-    for (const std::u16string& entry : f.listEntries) ValueItem(out, a::kListEntry, entry);
-    numberItem(a::kDefault, f.stateOrDefault);
-    if (f.checkedOrResult != kFormFieldUnset) numberItem(a::kResult, f.checkedOrResult);
+    for (const std::u16string& entry : f.entries) ValueItem(out, a::kListEntry, entry);
+    numberItem(a::kDefault, f.defaultValue);
+    if (f.result != kFormFieldUnset) numberItem(a::kResult, f.result);
   } else if (type == field_type::kFormCheckBox) {
-    if (f.stateOrDefault != kFormFieldUnset) ValueItem(out, a::kDefault, TrueFalse(f.stateOrDefault != 0));
-    if (f.checkedOrResult != kFormFieldUnset) ValueItem(out, a::kChecked, TrueFalse(f.checkedOrResult != 0));
+    if (f.defaultValue != kFormFieldUnset) ValueItem(out, a::kDefault, TrueFalse(f.defaultValue != 0));
+    if (f.result != kFormFieldUnset) ValueItem(out, a::kChecked, TrueFalse(f.result != 0));
     if (f.size != 0) numberItem(a::kSize, f.size);
-    ValueItem(out, a::kSizeAuto, TrueFalse(f.flags & form_field_flag::kSizeAuto));
+    ValueItem(out, a::kSizeAuto, TrueFalse(f.options & form_field_flag::kSizeAuto));
   }
 }
 
@@ -129,7 +129,7 @@ void CImport::OnFormFieldDataChild() {
   } else if (row == Row(u"enabled") || row == Row(u"calcOnExit")) {
     const u32 bit = row == Row(u"enabled") ? form_field_flag::kEnabled : form_field_flag::kCalcOnExit;
     const bool on = !FindValIn(kWordTransitional, kWordStrict) || ParseValOnOff(attributeCursor.value);
-    f.flags = on ? f.flags | bit : f.flags & ~bit;
+    f.options = on ? f.options | bit : f.options & ~bit;
   } else if (row == Row(u"entryMacro") || row == Row(u"exitMacro")) {
     if (FindValIn(kWordTransitional, kWordStrict)) {
       (row == Row(u"entryMacro") ? f.entryMacro : f.exitMacro) = attributeCursor.value;
@@ -146,7 +146,7 @@ void CImport::OnFormFieldDataChild() {
     if (type < 0) return;
     const bool help = row == Row(u"helpText");
     const u32 bit = help ? form_field_flag::kHelpIsText : form_field_flag::kStatusIsText;
-    f.flags = type == kHelpAutoText ? f.flags & ~bit : f.flags | bit;
+    f.options = type == kHelpAutoText ? f.options & ~bit : f.options | bit;
     (help ? f.helpText : f.statusText) = std::move(value);
   } else if (row == Row(u"checkBox")) {
     InstallChildHandlers(AsChildHandler(&CImport::OnCheckBoxChild), &SaxReadingCore::RestoreParentHandler);
@@ -165,19 +165,19 @@ void CImport::OnCheckBoxChild() {
   const i32 row = fr.elementRow;
   const auto onOff = [&] { return !FindValIn(kWordTransitional, kWordStrict) || ParseValOnOff(attributeCursor.value); };
   if (row == Row(u"default")) {
-    f.stateOrDefault = onOff() ? 1 : 0;
+    f.defaultValue = onOff() ? 1 : 0;
   } else if (row == Row(u"checked")) {
     // The checked state stands for the default; the later element wins.
-    f.checkedOrResult = kFormFieldUnset;
-    f.stateOrDefault = onOff() ? 1 : 0;
+    f.result = kFormFieldUnset;
+    f.defaultValue = onOff() ? 1 : 0;
   } else if (row == Row(u"size")) {
     u32 halfPoints = 0;
     if (FindValIn(kWordTransitional, kWordStrict) && ReadHalfPointsOrMeasure(attributeCursor.value, &halfPoints)) {
       f.size = halfPoints;
-      f.flags &= ~form_field_flag::kSizeAuto;
+      f.options &= ~form_field_flag::kSizeAuto;
     }
   } else if (row == Row(u"sizeAuto")) {
-    f.flags = onOff() ? f.flags | form_field_flag::kSizeAuto : f.flags & ~form_field_flag::kSizeAuto;
+    f.options = onOff() ? f.options | form_field_flag::kSizeAuto : f.options & ~form_field_flag::kSizeAuto;
   }
 }
 
@@ -192,13 +192,13 @@ void CImport::OnDropDownChild() {
   if (row == Row(u"result")) {
     i32 v = -1;
     if (!ParseInteger(value, &v)) v = -1;
-    f.checkedOrResult = static_cast<u32>(v);
+    f.result = static_cast<u32>(v);
   } else if (row == Row(u"default")) {
     i32 v = 0;
     if (!ParseInteger(value, &v)) v = 0;
-    f.stateOrDefault = static_cast<u32>(v);
+    f.defaultValue = static_cast<u32>(v);
   } else if (row == Row(u"listEntry")) {
-    if (f.listEntries.size() < kFormFieldMaxEntries) f.listEntries.push_back(std::move(value));
+    if (f.entries.size() < kFormFieldMaxEntries) f.entries.push_back(std::move(value));
   }
 }
 
@@ -211,7 +211,7 @@ void CImport::OnTextInputChild() {
   const std::u16string& value = attributeCursor.value;
   if (row == Row(u"type")) {
     const i32 t = TextInputTypeFromWord(value);
-    f.textType = t < 0 ? text_input_type::kRegular : static_cast<u32>(t);
+    f.inputType = t < 0 ? text_input_type::kRegular : static_cast<u32>(t);
   } else if (row == Row(u"default")) {
     f.defaultText = value;
   } else if (row == Row(u"format")) {
@@ -277,7 +277,7 @@ bool CImport::OpenFormField(u8 kind, u8 flagByte, bool withResult, bool markRuns
 }
 
 u8 CImport::FormFieldFlagByte() const {
-  return (formField.flags & form_field_flag::kEnabled) ? kFormFieldFlagByte : kFormFieldFlagByte | kFormFieldDisabled;
+  return (formField.options & form_field_flag::kEnabled) ? kFormFieldFlagByte : kFormFieldFlagByte | kFormFieldDisabled;
 }
 
 void CImport::BeginCheckBoxField() {
@@ -288,8 +288,8 @@ void CImport::BeginCheckBoxField() {
   story->AddFieldRecord(pendingEntry, field_type::kFormCheckBox);
   fieldStateFlags &= ~form_state::kPlaceholderWanted;
   const FormFieldData& f = formField;
-  const bool checked = f.checkedOrResult <= 1 ? f.checkedOrResult == 1 : f.stateOrDefault == 1;
-  const u32 size = (f.flags & form_field_flag::kSizeAuto) ? 0 : f.size;
+  const bool checked = f.result <= 1 ? f.result == 1 : f.defaultValue == 1;
+  const u32 size = (f.options & form_field_flag::kSizeAuto) ? 0 : f.size;
   OutputSymbolChar(checked ? boxChecked : boxUnchecked, 0, size, true);
 }
 
@@ -299,7 +299,7 @@ void CImport::BeginDropDownField() {
   // The entries up to the first empty one, each NUL-ended, and one more NUL.
   std::u16string data;
   u32 count = 0;
-  for (const std::u16string& entry : f.listEntries) {
+  for (const std::u16string& entry : f.entries) {
     if (entry.empty()) break;
     data += entry;
     data += u'\0';
@@ -311,16 +311,16 @@ void CImport::BeginDropDownField() {
   pendingEntry.dataLength = static_cast<u32>(2 * data.size());
   story->AddFieldRecord(pendingEntry, field_type::kFormDropDown);
   pendingEntry.data = nullptr;
-  const u32 selected = f.checkedOrResult != kFormFieldUnset ? f.checkedOrResult : f.stateOrDefault;
+  const u32 selected = f.result != kFormFieldUnset ? f.result : f.defaultValue;
   if (selected >= count) return;  // w:result may be -1 or any number
-  const std::u16string& text = f.listEntries[selected];
+  const std::u16string& text = f.entries[selected];
   OutputText(text.data(), static_cast<i32>(text.size()));
   // The field's own result would follow and repeat the entry.
   TopField()->flags |= field_flag::kSuppressed;
 }
 
 void CImport::BeginTextInputField() {
-  const bool date = formField.textType == text_input_type::kDate;
+  const bool date = formField.inputType == text_input_type::kDate;
   OpenFormField(date ? field_kind::kDateInput : field_kind::kTextInput, FormFieldFlagByte(), date, false);
 }
 

@@ -13,13 +13,13 @@
 
 namespace qo {
 
-// 25 marks checkedOrResult (and a drop-down's stateOrDefault) as not set: a drop-down
+// 25 marks result (and a drop-down's defaultValue) as not set: a drop-down
 // holds at most 25 entries, so it is never a valid index.
 inline constexpr u32 kFormFieldUnset = 25;
 inline constexpr u32 kFormFieldMaxEntries = 25;
 inline constexpr u32 kFormFieldMaxLength = 32767;
 
-// Bits of FormFieldData::flags.
+// Bits of FormFieldData::options.
 namespace form_field_flag {
 constexpr u32 kEnabled = 0x1;
 constexpr u32 kCalcOnExit = 0x2;
@@ -31,7 +31,7 @@ constexpr u32 kNameGenerated = 0x40;  // the export made the name up
 constexpr u32 kAtReset = kEnabled | kSizeAuto;
 }  // namespace form_field_flag
 
-// Text-input types (textType).
+// Text-input types (inputType).
 namespace text_input_type {
 constexpr u32 kRegular = 0;
 constexpr u32 kNumber = 1;
@@ -49,14 +49,14 @@ struct FormFieldData {
   std::u16string statusText;
   std::u16string entryMacro;
   std::u16string exitMacro;
-  i32 type = -1;                           // the export's kind: 0 text, 1 check box, 2 drop-down
-  u32 checkedOrResult = kFormFieldUnset;   // a drop-down's selection, a check box's checked state
-  u32 stateOrDefault = 0;                  // a check box's default state, a drop-down's default entry
-  u32 flags = form_field_flag::kAtReset;
-  u32 textType = text_input_type::kRegular;
-  u32 maxLength = 0;                       // 0: no limit
-  u32 size = 0;                            // a check box's size, half-points
-  std::vector<std::u16string> listEntries;  // at most kFormFieldMaxEntries
+  i32 type = -1;                            // the export's kind: 0 text, 1 check box, 2 drop-down
+  u32 result = kFormFieldUnset;             // a drop-down's selection, a check box's checked state
+  u32 defaultValue = 0;                     // a check box's default state, a drop-down's default entry
+  u32 options = form_field_flag::kAtReset;  // form_field_flag
+  u32 inputType = text_input_type::kRegular;
+  u32 maxLength = 0;                    // 0: no limit
+  u32 size = 0;                         // a check box's size, half-points
+  std::vector<std::u16string> entries;  // at most kFormFieldMaxEntries
   u32 reserved = 0;
 
   FormFieldData() = default;
@@ -98,7 +98,7 @@ constexpr u32 kStatusText = Index(u"statusText");
 constexpr u32 kType = Index(u"type");
 }  // namespace form_field_attr
 
-// The text-input type words by textType.
+// The text-input type words by inputType.
 inline constexpr const char16_t* TextInputTypeWords[] = {
     u"regular", u"number", u"date", u"currentDate", u"currentTime", u"calculated",
 };
@@ -121,7 +121,7 @@ static_assert([] {
   return true;
 }());
 
-// The textType of a word (exact, case-sensitive); -1 for any other word.
+// The inputType of a word (exact, case-sensitive); -1 for any other word.
 inline i32 TextInputTypeFromWord(const std::u16string& word) {
   return FindKeywordIndirect(word.c_str(), TextInputTypeWords, TextInputTypeOrder, kTextInputTypeCount);
 }

@@ -10,19 +10,19 @@ namespace {
 TEST(FormFieldData, ResetGivesTheValuesOfConstruction) {
   FormFieldData f;
   EXPECT_EQ(f.type, -1);
-  EXPECT_EQ(f.checkedOrResult, 25u);
-  EXPECT_EQ(f.stateOrDefault, 0u);
-  EXPECT_EQ(f.flags, 0x21u);  // enabled, sized automatically
-  EXPECT_EQ(f.textType + f.maxLength + f.size + f.reserved, 0u);
+  EXPECT_EQ(f.result, 25u);
+  EXPECT_EQ(f.defaultValue, 0u);
+  EXPECT_EQ(f.options, 0x21u);  // enabled, sized automatically
+  EXPECT_EQ(f.inputType + f.maxLength + f.size + f.reserved, 0u);
   f.name = f.defaultText = f.format = f.helpText = f.statusText = f.entryMacro = f.exitMacro = u"x";
   f.type = 2;
-  f.checkedOrResult = 3;
-  f.stateOrDefault = 1;
-  f.flags = 0x5E;
-  f.textType = 4;
+  f.result = 3;
+  f.defaultValue = 1;
+  f.options = 0x5E;
+  f.inputType = 4;
   f.maxLength = 10;
   f.size = 24;
-  f.listEntries = {u"a", u"b"};
+  f.entries = {u"a", u"b"};
   f.reserved = 7;
   f.Reset();
   const FormFieldData fresh;
@@ -30,12 +30,12 @@ TEST(FormFieldData, ResetGivesTheValuesOfConstruction) {
                                   &f.exitMacro}) {
     EXPECT_TRUE(s->empty());
   }
-  EXPECT_TRUE(f.listEntries.empty());
+  EXPECT_TRUE(f.entries.empty());
   EXPECT_EQ(f.type, fresh.type);
-  EXPECT_EQ(f.checkedOrResult, fresh.checkedOrResult);
-  EXPECT_EQ(f.stateOrDefault, fresh.stateOrDefault);
-  EXPECT_EQ(f.flags, fresh.flags);
-  EXPECT_EQ(f.textType, fresh.textType);
+  EXPECT_EQ(f.result, fresh.result);
+  EXPECT_EQ(f.defaultValue, fresh.defaultValue);
+  EXPECT_EQ(f.options, fresh.options);
+  EXPECT_EQ(f.inputType, fresh.inputType);
   EXPECT_EQ(f.maxLength, fresh.maxLength);
   EXPECT_EQ(f.size, fresh.size);
   EXPECT_EQ(f.reserved, fresh.reserved);
