@@ -7,8 +7,14 @@ order (mc:AlternateContent and ignorable namespaces aside), those of the table, 
 cell properties and of the numbering part among them; w:pStyle and w:rStyle naming styles
 of their type; header and footer references reaching header and footer parts; each w:numId
 other than 0 naming a w:num of word/numbering.xml and each w:num's w:abstractNumId a
-w:abstractNum; each w:tc ending with a w:p. Prints one line per finding; exit status 1
-with findings, 0 without."""
+w:abstractNum; each w:tc ending with a w:p. In each story part (the main document, the
+headers and footers, the notes and the comments; mc:Fallback left out, as a consumer that
+takes the choice reads it): each w:bookmarkStart id given once and closed by exactly one
+w:bookmarkEnd after it, no w:bookmarkEnd without its start, the same for w:permStart and
+w:permEnd; and the w:fldChar begin, separate and end marks of each story (a note or a
+comment is a story of its own) nested in document order across paragraphs: a separate
+at most once per open field, every begin ended, no separate or end without a begin.
+Prints one line per finding; exit status 1 with findings, 0 without."""
 import io
 import posixpath
 import sys
@@ -253,6 +259,88 @@ def check_header_footer_references(trees, names, types):
     return findings
 
 
+STORY_ROOTS = {"document", "hdr", "ftr", "footnotes", "endnotes", "comments"}
+NOTE_STORIES = {"footnote", "endnote", "comment"}
+MC_FALLBACK = MC + "Fallback"
+
+
+def document_order(element):
+    """The element's descendants in document order, each mc:Fallback left out."""
+    for c in element:
+        if not isinstance(c.tag, str) or c.tag == MC_FALLBACK:
+            continue
+        yield c
+        yield from document_order(c)
+
+
+def check_range_pairs(part, root):
+    """Each start id once and closed by one end after it, of bookmarks and permissions."""
+    findings = []
+    for start, end in (("bookmarkStart", "bookmarkEnd"), ("permStart", "permEnd")):
+        opened, closed = {}, set()
+        for e in document_order(root):
+            if e.tag == W + start:
+                rid = e.get(W + "id")
+                if rid in opened:
+                    findings.append(f"{part}: w:{start} {rid} given twice")
+                else:
+                    opened[rid] = True
+            elif e.tag == W + end:
+                rid = e.get(W + "id")
+                if rid not in opened:
+                    findings.append(f"{part}: w:{end} {rid} without a w:{start} before it")
+                elif rid in closed:
+                    findings.append(f"{part}: w:{end} {rid} closes its range again")
+                else:
+                    closed.add(rid)
+        for rid in opened:
+            if rid not in closed:
+                findings.append(f"{part}: w:{start} {rid} is never closed")
+    return findings
+
+
+def check_field_nesting(part, root):
+    """The w:fldChar marks of each story nest: begin, at most one separate, end."""
+    findings = []
+    stories = [(part, root)]
+    if root.tag in (W + "footnotes", W + "endnotes", W + "comments"):
+        stories = [(f"{part}: w:{c.tag[len(W):]} {c.get(W + 'id')}", c) for c in root if c.tag[len(W):] in NOTE_STORIES]
+    for story, element in stories:
+        open_fields = []  # per open field: whether its separate was met
+        for e in document_order(element):
+            if e.tag != W + "fldChar":
+                continue
+            kind = e.get(W + "fldCharType")
+            if kind == "begin":
+                open_fields.append(False)
+            elif kind == "separate":
+                if not open_fields:
+                    findings.append(f"{story}: w:fldChar separate without an open field")
+                elif open_fields[-1]:
+                    findings.append(f"{story}: w:fldChar separate twice in one field")
+                else:
+                    open_fields[-1] = True
+            elif kind == "end":
+                if not open_fields:
+                    findings.append(f"{story}: w:fldChar end without an open field")
+                else:
+                    open_fields.pop()
+            else:
+                findings.append(f"{story}: w:fldChar of the type {kind}")
+        if open_fields:
+            findings.append(f"{story}: {len(open_fields)} field(s) begun and never ended")
+    return findings
+
+
+def check_story_markers(trees):
+    findings = []
+    for part, tree in sorted(trees.items()):
+        if tree.tag.startswith(W) and tree.tag[len(W):] in STORY_ROOTS:
+            findings += check_range_pairs(part, tree)
+            findings += check_field_nesting(part, tree)
+    return findings
+
+
 def check(path):
     findings = []
     z = zipfile.ZipFile(path)
@@ -308,6 +396,7 @@ def check(path):
     findings += check_header_footer_references(trees, names, types)
     findings += check_numbering_references(trees)
     findings += check_cells_end_with_paragraphs(trees)
+    findings += check_story_markers(trees)
     return findings
 
 

@@ -30,21 +30,28 @@ std::string Override(const std::string& part, const std::string& type) {
 // children the order check passes over (mc:AlternateContent, an ignorable namespace);
 // a table with a nested one, a vertical merge, a row revision and cell borders written
 // by start/left names, and list paragraphs in the body, a header and a style whose
-// numbers reach a numbering part with a level override (numId 0 names no list).
+// numbers reach a numbering part with a level override (numId 0 names no list);
+// a bookmark and an editable range over two paragraphs, a point bookmark, a field
+// nested in another's instruction and the outer field's result running into the next
+// paragraph, a bookmark given in both branches of an mc:AlternateContent, and two
+// notes, each a story of its own, with a field and a bookmark reaching from one to the
+// other (ranges pair per part).
 Parts SoundParts() {
   Parts p;
   p["[Content_Types].xml"] =
       zvtest::ContentTypes(zvtest::MainOverride() + Override("word/styles.xml", "styles+xml") +
                            Override("word/fontTable.xml", "fontTable+xml") +
                            Override("word/header1.xml", "header+xml") + Override("word/footer1.xml", "footer+xml") +
-                           Override("word/numbering.xml", "numbering+xml"));
+                           Override("word/numbering.xml", "numbering+xml") +
+                           Override("word/footnotes.xml", "footnotes+xml"));
   p["_rels/.rels"] = zvtest::Relationships(zvtest::Relationship("rId1", zvtest::OfficeDocumentType(), "word/document.xml"));
   p["word/_rels/document.xml.rels"] = zvtest::Relationships(
       zvtest::Relationship("rId1", kRelTypes + "styles", "styles.xml") +
       zvtest::Relationship("rId2", kRelTypes + "fontTable", "fontTable.xml") +
       zvtest::Relationship("rId3", kRelTypes + "header", "header1.xml") +
       zvtest::Relationship("rId4", kRelTypes + "footer", "footer1.xml") +
-      zvtest::Relationship("rId5", kRelTypes + "numbering", "numbering.xml"));
+      zvtest::Relationship("rId5", kRelTypes + "numbering", "numbering.xml") +
+      zvtest::Relationship("rId6", kRelTypes + "footnotes", "footnotes.xml"));
   p["word/document.xml"] =
       kXmlHead + "<w:document" + kNs + "><w:body>"
       "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/><w:keepNext/>"
@@ -56,6 +63,16 @@ Parts SoundParts() {
       "<mc:AlternateContent><mc:Choice Requires=\"w14\"/><mc:Fallback/></mc:AlternateContent>"
       "<w:sz w:val=\"24\"/><w:lang w:val=\"en-US\"/>"
       "<w:rPrChange w:id=\"2\" w:author=\"a\"><w:rPr><w:i/></w:rPr></w:rPrChange></w:rPr><w:t>Title</w:t></w:r></w:p>"
+      "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"span\"/><w:permStart w:id=\"1\" w:edGrp=\"everyone\"/>"
+      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> IF </w:instrText></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> PAGE </w:instrText></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+      "<w:r><w:instrText> = 1 </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>first</w:t></w:r>"
+      "<w:r><mc:AlternateContent><mc:Choice Requires=\"w14\"><w:bookmarkStart w:id=\"3\" w:name=\"alt\"/>"
+      "<w:bookmarkEnd w:id=\"3\"/></mc:Choice><mc:Fallback><w:bookmarkStart w:id=\"3\" w:name=\"alt\"/>"
+      "<w:bookmarkEnd w:id=\"3\"/></mc:Fallback></mc:AlternateContent></w:r></w:p>"
+      "<w:p><w:r><w:t>second</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:bookmarkEnd w:id=\"0\"/>"
+      "<w:permEnd w:id=\"1\"/><w:bookmarkStart w:id=\"2\" w:name=\"point\"/><w:bookmarkEnd w:id=\"2\"/></w:p>"
       "<w:tbl><w:tblPr><w:tblStyle w:val=\"Lined\"/><w:tblW w:w=\"0\" w:type=\"auto\"/><w:jc w:val=\"left\"/>"
       "<w:tblInd w:w=\"108\" w:type=\"dxa\"/><w:tblBorders><w:top w:val=\"double\"/><w:left w:val=\"double\"/>"
       "<w:bottom w:val=\"double\"/><w:right w:val=\"double\"/><w:insideH w:val=\"double\"/><w:insideV w:val=\"double\"/>"
@@ -120,6 +137,11 @@ Parts SoundParts() {
       "<w:lvlText w:val=\"%2.\"/></w:lvl></w:lvlOverride></w:num>"
       "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/></w:num></w:numbering>";
   p["word/footer1.xml"] = kXmlHead + "<w:ftr" + kNs + "><w:p/></w:ftr>";
+  p["word/footnotes.xml"] =
+      kXmlHead + "<w:footnotes" + kNs + "><w:footnote w:id=\"1\"><w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+      "<w:r><w:instrText> PAGE </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+      "<w:bookmarkStart w:id=\"0\" w:name=\"note\"/></w:p></w:footnote>"
+      "<w:footnote w:id=\"2\"><w:p><w:bookmarkEnd w:id=\"0\"/></w:p></w:footnote></w:footnotes>";
   return p;
 }
 
@@ -333,6 +355,55 @@ const std::vector<Case> kCases = {
      "<w:vMerge w:val=\"continue\"/></w:tcPr></w:tc>", "w:tc 4 ends with w:tcPr, not w:p"},
     {"cell ending with a range marker", "word/document.xml", "<w:r><w:t>one</w:t></w:r></w:p></w:tc>",
      "<w:r><w:t>one</w:t></w:r></w:p><w:bookmarkEnd w:id=\"0\"/></w:tc>", "w:tc 1 ends with w:bookmarkEnd, not w:p"},
+    // Range markers, per part.
+    {"bookmark id given twice", "word/document.xml", "<w:bookmarkStart w:id=\"2\"", "<w:bookmarkStart w:id=\"0\"",
+     "word/document.xml: w:bookmarkStart 0 given twice"},
+    {"bookmark end without its start", "word/document.xml", "<w:bookmarkEnd w:id=\"2\"/>", "<w:bookmarkEnd w:id=\"5\"/>",
+     "word/document.xml: w:bookmarkEnd 5 without a w:bookmarkStart before it"},
+    {"bookmark end before its start", "word/document.xml",
+     "<w:bookmarkStart w:id=\"2\" w:name=\"point\"/><w:bookmarkEnd w:id=\"2\"/>",
+     "<w:bookmarkEnd w:id=\"2\"/><w:bookmarkStart w:id=\"2\" w:name=\"point\"/>",
+     "w:bookmarkEnd 2 without a w:bookmarkStart before it"},
+    {"bookmark never closed", "word/document.xml", "<w:bookmarkEnd w:id=\"0\"/>", "",
+     "word/document.xml: w:bookmarkStart 0 is never closed"},
+    {"bookmark closed twice", "word/document.xml", "<w:bookmarkEnd w:id=\"0\"/>",
+     "<w:bookmarkEnd w:id=\"0\"/><w:bookmarkEnd w:id=\"0\"/>", "w:bookmarkEnd 0 closes its range again"},
+    {"bookmark read in both branches of a choice", "word/document.xml",
+     "<mc:Fallback><w:bookmarkStart w:id=\"3\" w:name=\"alt\"/><w:bookmarkEnd w:id=\"3\"/></mc:Fallback>",
+     "<mc:Choice Requires=\"w15\"><w:bookmarkStart w:id=\"3\" w:name=\"alt\"/><w:bookmarkEnd w:id=\"3\"/></mc:Choice>",
+     "w:bookmarkStart 3 given twice"},
+    {"bookmark closed in another part", "word/footnotes.xml", "<w:bookmarkEnd w:id=\"0\"/>", "",
+     "word/footnotes.xml: w:bookmarkStart 0 is never closed"},
+    {"editable range never closed", "word/document.xml", "<w:permEnd w:id=\"1\"/>", "",
+     "word/document.xml: w:permStart 1 is never closed"},
+    {"editable range end without its start", "word/header1.xml", "</w:hdr>", "<w:p><w:permEnd w:id=\"4\"/></w:p></w:hdr>",
+     "word/header1.xml: w:permEnd 4 without a w:permStart before it"},
+    {"editable range id given twice", "word/document.xml", "<w:permEnd w:id=\"1\"/>",
+     "<w:permStart w:id=\"1\" w:edGrp=\"everyone\"/><w:permEnd w:id=\"1\"/>", "w:permStart 1 given twice"},
+    // Field marks, per story.
+    {"field with two separates", "word/document.xml", "<w:r><w:t>second</w:t></w:r>",
+     "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>second</w:t></w:r>",
+     "word/document.xml: w:fldChar separate twice in one field"},
+    {"field end without a begin", "word/document.xml", "<w:bookmarkStart w:id=\"2\"",
+     "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:bookmarkStart w:id=\"2\"",
+     "word/document.xml: w:fldChar end without an open field"},
+    {"field never ended", "word/document.xml", "<w:r><w:t>second</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>",
+     "<w:r><w:t>second</w:t></w:r>", "word/document.xml: 1 field(s) begun and never ended"},
+    {"nested field ending its parent", "word/document.xml",
+     "<w:r><w:instrText> = 1 </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>",
+     "<w:r><w:instrText> = 1 </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+     "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>", "w:fldChar separate without an open field"},
+    {"field separate without a begin", "word/header1.xml", "</w:hdr>",
+     "<w:p><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r></w:p></w:hdr>",
+     "word/header1.xml: w:fldChar separate without an open field"},
+    {"field of an unknown mark type", "word/header1.xml", "</w:hdr>",
+     "<w:p><w:r><w:fldChar w:fldCharType=\"middle\"/></w:r></w:p></w:hdr>", "w:fldChar of the type middle"},
+    {"field ended in the next note", "word/footnotes.xml",
+     "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:bookmarkStart w:id=\"0\" w:name=\"note\"/></w:p></w:footnote>"
+     "<w:footnote w:id=\"2\"><w:p>",
+     "<w:bookmarkStart w:id=\"0\" w:name=\"note\"/></w:p></w:footnote><w:footnote w:id=\"2\"><w:p>"
+     "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>",
+     "word/footnotes.xml: w:footnote 1: 1 field(s) begun and never ended"},
 };
 
 TEST(StructuralChecker, CatchesEachBrokenRule) {
