@@ -49,7 +49,7 @@ constexpr char kUsage[] =
     "usage: zvdocx info\n"
     "       zvdocx dump [--hex | --text] [--flags HEX] FILE\n"
     "       zvdocx import [--flags HEX] IN.docx OUT\n"
-    "       zvdocx export IN OUT\n"
+    "       zvdocx export [--flags HEX] IN OUT\n"
     "       zvdocx --help\n"
     "\n"
     "  info         print the filter information record of libzvdocx.so\n"
@@ -75,6 +75,8 @@ constexpr char kUsage[] =
     "  export IN OUT  write the host document IN as a DOCX package to OUT; a DOCX\n"
     "               package as IN is imported first (a round trip); IN at most\n"
     "               268435456 bytes\n"
+    "    --flags HEX  the option word of that import, as for import; only with a\n"
+    "               DOCX package as IN\n"
     "\n"
     "exit status: 0 done; 1 FILE (or IN) cannot be read or is too large; 2 usage error;\n"
     "N the document was refused with result code N (1 malformed, 10 another version);\n"
@@ -212,15 +214,21 @@ bool IsPackage(const std::vector<u8>& b) {
          startsWith(kCompound, sizeof kCompound);
 }
 
+// The import's settings record: the host version and the option word, nothing else.
+std::vector<u8> ImportSettings(u32 options) {
+  std::vector<u8> settings(ZV_FILTER_SETTINGS_SIZE, 0);
+  qo::StoreU16(settings.data() + ZV_FS_VERSION_OFFSET, ZV_HOST_FORMAT_VERSION);
+  qo::StoreU32(settings.data() + ZV_FS_OPTIONS_OFFSET, options);
+  return settings;
+}
+
 // Imports the package through ZV_Import, as a host does, without a host window.
 unsigned ImportPackage(const std::vector<u8>& package, std::vector<u8>& document, u32 options) {
   ZV_HGLOBAL block = ZV_GlobalAlloc(ZV_GMEM_MOVEABLE, package.size());
   if (block == nullptr) throw std::bad_alloc();
   std::memcpy(ZV_GlobalLock(block), package.data(), package.size());
   ZV_GlobalUnlock(block);
-  std::vector<u8> settings(ZV_FILTER_SETTINGS_SIZE, 0);
-  qo::StoreU16(settings.data() + ZV_FS_VERSION_OFFSET, ZV_HOST_FORMAT_VERSION);
-  qo::StoreU32(settings.data() + ZV_FS_OPTIONS_OFFSET, options);
+  std::vector<u8> settings = ImportSettings(options);
   uint64_t cell = ZV_HOST_FORMAT_VERSION;
   const unsigned code =
       ZV_Import(block, ZV_INVALID_HANDLE, nullptr, &cell, reinterpret_cast<FilterSettings*>(settings.data()), nullptr);
@@ -521,14 +529,17 @@ std::string Result(const char* what, unsigned code) {
 }
 
 // export IN OUT: the host's two calls in a row when IN is a package, the export alone
-// otherwise; OUT is written only when the conversion succeeded.
-int Export(const char* in, const char* out) {
+// otherwise; OUT is written only when the conversion succeeded. importOptions, when
+// given, is the option word of the import; without it the import gets no settings, as
+// before the option existed.
+int Export(const char* in, const char* out, const u32* importOptions) {
   Block source;
   bool package = false;
   {
     std::vector<u8> bytes;
     if (const std::string reason = ReadInput(in, bytes); !reason.empty()) return Fail(in, reason, kExitUnreadable);
     package = IsPackage(bytes);
+    if (importOptions && !package) return UsageError(std::string("export: --flags needs a DOCX package as IN"));
     source.handle = ZV_GlobalAlloc(ZV_GMEM_MOVEABLE, bytes.size());
     if (!source.handle) return Fail(in, "out of memory", ZV_OUT_OF_MEMORY);
     if (!bytes.empty()) std::memcpy(ZV_GlobalLock(source.handle), bytes.data(), bytes.size());
@@ -537,7 +548,10 @@ int Export(const char* in, const char* out) {
   Block imported;
   if (package) {
     uint64_t cell = ZV_HOST_FORMAT_VERSION;
-    const unsigned code = ZV_Import(source.handle, ZV_INVALID_HANDLE, nullptr, &cell, nullptr, nullptr);
+    std::vector<u8> settings;
+    if (importOptions) settings = ImportSettings(*importOptions);
+    auto* filterSettings = settings.empty() ? nullptr : reinterpret_cast<FilterSettings*>(settings.data());
+    const unsigned code = ZV_Import(source.handle, ZV_INVALID_HANDLE, nullptr, &cell, filterSettings, nullptr);
     if (code != ZV_OK) return Fail(in, Result("the import", code), static_cast<int>(code));
     imported.handle = reinterpret_cast<ZV_HGLOBAL>(static_cast<uintptr_t>(cell));
   }
@@ -557,6 +571,8 @@ int Export(const char* in, const char* out) {
 int ExportCommand(int argc, char** argv) {
   std::vector<const char*> operands;
   bool options = true;
+  bool flagsGiven = false;
+  u32 flags = 0;
   for (int i = 2; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (options && a == "--") {
@@ -564,6 +580,12 @@ int ExportCommand(int argc, char** argv) {
     } else if (options && IsHelp(a)) {
       std::fputs(kUsage, stdout);
       return 0;
+    } else if (options && a == "--flags") {
+      if (i + 1 >= argc || !ParseFlags(argv[i + 1], flags)) {
+        return UsageError("export: --flags needs a hexadecimal word (at most 8 digits)");
+      }
+      flagsGiven = true;
+      ++i;
     } else if (options && a.size() > 1 && a[0] == '-') {
       return UsageError(std::string("export: unknown option '") + argv[i] + "'");
     } else {
@@ -573,7 +595,7 @@ int ExportCommand(int argc, char** argv) {
   if (operands.empty()) return UsageError("export: missing IN and OUT");
   if (operands.size() == 1) return UsageError("export: missing OUT");
   if (operands.size() > 2) return UsageError(std::string("export: unexpected argument '") + operands[2] + "'");
-  return Export(operands[0], operands[1]);
+  return Export(operands[0], operands[1], flagsGiven ? &flags : nullptr);
 }
 
 int Run(int argc, char** argv) {

@@ -47,7 +47,8 @@ struct Case {
 const Case kCases[] = {
     {"no arguments", "$ZVDOCX", 2, {}, {"missing command", "usage: zvdocx"}},
     {"--help", "$ZVDOCX --help", 0,
-     {"usage: zvdocx", "dump [--hex | --text] [--flags HEX] FILE", "import [--flags HEX] IN.docx OUT", "export IN OUT",
+     {"usage: zvdocx", "dump [--hex | --text] [--flags HEX] FILE", "import [--flags HEX] IN.docx OUT",
+      "export [--flags HEX] IN OUT", "the option word of that import",
       "268435456", "FilterSettings offset 194",
       "16 the verifier", "a table prints one line per row", "indented two spaces a level"},
      {}},
@@ -120,6 +121,20 @@ const Case kCases[] = {
      "$ZVDOCX export \"$DIR/hello.docx\" \"$DIR/rt.docx\" && python3 \"$SRC/tests/export/check_package.py\" "
      "\"$DIR/rt.docx\" && $ZVDOCX dump --text \"$DIR/rt.docx\"",
      0, {"zvdocx: wrote ", "/rt.docx (", "Hello world\nnext\n"}, {}},
+    {"export of a DOCX imported with option flags keeps its field",
+     "$ZVDOCX export --flags 0x80000 \"$DIR/fields.docx\" \"$DIR/kept.docx\" && python3 "
+     "\"$SRC/tests/export/check_package.py\" \"$DIR/kept.docx\" && $ZVDOCX dump --text --flags 80000 \"$DIR/kept.docx\"",
+     0, {"zvdocx: wrote ", "/kept.docx (", "pages 9\n"}, {}},
+    {"export of a DOCX imported without option flags loses the field's result",
+     "$ZVDOCX export \"$DIR/fields.docx\" \"$DIR/plain.docx\" && $ZVDOCX dump --text --flags 80000 \"$DIR/plain.docx\"", 0,
+     {"/plain.docx (", "pages \n"}, {}},
+    {"export --flags of a host document",
+     "$ZVDOCX export --flags 80000 \"$DIR/sound.bin\" \"$DIR/h.docx\"; s=$?; test -e \"$DIR/h.docx\" && echo written; "
+     "exit $s", 2, {}, {"export: --flags needs a DOCX package as IN"}},
+    {"export --flags without a word", "$ZVDOCX export \"$DIR/fields.docx\" \"$DIR/w.docx\" --flags", 2, {},
+     {"export: --flags needs a hexadecimal word"}},
+    {"export --flags with a word that is not hexadecimal",
+     "$ZVDOCX export --flags 0x \"$DIR/fields.docx\" \"$DIR/w.docx\"", 2, {}, {"export: --flags needs a hexadecimal word"}},
     {"info", "$ZVDOCX info", 0,
      {"record size: 56", "host format version: 1800", "second version: 1800", "flags: 0x002000FF",
       "first host-defined word: 1", "second host-defined word: 4", "host-defined short: 300", "all zero"},
