@@ -74,6 +74,9 @@ TEST(ExportFidelity, CorpusHeadersFootersAndFormattingMatchTheSource) {
   EXPECT_GT(firstKinds, 0u);
   EXPECT_EQ(rates["kinds"].compared, defaultKinds + firstKinds + evenKinds);
   EXPECT_EQ(rates["docx-kinds"].compared, rates["kinds"].compared);
+  // Page fields are fields on both sides now: no known class excuses a story's text.
+  EXPECT_EQ(rates["kinds"].known, 0u);
+  EXPECT_EQ(rates["docx-kinds"].known, 0u);
 
   // Paragraphs are paired by text: nearly all of the source's find theirs.
   EXPECT_GE(paired * 100, paragraphs * 99u) << paired << " of " << paragraphs << " paragraphs paired";

@@ -13,7 +13,9 @@ w:titlePg; even when the settings set w:evenAndOddHeaders), the effective text o
 header and of the footer: the section's own reference of that kind, else the previous
 section's effective text of that kind, else empty. A part's text is its paragraphs' w:t
 (outside w:del, w:moveFrom and text boxes) joined by line feeds, tab characters left out
-(the export writes a tab as a character of w:t where the source had w:tab). Source and
+(the export writes a tab as a character of w:t where the source had w:tab), read with the
+import's field rules (oracle.py's apply_field_rules: no field instruction, no result of
+PAGE, NUMPAGES, SET or ASK, w:instrText outside an instruction as text). Source and
 output are read by that rule, and python3-docx reads the output's header,
 first_page_header, even_page_header and footers (its paragraph texts with its tables'
 cells' in document order, tabs and breaks left out).
@@ -184,9 +186,8 @@ def on_off_element(element):
     return element is not None and wordformat.on_off(element) is True
 
 
-def header_footer_texts(path, hide_field_results=False):
-    """(has references, [{(story, kind): text} per section], shown kinds per section); with
-    hide_field_results the texts leave out what the import's field rules hide."""
+def header_footer_texts(path):
+    """(has references, [{(story, kind): text} per section], shown kinds per section)."""
     with zipfile.ZipFile(path) as archive:
         names = oracle.part_lookup(archive)
         main = oracle.main_part_name(archive, names)
@@ -213,9 +214,7 @@ def header_footer_texts(path, hide_field_results=False):
                     continue
                 if rel[1] not in cache:
                     paragraphs = []
-                    story_root = ET.fromstring(archive.read(rel[1]))
-                    if hide_field_results:
-                        oracle.apply_field_rules(story_root)
+                    story_root = oracle.apply_field_rules(ET.fromstring(archive.read(rel[1])))
                     part_paragraphs(story_root, paragraphs)
                     cache[rel[1]] = "\n".join(paragraphs)
                 own[(story, kind)] = cache[rel[1]]
@@ -439,10 +438,6 @@ KNOWN = [
      "(first row, bands and the rest): the source's resolution here leaves those parts out, while the "
      "import applies them (the import's own table check holds the first row's bold against the XML)",
      lambda d: d["where"] in ("run", "paragraph") and d.get("table_conditional")),
-    ("page-field", "a header or footer shows the result of a PAGE or NUMPAGES field: the import makes it "
-     "a host page-number field without its result text, and the export writes no fields yet (only "
-     "their result text), so the written story is the source's without those results",
-     lambda d: d["where"] == "story" and d["got"] == d.get("without_field_results")),
 ]
 
 
@@ -491,20 +486,18 @@ def compare_headers(source, output, tally, faults):
     if not has_refs:
         return
     _, got, _ = header_footer_texts(output)
-    _, hidden, _ = header_footer_texts(source, hide_field_results=True)
     read = docx_header_footer_texts(docx.Document(output))
     if len(got) != len(want) or len(read) != len(want):
         faults.append("%d sections, %d written, %d read by python3-docx" % (len(want), len(got), len(read)))
         return
     tally.header_documents += 1
     tally.sections += len(want)
-    for n, (w, g, r, h, kinds) in enumerate(zip(want, got, read, hidden, shown)):
+    for n, (w, g, r, kinds) in enumerate(zip(want, got, read, shown)):
         for kind in kinds:
             tally.kinds[kind] = tally.kinds.get(kind, 0) + 1
             for column, have in (("kinds", g), ("docx-kinds", r)):
                 differences = [{"key": "%s %d %s" % (story, n + 1, kind), "want": w[(story, kind)],
-                                "got": have[(story, kind)], "where": "story",
-                                "without_field_results": h[(story, kind)]}
+                                "got": have[(story, kind)], "where": "story"}
                                for story in ("header", "footer") if w[(story, kind)] != have[(story, kind)]]
                 bad = tally.add(column, differences, {})
                 if bad:

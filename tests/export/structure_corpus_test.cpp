@@ -116,6 +116,7 @@ TEST(ExportStructure, CorpusTablesAndListsMatchTheSource) {
   // Every document with tables or lists (25 and 24, four with both) and the fixture.
   EXPECT_EQ(run.rates.at("export").compared, 46u);
   EXPECT_EQ(run.rates.at("tables").compared, 36u + 4u);
+  EXPECT_EQ(run.rates.at("tables").known, 0u) << "a header's page field is read as a field on both sides";
   // The cells of the three documents with spans or merges (135, 86, 12) and the fixture's.
   EXPECT_EQ(run.rates.at("grid").compared, 233u + 14u);
   EXPECT_EQ(run.rates.at("lists").compared, 144u);
