@@ -94,14 +94,16 @@ TEST(ExportLinks, CorpusBookmarksLinksFieldsAndTocsComeBack) {
   // oracle reads the documents otherwise.
   const std::vector<std::string> census = {
       "census documents 161",
-      "census bookmarks with names that are not reserved 41 in 22 documents",
-      "census bookmark ranges 32 in 19 documents",
-      "census links 47 in 15 documents, 24 into the document",
+      "census bookmarks with names that are not reserved 44 in 23 documents",
+      "census bookmark ranges 35 in 20 documents",
+      "census links 49 in 16 documents, 26 into the document",
       "census kept fields 24 in 12 documents: = ADDIN DATE EQ INDEX REF SEQ XE",
       "census tables of contents 4 in 4 documents",
   };
   EXPECT_EQ(run.census, census);
-  EXPECT_EQ(run.rates.at("bookmarks").compared, 32u);
+  // Two of the ranges share their start and end with an earlier one: the import keeps
+  // them as positions.
+  EXPECT_EQ(run.rates.at("bookmarks").compared, 33u);
   EXPECT_EQ(run.rates.at("tocs").compared, 4u);
   for (const auto& [column, r] : run.rates) {
     RecordProperty(column + "_compared", static_cast<int>(r.compared));

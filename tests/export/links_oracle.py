@@ -131,7 +131,7 @@ def strip_generated(name):
 
 
 def is_reserved(name):
-    return len(name) < 4 or name.lower().startswith(RESERVED)
+    return len(name) >= 4 and name.lower().startswith(RESERVED)
 
 
 # ---- instruction readers (the import's stated rules)
@@ -545,12 +545,19 @@ class Story:
         end = s.find("\n", position)
         return fold(s[begin:end if end >= 0 else len(s)])
 
-    def ranges(self):
-        """{name without a generated prefix: [(start, end)]} of the bookmarks kept as ranges."""
+    def ranges(self, as_imported=False):
+        """{name without a generated prefix: [(start, end)]} of the bookmarks kept as ranges.
+
+        As the import keeps them, a bookmark with the same start and end as an earlier
+        range stays a position record."""
         out = {}
+        spans = set()
         for label, start, end, _ in sorted(self.bookmarks.values(), key=lambda b: b[3]):
             if end is None or end <= start or is_reserved(label):
                 continue
+            if as_imported and (start, end) in spans:
+                continue
+            spans.add((start, end))
             out.setdefault(strip_generated(label), []).append((start, end))
         return out
 
@@ -579,16 +586,14 @@ def read_package(path):
 # ---- known classes: (class, reason, test over (column, difference))
 
 KNOWN = [
-    ("fields-as-text", "the export writes every field as its result text (no w:fldChar in the output): the "
-     "field writers are stand-ins", lambda column, d, doc: column in ("links", "fields", "tocs") and
-     not doc["output fields"]),
     ("empty-field", "a kept field without result text is not in the output: the import keeps a host field "
      "that ends without a character of its own only when no run comes before it in the story (its field "
      "ending drops the data entry otherwise)", lambda column, d, doc: column == "fields" and d.get("empty")),
     ("dangling-target", "the source's link or PAGEREF names a bookmark the source does not hold, so the "
      "output's target names none either", lambda column, d, doc: column == "targets" and d.get("dangling")),
-    ("no-markers", "the export writes no range markers (no w:bookmarkStart in the output): the marker "
-     "writers are stand-ins", lambda column, d, doc: column == "bookmarks" and not doc["output bookmarks"]),
+    ("pandoc-local-link", "pandoc 2.17 reads a HYPERLINK field that has only the \\l switch as a link to the "
+     "text \"\\l\" (it takes the switch for the address); the field is the form Word writes for a link "
+     "inside the document", lambda column, d, doc: column == "pandoc" and d.get("local only")),
 ]
 
 
@@ -650,7 +655,7 @@ def compare_text(name, source, output, tally):
 
 def compare_bookmarks(name, source, output, tally):
     have = output.ranges()
-    for label, spans in source.ranges().items():
+    for label, spans in source.ranges(as_imported=True).items():
         written = have.get(label, [])
         for k, (start, end) in enumerate(spans):
             want = source.span(start, end)
@@ -799,7 +804,9 @@ def compare_pandoc(name, output, path, tally):
         return
     for link in links:
         url = link["address"] + ("#" + link["location"] if link["location"] else "")
-        tally.add(name, "pandoc", None if url in read else differ("pandoc reads no link to %r" % url))
+        local_only = not link["address"] and "\\l" in read
+        tally.add(name, "pandoc", None if url in read else
+                  differ("pandoc reads no link to %r" % url, **{"local only": local_only}))
 
 
 def compare_soffice(name, path, scratch, tally):
