@@ -47,7 +47,8 @@ struct Case {
 const Case kCases[] = {
     {"no arguments", "$ZVDOCX", 2, {}, {"missing command", "usage: zvdocx"}},
     {"--help", "$ZVDOCX --help", 0,
-     {"usage: zvdocx", "dump [--hex | --text] [--flags HEX] FILE", "import [--flags HEX] IN.docx OUT", "export IN OUT",
+     {"usage: zvdocx", "dump [--hex | --text] [--flags HEX] [--results] FILE",
+      "import [--flags HEX] [--results] IN.docx OUT", "export IN OUT",
       "268435456", "FilterSettings offset 194",
       "16 the verifier", "a table prints one line per row", "indented two spaces a level"},
      {}},
