@@ -359,14 +359,12 @@ void CImport::OnHeaderFooterRoot() {
 }
 
 // Parts whose readers come later: the import goes on as when the part is absent.
-void CImport::LoadDocumentProperties() { CheckNoParse(); }
 // Without a theme reader every theme font is the default font.
 void CImport::ImportThemePart() {
   CheckNoParse();
   themeFonts.fill(fontList.defaultFontIndex);
   fontSlotContext.themeFontSlots = themeFonts.data();
 }
-void CImport::ImportSettingsPart() { CheckNoParse(); }
 void CImport::ReadNotesParts() { CheckNoParse(); }
 void CImport::ImportComments() { CheckNoParse(); }
 void CImport::ImportNotes() { CheckNoParse(); }

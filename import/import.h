@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/buffers.h"
+#include "foundation/protection/protection.h"
 #include "foundation/stringtable.h"
 #include "foundation/strings.h"
 #include "foundation/vocabulary/builtinstyles.h"
@@ -17,11 +18,13 @@
 #include "hostdoc/assembly.h"
 #include "hostdoc/blockwriter.h"
 #include "hostdoc/borders.h"
+#include "hostdoc/customprops.h"
 #include "hostdoc/formats.h"
 #include "hostdoc/noteprops.h"
 #include "hostdoc/sections.h"
 #include "hostdoc/story.h"
 #include "hostdoc/storyowner.h"
+#include "import/docsettings.h"
 #include "import/fields.h"
 #include "import/fonts.h"
 #include "import/fontslots.h"
@@ -29,7 +32,9 @@
 #include "import/numbering.h"
 #include "import/propertylists.h"
 #include "import/styledef.h"
+#include "import/themecolors.h"
 #include "markup/corenames.h"
+#include "markup/dates.h"
 #include "markup/package/zip.h"
 #include "markup/readingcore.h"
 #include "platform/winapi.h"
@@ -194,6 +199,7 @@ struct ImportHooks {
   u32 failOnDestroy = 0;  // a result code the destruction raises, 0 none
   FontService* fontService = nullptr;  // the installed fonts; null: the system's
   u32 firstFieldCounter = 0;  // the field counter every story starts from (0: ids from 1)
+  const LocaleSeparators* locale = nullptr;  // the user locale's separators; null: the platform's
 };
 
 // A table pre-scan record.
@@ -872,6 +878,52 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
 
   // Results.
   u32 propertyFlags = 0;
+
+  // ---- document properties (properties.cpp), custom properties (customprops.cpp),
+  // settings and document protection (settingspart.cpp)
+  void OnCorePropertiesRoot();
+  void OnCoreProperty();
+  void EndCoreProperties(u32 depth);
+  void OnAppPropertiesRoot();
+  void OnAppProperty();
+  // The element's text is collected for target, which EndCollectedText (or an end
+  // handler that calls it) fills; the caller installs the end handler.
+  void CollectTextInto(std::u16string& target);
+  void EndCollectedText(u32 depth);
+  void EndTitle(u32 depth);
+  void EndApplication(u32 depth);
+  void TakeProducerVersion(const std::u16string& text, bool fromSettings);
+  // The six strings handed to the caller, each ended by U+0000, and one more U+0000.
+  std::u16string PropertyStringsText() const;
+  void OnCustomPropertiesRoot();
+  void OnCustomProperty();
+  void OnCustomPropertyValue();
+  void EndCustomPropertyValue(u32 depth);
+  void EndCustomProperty(u32 depth);
+  void OnSettingsRoot();
+  void OnSettingsChild();
+  void OnCompatChild();
+  void ReadDocumentProtection();
+  void ReadProtectionExtension();
+  void ReadColorSchemeMapping();
+  void SettleNumberSeparators();
+  std::array<std::u16string, property_string::kCount> propertyStrings;
+  std::u16string* collectTarget = nullptr;
+  W3CDTFDate createdDate, modifiedDate;
+  std::array<u32, 4> producerVersion{};
+  CustomProperty customProperty;  // the one being read
+  std::vector<CustomProperty> customProperties;
+  u32 revisionSettings = 0;  // revision_setting bits
+  // The section records' page-border bits for the header and footer: the border
+  // surrounds both unless the settings say otherwise.
+  u32 settingsBorderFlags = page_border_flag::kSurroundsHeader | page_border_flag::kSurroundsFooter;
+  char16_t documentDecimalSymbol = 0, documentListSeparator = 0;  // 0: not given
+  NumberSeparators numberSeparators;
+  ProtectionInfo protection;
+  u32 permissionFlags = kDefaultPermissionFlags;
+  u8 unprotected = 0;
+  ThemeColorSlots themeColors;
+  ThemeColorCacheSlots themeColorCache;
 };
 
 // ---- table import (tables.cpp): the property lists of table styles, rows and cells

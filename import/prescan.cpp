@@ -183,7 +183,7 @@ void CImport::PrescanStoryEnd(u32) {
     if (sections.back().elementOrdinal != paragraphOrdinal) sections.back().elementOrdinal = paragraphOrdinal;
   } else {
     AddSectionRecord();
-    ClampSectionMargins(sections.back(), 0);
+    ClampSectionMargins(sections.back(), settingsBorderFlags);
     sectionCount = 1;
   }
   const SectionRecord& first = sections.front();

@@ -81,7 +81,7 @@ void CImport::BeginSectionProperties() {
 }
 
 void CImport::EndSectionProperties(u32) {
-  if (SectionRecord* s = CurrentSection()) ClampSectionMargins(*s, 0);
+  if (SectionRecord* s = CurrentSection()) ClampSectionMargins(*s, settingsBorderFlags);
 }
 
 void CImport::OnSectionPropChild() {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/errors.h"
+#include "foundation/protection/permission.h"
 #include "import/import.h"
 #include "markup/package/uri.h"
 #include "platform/bytes.h"
@@ -30,9 +31,6 @@ std::u16string TextAt(const u8* settings, size_t offset) {
   return std::u16string(p);
 }
 
-// The six property strings and a final U+0000: seven empty strings without properties.
-constexpr size_t kPropertyStrings = 6;
-
 }  // namespace
 
 void CImport::ReadImportSettings() {
@@ -59,10 +57,14 @@ void CImport::ResolveBasePath() {
     ParseUri(firstBase, r, kParseBase | kParseBaseIsDirectory);
     if (r.kind == kUriNone) firstBase.clear();
   }
-  // The hyperlink base property of the document comes with the properties reader.
   std::u16string base = hyperlinkBase;
   UriRecord r{};
   if (!base.empty()) ParseUri(base, r, kParseBase | kParseBaseIsDirectory);
+  if ((base.empty() || r.kind == kUriNone) && (propertyFlags & property_string::Bit(property_string::kHyperlinkBase))) {
+    base = propertyStrings[property_string::kHyperlinkBase];
+    r = UriRecord{};
+    if (!base.empty()) ParseUri(base, r, kParseBase | kParseBaseIsDirectory);
+  }
   if (base.empty() || r.kind == kUriNone) {
     base = documentLocation;
     r = UriRecord{};
@@ -103,19 +105,64 @@ void CImport::WriteImportResults() {
 void CImport::ReturnResultHandles() {
   constexpr u32 kAny = ZV_FS_WANT_TITLE | ZV_FS_WANT_PROPERTIES | ZV_FS_WANT_CUSTOM_PROPERTIES | ZV_FS_WANT_PROTECTION;
   if (!(settingsFlags & kAny)) return;
-  // No title, no custom properties and no protection record are read yet: their
-  // offsets are cleared and get no block.
-  if (settingsFlags & ZV_FS_WANT_TITLE) StoreU64(settings + ZV_FS_TITLE_OFFSET, 0);
-  if (settingsFlags & ZV_FS_WANT_CUSTOM_PROPERTIES) StoreU64(settings + ZV_FS_CUSTOM_PROPERTIES_OFFSET, 0);
-  if (settingsFlags & ZV_FS_WANT_PROTECTION) StoreU64(settings + ZV_FS_PERMISSION_RESULT_OFFSET, 0);
-  if (settingsFlags & ZV_FS_WANT_PROPERTIES) {
-    StoreU64(settings + ZV_FS_PROPERTIES_OFFSET, 0);
+  // Every asked-for offset holds 0 until all blocks are made; a failure on the way frees
+  // the ones made so far with their holders.
+  struct Made {
+    size_t offset;
     CGlobalMem block;
-    block.Alloc(2 * (kPropertyStrings + 1), GMEM_MOVEABLE | GMEM_ZEROINIT);
-    HGLOBAL h = block.Release();
-    StoreU64(settings + ZV_FS_PROPERTIES_OFFSET, reinterpret_cast<uintptr_t>(h));
-    if (handover) handover->results[handover->resultCount++] = {ZV_FS_PROPERTIES_OFFSET, h};
+  };
+  Made made[] = {{ZV_FS_TITLE_OFFSET, {}},
+                 {ZV_FS_PROPERTIES_OFFSET, {}},
+                 {ZV_FS_CUSTOM_PROPERTIES_OFFSET, {}},
+                 {ZV_FS_PERMISSION_RESULT_OFFSET, {}}};
+  const u32 bits[] = {ZV_FS_WANT_TITLE, ZV_FS_WANT_PROPERTIES, ZV_FS_WANT_CUSTOM_PROPERTIES, ZV_FS_WANT_PROTECTION};
+  for (size_t k = 0; k < 4; ++k) {
+    if (settingsFlags & bits[k]) StoreU64(settings + made[k].offset, 0);
   }
+  auto movable = [](CGlobalMem& block, const std::u16string& text) {
+    block.Alloc(2 * text.size(), GMEM_MOVEABLE | GMEM_ZEROINIT);
+    std::memcpy(block.Bytes(), text.data(), 2 * text.size());
+    block.Unlock();
+  };
+  if ((settingsFlags & ZV_FS_WANT_TITLE) && (propertyFlags & property_string::Bit(property_string::kTitle))) {
+    const std::u16string& title = assembly.docData.title;
+    if (!title.empty()) movable(made[0].block, title + u'\0');
+  }
+  if (settingsFlags & ZV_FS_WANT_PROPERTIES) movable(made[1].block, PropertyStringsText());
+  if (settingsFlags & ZV_FS_WANT_CUSTOM_PROPERTIES) {
+    if (propertyFlags & property_string::kCustomPropertiesRead) WriteCustomPropertyList(customProperties, made[2].block);
+    customProperties.clear();
+  }
+  bool protectionOut = false;
+  if ((settingsFlags & ZV_FS_WANT_PROTECTION) && protection.algorithmRow >= 0) {
+    protectionOut = true;
+    if (!unprotected) {
+      permissionFlags |= 0x520;
+      if (protection.formatting) permissionFlags &= ~0x100u;
+      if (protection.edit == WordRow(kEditWords, u"forms")) {
+        permissionFlags = (permissionFlags & ~0x28u) | 0x02;
+      } else if (protection.edit == WordRow(kEditWords, u"comments") || protection.edit == WordRow(kEditWords, u"readOnly")) {
+        permissionFlags &= ~0x2Fu;
+      } else {
+        protectionOut = protection.formatting != 0;
+      }
+    } else {
+      protection.edit = kEditNone;
+    }
+    if (protectionOut) {
+      HGLOBAL h = PermissionStringToGlobal(protection);
+      if (!h) ThrowOutOfMemory();
+      made[3].block.Attach(h, kGlobalFixed);
+    }
+  }
+  // Handed over: the offsets take the blocks, which become the caller's.
+  for (Made& m : made) {
+    if (!m.block.handle) continue;
+    HGLOBAL h = m.block.Release();
+    StoreU64(settings + m.offset, reinterpret_cast<uintptr_t>(h));
+    if (handover) handover->results[handover->resultCount++] = {m.offset, h};
+  }
+  if (protectionOut) StoreU32(settings + ZV_FS_PROTECTION_FLAGS_OFFSET, permissionFlags);
 }
 
 }  // namespace qo

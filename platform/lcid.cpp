@@ -270,6 +270,11 @@ int GetLocaleInfoW(LCID lcid, u32 type, char16_t* data, int cchData) {
   }
   const std::u16string_view name(row->name);
   const size_t dash = name.find(u'-');
+  if (type == LOCALE_SDECIMAL || type == LOCALE_STHOUSAND || type == LOCALE_SLIST) {
+    if (row->lcid == 0x0409) return Copy(type == LOCALE_SDECIMAL ? u"." : u",", data, cchData);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
   if (type == LOCALE_SISO639LANGNAME) return Copy(name.substr(0, dash), data, cchData);
   if (type == LOCALE_IDEFAULTANSICODEPAGE) {
     char16_t digits[8] = {};

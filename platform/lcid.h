@@ -16,6 +16,9 @@ constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
 constexpr u32 LOCALE_SISO639LANGNAME = 0x00000059;
 constexpr u32 LOCALE_SISO3166CTRYNAME = 0x0000005A;
 constexpr u32 LOCALE_IDEFAULTANSICODEPAGE = 0x00001004;
+constexpr u32 LOCALE_SLIST = 0x0000000C;
+constexpr u32 LOCALE_SDECIMAL = 0x0000000E;
+constexpr u32 LOCALE_STHOUSAND = 0x0000000F;
 
 struct LocaleRow {
   u16 lcid;
@@ -32,5 +35,7 @@ int LCIDToLocaleName(LCID lcid, char16_t* name, int cchName, u32 flags);
 LCID LocaleNameToLCID(const char16_t* name, u32 flags);
 // Answers LOCALE_SISO639LANGNAME, LOCALE_SISO3166CTRYNAME (only for locales that
 // name a country or region) and LOCALE_IDEFAULTANSICODEPAGE (decimal text, "0" for
-// the Unicode-only locales); same return rules as LCIDToLocaleName.
+// the Unicode-only locales); same return rules as LCIDToLocaleName. LOCALE_SDECIMAL,
+// LOCALE_STHOUSAND and LOCALE_SLIST are answered for the default locales and en-US
+// only (".", ",", ","): the table holds no separators of the others.
 int GetLocaleInfoW(LCID lcid, u32 type, char16_t* data, int cchData);

@@ -47,8 +47,8 @@ static_assert(kMaxInput == 268435456, "the usage text and the README state the c
 
 constexpr char kUsage[] =
     "usage: zvdocx info\n"
-    "       zvdocx dump [--hex | --text] [--flags HEX] FILE\n"
-    "       zvdocx import [--flags HEX] IN.docx OUT\n"
+    "       zvdocx dump [--hex | --text] [--flags HEX] [--results] FILE\n"
+    "       zvdocx import [--flags HEX] [--results] IN.docx OUT\n"
     "       zvdocx export [--flags HEX] IN OUT\n"
     "       zvdocx --help\n"
     "\n"
@@ -72,6 +72,14 @@ constexpr char kUsage[] =
     "    --flags HEX  the import's option word (FilterSettings offset 194), e.g. 400\n"
     "               links from HYPERLINK fields, 80000 keep fields, 4000000 bookmark\n"
     "               ranges, 20000000 form fields as host form fields; default 0\n"
+    "    --results  (import, and dump of a DOCX) also ask for the title, the six\n"
+    "               property strings, the custom properties and the protection\n"
+    "               (option bits 7, 25, 27, 28) and print each block handed out,\n"
+    "               one line each, texts in double quotes with \\\\, \\\", \\t, \\n\n"
+    "               and \\uXXXX escapes: result title TEXT; result property NAME\n"
+    "               TEXT for created, modified, creator, subject, application and\n"
+    "               keywords; result custom NAME TYPE VALUE; result protection\n"
+    "               flags 0xHEX; result permission TEXT\n"
     "  export IN OUT  write the host document IN as a DOCX package to OUT; a DOCX\n"
     "               package as IN is imported first (a round trip); IN at most\n"
     "               268435456 bytes\n"
@@ -222,18 +230,114 @@ std::vector<u8> ImportSettings(u32 options) {
   return settings;
 }
 
-// Imports the package through ZV_Import, as a host does, without a host window.
-unsigned ImportPackage(const std::vector<u8>& package, std::vector<u8>& document, u32 options) {
+// ---- the result blocks of --results
+
+constexpr u32 kResultOptions = 0x80 | 0x2000000 | 0x8000000 | 0x10000000;
+
+// A text in double quotes: backslash, quote, TAB, LF and the other units below U+0020
+// (and lone surrogates) escaped, everything else as UTF-8.
+std::string Quoted(std::u16string_view text) {
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size();) {
+    const char32_t c = NextCodePoint(text, i);
+    char escape[8];
+    if (c == u'\\' || c == u'"') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(c));
+    } else if (c == u'\t') {
+      out += "\\t";
+    } else if (c == u'\n') {
+      out += "\\n";
+    } else if (c < 0x20 || IsSurrogate(c)) {
+      std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
+      out += escape;
+    } else {
+      AppendUtf8(out, c);
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+// The UTF-16 text of a block (its whole size), freed.
+std::u16string TakeBlockText(ZV_HGLOBAL h) {
+  const auto* p = static_cast<const u8*>(ZV_GlobalLock(h));
+  std::u16string text(ZV_GlobalSize(h) / 2, u'\0');
+  for (size_t k = 0; k < text.size(); ++k) text[k] = static_cast<char16_t>(qo::LoadU16(p + 2 * k));
+  ZV_GlobalUnlock(h);
+  ZV_GlobalFree(h);
+  return text;
+}
+
+// The text up to the next U+0000 from at, at stepped past it.
+std::u16string_view NextItem(std::u16string_view text, size_t& at) {
+  const size_t end = std::min(text.find(u'\0', at), text.size());
+  const std::u16string_view item = text.substr(at, end - at);
+  at = end + 1;
+  return item;
+}
+
+// Each block the import handed out through the settings record, as printed lines.
+std::string ResultLines(const std::vector<u8>& settings) {
+  auto handle = [&settings](size_t offset) {
+    return reinterpret_cast<ZV_HGLOBAL>(static_cast<uintptr_t>(qo::LoadU64(settings.data() + offset)));
+  };
+  std::string out;
+  if (ZV_HGLOBAL h = handle(ZV_FS_TITLE_OFFSET)) {
+    const std::u16string text = TakeBlockText(h);
+    size_t at = 0;
+    out += "result title " + Quoted(NextItem(text, at)) + "\n";
+  }
+  if (ZV_HGLOBAL h = handle(ZV_FS_PROPERTIES_OFFSET)) {
+    static constexpr const char* kNames[] = {"created", "modified", "creator", "subject", "application", "keywords"};
+    const std::u16string text = TakeBlockText(h);
+    size_t at = 0;
+    for (const char* name : kNames) out += std::string("result property ") + name + " " + Quoted(NextItem(text, at)) + "\n";
+  }
+  if (ZV_HGLOBAL h = handle(ZV_FS_CUSTOM_PROPERTIES_OFFSET)) {
+    const std::u16string text = TakeBlockText(h);
+    for (size_t at = 0; at < text.size();) {
+      const std::u16string_view entry = NextItem(text, at);
+      if (entry.empty()) break;
+      // name U+0001 type U+0001 U+0001 value
+      const size_t a = entry.find(u'\x01');
+      const size_t b = a == std::u16string_view::npos ? a : entry.find(u'\x01', a + 1);
+      if (b == std::u16string_view::npos || b + 1 >= entry.size() || entry[b + 1] != u'\x01') {
+        out += "result custom " + Quoted(entry) + "\n";
+        continue;
+      }
+      std::string type;
+      for (char16_t c : entry.substr(a + 1, b - a - 1)) type.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+      out += "result custom " + Quoted(entry.substr(0, a)) + " " + type + " " + Quoted(entry.substr(b + 2)) + "\n";
+    }
+  }
+  if (ZV_HGLOBAL h = handle(ZV_FS_PERMISSION_RESULT_OFFSET)) {
+    char flags[40];
+    std::snprintf(flags, sizeof flags, "result protection flags 0x%08X\n",
+                  static_cast<unsigned>(qo::LoadU32(settings.data() + ZV_FS_PROTECTION_FLAGS_OFFSET)));
+    out += flags;
+    const std::u16string text = TakeBlockText(h);
+    size_t at = 0;
+    out += "result permission " + Quoted(NextItem(text, at)) + "\n";
+  }
+  return out;
+}
+
+// Imports the package through ZV_Import, as a host does, without a host window; with
+// results, the result blocks are asked for too and printed into it.
+unsigned ImportPackage(const std::vector<u8>& package, std::vector<u8>& document, u32 options,
+                       std::string* results = nullptr) {
   ZV_HGLOBAL block = ZV_GlobalAlloc(ZV_GMEM_MOVEABLE, package.size());
   if (block == nullptr) throw std::bad_alloc();
   std::memcpy(ZV_GlobalLock(block), package.data(), package.size());
   ZV_GlobalUnlock(block);
-  std::vector<u8> settings = ImportSettings(options);
+  std::vector<u8> settings = ImportSettings(results ? options | kResultOptions : options);
   uint64_t cell = ZV_HOST_FORMAT_VERSION;
   const unsigned code =
       ZV_Import(block, ZV_INVALID_HANDLE, nullptr, &cell, reinterpret_cast<FilterSettings*>(settings.data()), nullptr);
   ZV_GlobalFree(block);
   if (code != ZV_OK) return code;
+  if (results) *results = ResultLines(settings);
   auto result = reinterpret_cast<ZV_HGLOBAL>(static_cast<uintptr_t>(cell));
   const auto* p = static_cast<const u8*>(ZV_GlobalLock(result));
   document.assign(p, p + ZV_GlobalSize(result));
@@ -246,11 +350,12 @@ std::string ImportFailure(unsigned code) {
   return std::string("import failed: ") + Meaning(code) + " (result " + std::to_string(code) + ")";
 }
 
-int Import(const char* in, const char* out, u32 options) {
+int Import(const char* in, const char* out, u32 options, bool withResults) {
   std::vector<u8> package;
   if (const std::string reason = ReadInput(in, package); !reason.empty()) return Fail(in, reason, kExitUnreadable);
   std::vector<u8> document;
-  const unsigned code = ImportPackage(package, document, options);
+  std::string results;
+  const unsigned code = ImportPackage(package, document, options, withResults ? &results : nullptr);
   if (code != ZV_OK) return Fail(in, ImportFailure(code), static_cast<int>(code));
   struct File {
     int fd;
@@ -266,6 +371,7 @@ int Import(const char* in, const char* out, u32 options) {
     at += static_cast<size_t>(put);
   }
   std::printf("%s: %zu bytes: %s (result 0)\n", out, document.size(), Meaning(ZV_OK));
+  std::fwrite(results.data(), 1, results.size(), stdout);
   return 0;
 }
 
@@ -437,12 +543,13 @@ std::string MainStoryText(const std::vector<u8>& doc) {
   return out;
 }
 
-int Dump(const char* path, bool hex, bool textOnly, u32 importOptions) {
+int Dump(const char* path, bool hex, bool textOnly, u32 importOptions, bool withResults) {
   std::vector<u8> bytes;
   if (const std::string reason = ReadInput(path, bytes); !reason.empty()) return Fail(path, reason, kExitUnreadable);
+  std::string results;
   if (IsPackage(bytes)) {
     std::vector<u8> document;
-    const unsigned code = ImportPackage(bytes, document, importOptions);
+    const unsigned code = ImportPackage(bytes, document, importOptions, withResults ? &results : nullptr);
     if (code != ZV_OK) return Fail(path, ImportFailure(code), static_cast<int>(code));
     bytes = std::move(document);
   }
@@ -455,6 +562,7 @@ int Dump(const char* path, bool hex, bool textOnly, u32 importOptions) {
     }
     const std::string text = MainStoryText(bytes);
     std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fwrite(results.data(), 1, results.size(), stdout);
     return 0;
   }
   qo::DumpOptions options;
@@ -462,6 +570,7 @@ int Dump(const char* path, bool hex, bool textOnly, u32 importOptions) {
   qo::DumpSummary summary;
   const std::string text = qo::DumpHostDocument(bytes.data(), bytes.size(), options, &summary);
   std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fwrite(results.data(), 1, results.size(), stdout);
   if (summary.refusal) {
     return Fail(path, std::string("not a host document: ") + Meaning(summary.refusal) + " (result " +
                           std::to_string(summary.refusal) + ")",
@@ -613,6 +722,7 @@ int Run(int argc, char** argv) {
   std::vector<const char*> operands;
   bool hex = false;
   bool textOnly = false;
+  bool withResults = false;
   bool options = true;
   u32 flags = 0;
   for (int i = 2; i < argc; ++i) {
@@ -626,6 +736,8 @@ int Run(int argc, char** argv) {
       hex = true;
     } else if (options && command == "dump" && a == "--text" && !hex) {
       textOnly = true;
+    } else if (options && command != "info" && a == "--results") {
+      withResults = true;
     } else if (options && command != "info" && a == "--flags") {
       if (i + 1 >= argc || !ParseFlags(argv[i + 1], flags)) {
         return UsageError(std::string(command) + ": --flags needs a hexadecimal word (at most 8 digits)");
@@ -645,11 +757,11 @@ int Run(int argc, char** argv) {
   if (command == "import") {
     if (operands.size() < 2) return UsageError(operands.empty() ? "import: missing IN.docx" : "import: missing OUT");
     if (operands.size() > 2) return UsageError(std::string("import: unexpected argument '") + operands[2] + "'");
-    return Import(operands[0], operands[1], flags);
+    return Import(operands[0], operands[1], flags, withResults);
   }
   if (operands.empty()) return UsageError("dump: missing FILE");
   if (operands.size() > 1) return UsageError(std::string("dump: unexpected argument '") + operands[1] + "'");
-  return Dump(operands[0], hex, textOnly, flags);
+  return Dump(operands[0], hex, textOnly, flags, withResults);
 }
 
 }  // namespace

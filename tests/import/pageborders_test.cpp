@@ -37,6 +37,8 @@ std::vector<BorderPart> PageBorders(const std::vector<uint8_t>& doc) {
 
 constexpr uint32_t kAuto = 0x40000000;
 constexpr uint32_t kFromText = 0x01, kFirstPageOnly = 0x08, kNotFirstPage = 0x10;
+// Without a settings part the border surrounds the header and the footer.
+constexpr uint32_t kSurroundsHeaderAndFooter = 0x06;
 
 std::vector<BorderPart> Import(const std::string& sectPr, bool strict = false) {
   std::string doc = Document("<w:p><w:r><w:t>x</w:t></w:r></w:p><w:sectPr>" + sectPr + "</w:sectPr>");
@@ -75,7 +77,7 @@ TEST(PageBorders, TheBorderPart) {
     EXPECT_EQ(parts[0].widths, c.expected.widths);
     EXPECT_EQ(parts[0].spacings, c.expected.spacings);
     EXPECT_EQ(parts[0].colours, c.expected.colours);
-    EXPECT_EQ(parts[0].flags, c.expected.flags);
+    EXPECT_EQ(parts[0].flags, c.expected.flags | kSurroundsHeaderAndFooter);
   }
 }
 

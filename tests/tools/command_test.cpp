@@ -47,8 +47,8 @@ struct Case {
 const Case kCases[] = {
     {"no arguments", "$ZVDOCX", 2, {}, {"missing command", "usage: zvdocx"}},
     {"--help", "$ZVDOCX --help", 0,
-     {"usage: zvdocx", "dump [--hex | --text] [--flags HEX] FILE", "import [--flags HEX] IN.docx OUT",
-      "export [--flags HEX] IN OUT", "the option word of that import",
+     {"usage: zvdocx", "dump [--hex | --text] [--flags HEX] [--results] FILE",
+      "import [--flags HEX] [--results] IN.docx OUT", "export [--flags HEX] IN OUT", "the option word of that import",
       "268435456", "FilterSettings offset 194",
       "16 the verifier", "a table prints one line per row", "indented two spaces a level"},
      {}},
