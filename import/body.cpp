@@ -1,8 +1,7 @@
-// The content pass of a story: w:document down to the characters of w:t. Containers
-// whose readers come later pass their children on (content controls, insertions),
-// fields and hyperlinks go to the field readers, bookmarks and editable ranges to
-// theirs and tables to the table walk; deleted text and drawings are skipped with their
-// subtrees, so no deleted text becomes live text.
+// The content pass of a story: w:document down to the characters of w:t. Content
+// controls and revisions go to their readers and pass their content on, fields and
+// hyperlinks go to the field readers, bookmarks and editable ranges to theirs and tables
+// to the table walk; drawings are skipped with their subtrees.
 #include "foundation/errors.h"
 #include "import/import.h"
 #include "import/tablemodel.h"
@@ -114,21 +113,25 @@ void CImport::PassChildrenOn() {
   InstallChildHandlers(childHandler, &SaxReadingCore::RestoreParentHandler);
 }
 
-void CImport::OnSdtChild() {
-  const ElementFrame& f = CurrentFrame();
-  if (!IsWord(f) || f.elementRow != kRowSdtContent) return;
-  InstallChildHandlers(handlerSlots[depth - 1].savedChild, &SaxReadingCore::RestoreParentHandler);
-}
-
 bool CImport::PassContainerOn(bool blockLevel) {
   const ElementFrame& f = CurrentFrame();
   if (!IsWord(f)) return false;
   const i32 row = f.elementRow;
+  const bool prescan = pass == import_pass::kPrescan;
   if (row == kRowSdt) {
-    InstallChildHandlers(AsChildHandler(&CImport::OnSdtChild), &SaxReadingCore::RestoreParentHandler);
-  } else if (row == Row(u"customXml") || row == Row(u"ins") || row == Row(u"moveTo") ||
+    if (prescan) {
+      PrescanContentControl(blockLevel ? control_level::kBlock : control_level::kRun);
+    } else {
+      BeginContentControl();
+    }
+  } else if (row == Row(u"customXml") ||
              (!blockLevel && (row == Row(u"smartTag") || row == Row(u"hyperlink") || row == Row(u"fldSimple")))) {
     PassChildrenOn();
+  } else if (prescan && IsRevisionElement(row)) {
+    // The content pass reads deletions too, except one without an id, which counts as
+    // accepted and is skipped.
+    const bool deletion = row == Row(u"del") || row == Row(u"moveFrom");
+    if (!deletion || RevisionIdParses()) PassChildrenOn();
   } else {
     return false;
   }
@@ -214,12 +217,15 @@ void CImport::OnParagraphEnd(u32) {
   const bool sectionBreak = (importFlags & import_flag::kSectionBreak) != 0;
   // A cell's paragraphs always keep their marks, so no cell loses its end.
   if (!sectionBreak && empty && tableNesting == 0 && !CanOutputText()) {
+    CloseMarkRevisions(false);
     paragraphState = 0;
     return;
   }
   charFormat = (paragraphState & para_state::kMarkRunProps) ? markOwnCharFormat : markCharFormat;
   SelectFontForChar(1);
-  const bool last = paragraphOrdinal == storyEndOrdinal;
+  // A revised mark is a line feed under its revisions, never the closing character.
+  const bool revised = OpenMarkRevisions();
+  const bool last = paragraphOrdinal == storyEndOrdinal && !revised;
   if (sectionBreak) {
     if (s.TextLength() == 0) {
       WriteParagraphMark(last);
@@ -237,6 +243,7 @@ void CImport::OnParagraphEnd(u32) {
                              (storyKind == kStoryMain && empty);
     WriteParagraphMark(last && tableNesting == 0 && closingKind);
   }
+  CloseMarkRevisions(revised);
   paragraphState = 0;
 }
 
@@ -294,10 +301,13 @@ void CImport::OnDirectionEnd(u32 atDepth) {
   }
 }
 
-// Deletions and moves away are never read: their text must not become live text.
 // Proofing marks are skipped; in comment mode the markers are too.
 void CImport::OnRevisionMarker() {
   const ElementFrame& f = CurrentFrame();
+  if (IsWord(f) && IsRevisionElement(f.elementRow)) {
+    BeginRunRevision(f.elementRow);
+    return;
+  }
   if (IsWord(f) && (f.elementRow == Row(u"permStart") || f.elementRow == Row(u"permEnd"))) {
     eventFlags |= kEventConsumed;
     if (InCommentMode()) return;
@@ -332,7 +342,7 @@ void CImport::OnRunChild() {
   const i32 row = f.elementRow;
   if (row == Row(u"rPr")) {
     InstallChildHandlers(AsChildHandler(&CImport::OnRunPropChild), AsEndHandler(&CImport::OnRunPropEnd));
-  } else if (row == Row(u"t")) {
+  } else if (row == Row(u"t") || (row == Row(u"delText") && DeletedTextOpen())) {
     if (!CanOutputText()) return;
     textHandler = AsTextHandler(&CImport::OutputText);
     InstallChildHandlers(nullptr, static_cast<EndHandler>(&SaxReadingCore::ClearTextHandler));
@@ -369,7 +379,7 @@ void CImport::OnRunChild() {
   } else if (row == Row(u"pgNum")) {
     ImportPageNumberField(0, false, true);
   }
-  // Everything else (notes, drawings, objects, w:delText ...) is skipped.
+  // Everything else (notes, drawings, objects, w:delText outside deletions ...) is skipped.
 }
 
 void CImport::OnRunPropEnd(u32) { SelectFontForChar(1); }

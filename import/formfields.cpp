@@ -605,11 +605,6 @@ void CImport::ReplaceEnSpaceResult() {
   SetFirstRunWidth(width);
 }
 
-// ---- content controls: none is converted or kept yet
-
-bool CImport::ClearPlaceholderResult(bool, u32) { return false; }
-bool CImport::EndKeptControlField() { return false; }
-
 // ---- placeholder widths in finished blocks
 
 void LimitPlaceholderWidths(TBlock& block, u32 maxWidth, i32 minWidth) {

@@ -24,6 +24,7 @@
 #include "hostdoc/sections.h"
 #include "hostdoc/story.h"
 #include "hostdoc/storyowner.h"
+#include "import/contentcontrols.h"
 #include "import/docsettings.h"
 #include "import/fields.h"
 #include "import/fonts.h"
@@ -91,6 +92,7 @@ constexpr u32 kNumberedParagraph = 0x20;
 constexpr u32 kSectionBreak = 0x800;  // bit 11: the paragraph ends a section
 constexpr u32 kCompatibilityA = 0x20000;
 constexpr u32 kCompatibilityB = 0x40000;
+constexpr u32 kKeptControlEnded = 0x200000;  // bit 21: a kept control's field was ended early
 constexpr u32 kTocEntry = 0x1000000;  // bit 24: inside a table-of-contents entry
 constexpr u32 kTocRange = 0x2000000;  // bit 25: inside a table-of-contents range
 constexpr u32 kUnequalColumns = 0x4000000;
@@ -232,6 +234,11 @@ struct TableProps;
 struct RowProps;
 struct CellProps;
 
+// A revision record with no change in it (id 0x80000000).
+RevisionRecord EmptyRevision();
+// w:ins, w:del, w:moveTo or w:moveFrom.
+bool IsRevisionElement(i32 row);
+
 class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOwner {
  public:
   CImport(HGLOBAL package, HANDLE file, const void* bytes, u64* versionAndResult, u8* settings, void* reserved);
@@ -331,7 +338,6 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void OnStoryBlockContent();
   void OnBlockContent();
   void PassChildrenOn();
-  void OnSdtChild();
   bool PassContainerOn(bool blockLevel);
   void OnTableChild();
   void OnTableEnd(u32 depth);
@@ -711,8 +717,9 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   // Recorded cell ends at the result's end leave the field.
   void TrimFormFieldResultEnds();
   void ShiftFieldPositionsOnDelete(u32 from, u32 to) override;
-  // Content controls are not converted or kept yet: both answer false.
+  // A converted content control showing its placeholder (contentcontrols.cpp).
   bool ClearPlaceholderResult(bool fromControl, u32 mode);
+  // PAGE or NUMPAGES inside a kept control ends the control's field (contentcontrols.cpp).
   bool EndKeptControlField();
   // The special value a placeholder run (flush kind 3) takes.
   u16 PlaceholderRunWidth() const;
@@ -769,12 +776,62 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void ShiftObjectsOnRangeDelete(u32 from, u32 to) override;
   const BlockWriteContext* BlockContext() const override { return &blockContext; }
 
-  // ---- CaptureSink: nothing of the import keeps captured markup yet.
+  // ---- CaptureSink: footnotes and text boxes keep no captured markup yet.
   void TakeFootnoteXml(std::u16string&&) override {}
-  void StoreCapturedMarkup(std::u16string&&) override {}
+  void StoreCapturedMarkup(std::u16string&& xml) override;
   void TakeTextBoxXml(std::u16string&&) override {}
-  u32 ContentControlNesting() const override { return 0; }
-  void ResetCaptureState() override {}
+  u32 ContentControlNesting() const override { return controlNesting; }
+  void ResetCaptureState() override;
+
+  // ---- content controls (contentcontrols.cpp)
+  void PrescanContentControl(u32 level);
+  void OnSdtChild();  // pass 4
+  void OnContentControlProps();
+  void OnControlTypeChild();
+  void SetControlType(u32 row);
+  void EndContentControlProps(u32 depth);
+  void DecideContentControl();
+  void EndPrescanContentControl(u32 depth);
+  ContentControlRecord* PrescanControl();
+  void BeginContentControl();  // pass 5
+  bool BeginControlFormField(const ContentControlRecord& record);
+  void OnContentControlChild();
+  void EndContentControl(u32 depth);
+  std::vector<ContentControlRecord> controls;  // the story's, in pre-scan order
+  ControlModeDecider controlDecider;
+  u32 currentControl = kNoControl;  // pass 4
+  u32 nextControl = 0;              // pass 5: the first record not yet met
+  u32 controlNesting = 0;           // pass 5
+  std::vector<u32> contentControlStack;  // pass 5: each open w:sdt's record, kNoControl none
+  u32 captureFieldType = 0;
+  u32 captureKind = control_capture::kNone;
+  u32 captureControlDepth = 0;  // the nesting at which the capture or conversion began
+  u8 captureFormKind = 0;       // the host field kind of a converted control
+
+  // ---- tracked changes (revisions.cpp)
+  bool ReadRevisionAttributes(RevisionRecord& record);
+  bool RevisionIdParses();  // pass 4: whether the element's w:id reads
+  void BeginRunRevision(i32 row);
+  void EndRunRevision(u32 depth);
+  // A child of the paragraph mark's w:rPr; true when it was a revision (consumed).
+  bool OnParagraphMarkRevision();
+  // Around the paragraph mark's writing: its pending revisions become the open ones,
+  // and afterwards the open ones are again what they were.
+  bool OpenMarkRevisions();
+  void CloseMarkRevisions(bool opened);
+  void BeginRowRevision(i32 row);
+  bool DeletedTextOpen() const;  // w:delText is written only under a deletion
+  // Each open revision gets a range over the text from..to a run flush covered.
+  void StretchRevisions(u32 from, u32 to);
+  void ResetRevisions();
+  struct OuterRevision {
+    RevisionRecord record;
+    bool insertion = false;
+  };
+  RevisionRecord openInsertion = EmptyRevision(), openDeletion = EmptyRevision();
+  RevisionRecord markInsertion = EmptyRevision(), markDeletion = EmptyRevision();
+  std::array<RevisionRecord, 2> markOuter{};
+  std::vector<OuterRevision> revisionStack;  // the outer records of the open revisions
 
   // Caller's arguments.
   CImport* self = this;

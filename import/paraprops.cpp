@@ -387,8 +387,10 @@ void CImport::OnFramePr(FrameProperties& frame) {
 // Borders the element does not name become none.
 void CImport::OnParagraphBordersEnd(u32) { paraFormat.borders = workingBorders; }
 
-// No revision of the paragraph mark is read, so every child is a run property.
-void CImport::OnMarkRunPropChild() { OnRunPropChild(); }
+// A revision of the paragraph mark, else a run property of the mark.
+void CImport::OnMarkRunPropChild() {
+  if (!OnParagraphMarkRevision()) OnRunPropChild();
+}
 
 void CImport::OnMarkRunPropEnd(u32) {
   markOwnCharFormat = charFormat;

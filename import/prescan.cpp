@@ -63,6 +63,7 @@ void CImport::PrescanTableContent() {
     InstallChildHandlers(AsChildHandler(&CImport::PrescanRowContent), AsEndHandler(&CImport::EndPrescanRow));
     return;
   }
+  if (IsWord(f) && f.elementRow == kRowSdt) return PrescanContentControl(control_level::kRow);
   PassContainerOn(true);
 }
 
@@ -74,6 +75,7 @@ void CImport::PrescanRowContent() {
     InstallChildHandlers(AsChildHandler(&CImport::PrescanBlockContent), AsEndHandler(&CImport::EndPrescanCell));
     return;
   }
+  if (IsWord(f) && f.elementRow == kRowSdt) return PrescanContentControl(control_level::kCell);
   PassContainerOn(true);
 }
 
@@ -135,8 +137,8 @@ void CImport::PrescanParagraphContent() {
   if (!PassContainerOn(false)) PrescanMarkers();
 }
 
-// Deleted content has no paragraph the content pass would see; nothing else of the
-// markers matters here.
+// Revisions pass their content on (PassContainerOn); nothing else of the markers
+// matters here.
 void CImport::PrescanMarkers() {}
 
 void CImport::EndPrescanParagraph(u32) { importFlags &= ~import_flag::kSectionBreak; }

@@ -206,6 +206,7 @@ void CImport::FlushCharFormat(u32 kind) {
     if (!force) return;
   }
   if (importFlags & import_flag::kClosingMarkWritten) return;
+  const u32 runFrom = s.flushPosition;
   s.flushPosition = s.TextLength();
 
   const CharFormat& c = charFormat;
@@ -279,8 +280,10 @@ void CImport::FlushCharFormat(u32 kind) {
     if (style == 0 || style == DefaultCharacterStyle()) style = CurrentParagraphStyle();
     run.SetU16(format_run::kStyleNumber, StyleHostNumber(style));
   }
-  // No revision reader exists: no insertion or deletion is open to stretch.
-  if (!readingStyles) s.AppendFormatRun(run);
+  if (!readingStyles) {
+    s.AppendFormatRun(run);
+    StretchRevisions(runFrom, s.TextLength());
+  }
 }
 
 }  // namespace qo

@@ -30,6 +30,7 @@ bool CImport::CloseStory() {
   ResetFieldState();
   fieldCounter = 0;
   ClearContentControls();
+  ResetRevisions();
   // Records of tables the content pass did not take must not meet the next story's.
   tablePrescans.clear();
   story.reset();
@@ -173,7 +174,5 @@ void CImport::OnStoryEnd(u32) {
 // Text boxes are kept by the drawing import; until it exists no object of a block holds
 // a text box's markup, and there is nothing to import.
 void CImport::ImportTextBoxStories(u32, const BlockList&) {}
-
-void CImport::ClearContentControls() {}
 
 }  // namespace qo

@@ -193,9 +193,9 @@ void CImport::OnRowPropChild() {
   } else if (row == Row(u"jc")) {
     const i32 jc = ReadTableAlignment();
     if (jc >= 0) p.alignment = jc;
+  } else if (IsRevisionElement(row)) {
+    BeginRowRevision(row);
   }
-  // w:ins and w:del are row revisions, which are not kept yet: the row stays as it is
-  // (a deleted row's text is kept out by the w:del of its runs).
 }
 
 // ---- w:tc

@@ -20,6 +20,7 @@
 #include "foundation/errors.h"
 #include "hostdoc/blockreader.h"
 #include "hostdoc/examine/dump.h"
+#include "hostdoc/ranges.h"
 #include "hostdoc/hostdoc.h"
 #include "zvdocx.h"
 
@@ -66,7 +67,8 @@ constexpr char kUsage[] =
     "               between the paragraphs of a cell (trailing empty ones and blanks\n"
     "               left out); a nested table's rows follow the line of the row\n"
     "               that holds it, indented two spaces a level; below 32 levels a\n"
-    "               nested table's text stays in its cell\n"
+    "               nested table's text stays in its cell; characters under a\n"
+    "               deletion revision are left out (the live text)\n"
     "  import       import IN.docx into a host document written to OUT; prints one\n"
     "               line naming the result\n"
     "    --flags HEX  the import's option word (FilterSettings offset 194), e.g. 400\n"
@@ -450,7 +452,16 @@ constexpr const char* kParagraphBetween = " \u00B6 ";
 
 class TextRenderer {
  public:
-  TextRenderer(const qo::CBlockReader& r, std::string& out) : r(r), out(out), tables(BlockTables(r)) {}
+  TextRenderer(const qo::CBlockReader& r, std::string& out) : r(r), out(out), tables(BlockTables(r)) {
+    // Deleted text stays in a story under its deletion ranges: the live text leaves it out.
+    deleted.assign(r.TextLength() + 2, false);
+    const u8* range = r.Section(qo::kSecRangeRecords);
+    for (u32 i = 0; range && i < r.rangeRecordCount; ++i, range += qo::block_range_record::kSize) {
+      if (qo::LoadU16(range + qo::block_range_record::kFlags) != qo::revision_record::kDeletion) continue;
+      const u32 end = std::min<u32>(qo::LoadU32(range + qo::block_range_record::kEnd), r.TextLength() + 1);
+      for (u32 p = qo::LoadU32(range + qo::block_range_record::kStart) + 1; p <= end; ++p) deleted[p] = true;
+    }
+  }
 
   // Positions 1 to the closing character: paragraphs as lines, the outermost tables
   // row by row in their places.
@@ -463,6 +474,7 @@ class TextRenderer {
         p = std::max(p, t->Last());
         continue;
       }
+      if (deleted[p]) continue;
       size_t i = p - 1;
       RenderChar(out, r.text, last, i);
       p = static_cast<u32>(i + 1);
@@ -509,6 +521,7 @@ class TextRenderer {
         p = std::max(p, n->Last());
         continue;
       }
+      if (deleted[p]) continue;
       std::string one;
       size_t i = p - 1;
       RenderChar(one, r.text, size, i);
@@ -528,6 +541,7 @@ class TextRenderer {
   const qo::CBlockReader& r;
   std::string& out;
   std::vector<TextTable> tables;
+  std::vector<bool> deleted;  // by 1-based position
 };
 
 // The main story's text as --text prints it, block by block.

@@ -151,8 +151,10 @@ TEST(FieldsCorpus, KeptFieldsHoldTheirNamesAndResults) {
   const OracleRun::Rate kept = run.RateOf("kept", "kind 7");
   ASSERT_TRUE(kept.seen);
   EXPECT_EQ(kept.matched, kept.compared);
-  EXPECT_EQ(kept.compared, 23u) << "documents with host fields in keep-fields mode";
-  EXPECT_EQ(kept.count, 21u) << "kept fields with result text";
+  // Kept content controls count too: 2 documents have them outside other fields, and
+  // 11 kept controls hold text.
+  EXPECT_EQ(kept.compared, 25u) << "documents with host fields in keep-fields mode";
+  EXPECT_EQ(kept.count, 32u) << "kept fields with result text";
 }
 
 TEST(FieldsCorpus, BookmarkNamesMatchTheOracle) {

@@ -121,6 +121,20 @@ RUN_SPACES = {"tab", "br", "cr"}
 CONTAINERS = oracle.CONTAINERS - {"hyperlink", "fldSimple"}
 
 
+def mark_deleted(p):
+    """Whether the paragraph's mark is a deletion the import keeps (one with an id)."""
+    for pr in p:
+        if word_name(pr) != "pPr":
+            continue
+        for rpr in pr:
+            if word_name(rpr) != "rPr":
+                continue
+            for c in rpr:
+                if word_name(c) in ("del", "moveFrom") and re.fullmatch(r"[+-]?[0-9]+", attr(c, "id") or ""):
+                    return True
+    return False
+
+
 def attr(element, name):
     for key, value in element.attrib.items():
         if key.endswith("}" + name) and key[1:].split("}")[0] in oracle.WORD_NAMESPACES:
@@ -238,6 +252,9 @@ class Story:
         self.pending_names = []
         self.left_out = set()
         self.parts = []
+        self.controls = 0       # the w:sdt elements open around the reading
+        self.joining = False    # the last paragraph's mark is deleted
+        self.inactive = 0       # of them, inside a table-of-contents gallery
 
     # -- text
 
@@ -272,6 +289,8 @@ class Story:
                 self.simple_field(c)
             elif name in ("bookmarkStart", "bookmarkEnd"):
                 self.marker(c)
+            elif name == "sdt":
+                self.control(c, "SDTRUN", lambda c=c: self.content(c))
             elif name in CONTAINERS:
                 self.content(c)
 
@@ -292,15 +311,23 @@ class Story:
                 self.instruction_text(c.text or "")
 
     def blocks(self, element, out):
-        """Paragraph lines and table rows into out, as oracle.py's block_paragraphs."""
+        """Paragraph lines and table rows into out, as oracle.py's block_paragraphs; a
+        paragraph whose mark is deleted joins the next in the live text."""
         for c in element:
             name = word_name(c)
             if name == "p":
-                out.append(self.paragraph(c))
+                line = self.paragraph(c)
+                if self.joining and out:
+                    out[-1] = fold(out[-1] + line)
+                else:
+                    out.append(line)
+                self.joining = mark_deleted(c)
             elif name == "tbl":
                 self.table(c, out)
             elif name in ("bookmarkStart", "bookmarkEnd"):
                 self.marker(c)
+            elif name == "sdt":
+                self.control(c, "SDTBLOCK", lambda c=c: self.blocks(c, out))
             elif name in CONTAINERS:
                 self.blocks(c, out)
 
@@ -320,6 +347,8 @@ class Story:
                 rows.append((cells, nested))
             elif name in ("bookmarkStart", "bookmarkEnd"):
                 self.marker(c)
+            elif name == "sdt":
+                self.control(c, "SDTROW", lambda c=c: self.table_rows(c, rows))
             elif name in CONTAINERS and name != "tc":
                 self.table_rows(c, rows)
 
@@ -336,6 +365,8 @@ class Story:
                 cells.append(text)
             elif name in ("bookmarkStart", "bookmarkEnd"):
                 self.marker(c)
+            elif name == "sdt":
+                self.control(c, "SDTCELL", lambda c=c: self.row_cells(c, cells, nested))
             elif name in CONTAINERS and name != "tr":
                 self.row_cells(c, cells, nested)
 
@@ -348,6 +379,8 @@ class Story:
                 self.table(c, nested)
             elif name in ("bookmarkStart", "bookmarkEnd"):
                 self.marker(c)
+            elif name == "sdt":
+                self.control(c, "SDTBLOCK", lambda c=c: self.cell_blocks(c, paragraphs, nested))
             elif name in CONTAINERS:
                 self.cell_blocks(c, paragraphs, nested)
 
@@ -359,8 +392,33 @@ class Story:
                 out.append(self.paragraph(c))
             elif name in ("bookmarkStart", "bookmarkEnd"):
                 self.marker(c)
+            elif name == "sdt":
+                self.control(c, "SDTBLOCK", lambda c=c: self.flat(c, out))
             elif name in CONTAINERS:
                 self.flat(c, out)
+
+    # -- content controls
+
+    def control(self, sdt, name, read):
+        """A w:sdt: its content is read either way; with bit 19 an outermost control
+        outside any field is a kept field of its level's type (SDTBLOCK ...), unless it
+        is a table-of-contents gallery (inactive, and so is everything inside it)."""
+        galleries = [attr(g, "val") for pr in sdt if word_name(pr) == "sdtPr" for part in pr
+                     if word_name(part) in ("docPartObj", "docPartList") for g in part
+                     if word_name(g) == "docPartGallery"]
+        inactive = "Table of Contents" in galleries
+        rec = None
+        if (self.keep and not self.controls and not self.inactive and not inactive and not self.stack
+                and self.current is None and self.is_kept(name)):
+            rec = {"field": None}
+            self.open_field(rec, 7, name)
+        self.controls += 1
+        self.inactive += 1 if inactive else 0
+        read()
+        self.controls -= 1
+        self.inactive -= 1 if inactive else 0
+        if rec is not None and self.current is rec:
+            self.current = None
 
     # -- fields
 
