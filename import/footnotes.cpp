@@ -147,8 +147,9 @@ void CImport::ReleaseNotes() {
 // ---- references in the main text
 
 void CImport::OnNoteReference() {
-  currentNote = -1;
+  // Only in the main story: a note's own story must keep its note to close into.
   if (storyKind != kStoryMain) return;
+  currentNote = -1;
   bool custom = false;
   bool idGiven = false;
   i32 id = 0;

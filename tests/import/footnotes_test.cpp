@@ -58,6 +58,10 @@ TEST(Footnotes, ReferencedNotesFollowTheirEntries) {
        P(NoteReference(2)), u"1\n", {u"A\nB"}},
       {"notes in reference order, not part order", Note(1, "One") + Note(2, "Two"),
        P(NoteReference(2) + NoteReference(1)), u"11\n", {u"Two", u"One"}},
+      {"a reference inside a note writes nothing",
+       "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t>In</w:t></w:r>" + NoteReference(2) +
+           "</w:p></w:footnote>" + Note(2, "Two"),
+       P(NoteReference(1)), u"1\n", {u"In"}},
       {"an unreferenced note appears nowhere", Note(1, "One") + Note(2, "Unseen"), P(NoteReference(1)), u"1\n",
        {u"One"}},
   };
