@@ -155,6 +155,10 @@ void CImport::OnBlockContent() {
 // ---- paragraphs
 
 void CImport::BeginParagraph() {
+  if (InCommentMode()) {
+    BeginCommentParagraph();
+    return;
+  }
   paragraphState = 0;
   paragraphOrdinal = elementStartCount;
   paragraphStartLength = story->TextLength();
@@ -324,10 +328,22 @@ void CImport::OnRevisionMarker() {
 
 void CImport::OnRangeMarker() {
   const ElementFrame& f = CurrentFrame();
-  if (!IsWord(f) || (f.elementRow != Row(u"bookmarkStart") && f.elementRow != Row(u"bookmarkEnd"))) return;
+  if (!IsWord(f)) return;
+  const i32 row = f.elementRow;
+  if (row == Row(u"commentRangeStart") || row == Row(u"commentRangeEnd")) {
+    eventFlags |= kEventConsumed;
+    if (InCommentMode()) return;
+    if (row == Row(u"commentRangeStart")) {
+      OnCommentRangeStart();
+    } else {
+      OnCommentRangeEnd();
+    }
+    return;
+  }
+  if (row != Row(u"bookmarkStart") && row != Row(u"bookmarkEnd")) return;
   eventFlags |= kEventConsumed;
   if (InCommentMode()) return;
-  if (f.elementRow == Row(u"bookmarkStart")) {
+  if (row == Row(u"bookmarkStart")) {
     OnBookmarkStart();
   } else {
     OnBookmarkEnd();
@@ -370,6 +386,8 @@ void CImport::OnRunChild() {
       if (attributeCursor.attributeRow == Attr(u"font")) font = attributeCursor.value;
     }
     if (ch != 0 && !font.empty()) OutputSymbolChar(static_cast<char16_t>(ch), fontList.FindOrAddFont(font), 0, false);
+  } else if (row == Row(u"footnoteReference")) {
+    OnNoteReference();
   } else if (row == Row(u"footnoteRef")) {
     story->MarkLeadingText();
   } else if (row == Row(u"fldChar")) {

@@ -365,12 +365,5 @@ void CImport::ImportThemePart() {
   themeFonts.fill(fontList.defaultFontIndex);
   fontSlotContext.themeFontSlots = themeFonts.data();
 }
-void CImport::ReadNotesParts() { CheckNoParse(); }
-void CImport::ImportComments() { CheckNoParse(); }
-void CImport::ImportNotes() { CheckNoParse(); }
-
-// The document's footnote numbering comes from the first section; with no notes read
-// there is nothing to number.
-void CImport::ApplyNoteNumbering() {}
 
 }  // namespace qo

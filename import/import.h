@@ -270,11 +270,7 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void LoadDocumentProperties();
   void ImportThemePart();
   void ImportSettingsPart();
-  void ReadNotesParts();
   void LoadNumberingPart();
-  void ImportComments();
-  void ImportNotes();
-  void ApplyNoteNumbering();
   void CheckNoParse() const;
   void Step(ImportStep step);
 
@@ -768,16 +764,82 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   u32 RunAsciiFont() const;  // 0-based font of the character format's ASCII slot
   u32 tocCounter = 0;  // tables of contents so far, never reset in an import
 
+
+  // ---- footnotes (footnotes.cpp): the part kept as XML per note, references, the note
+  // stories and the numbering properties
+  void ReadNotesParts();
+  void OnNotesRoot();
+  void EndNotesRoot(u32 depth);
+  void OnNoteRoot();
+  void BeginKeptNote();
+  void OnNoteReference();
+  void ImportNotes();
+  // A note's kept XML parsed under pass with root as the depth-0 handler.
+  void ParseNoteXml(const std::u16string& xml, u32 passNumber);
+  void EndNotePrescan(u32 depth);
+  void EndNoteStory(u32 depth);
+  // A closed note story's block goes to the current note.
+  void TakeNoteBlocks(BlockList& blocks);
+  // At the main story's flush: without note entries no note is imported.
+  void CountMainNoteEntries();
+  // The first record with that id not marked duplicate; null when none.
+  NoteRecord* FindNote(u32 id);
+  void ReleaseNotes();
+  // Children of w:footnotePr in the settings (into footnoteProperties) and in a
+  // section's properties (into its record).
+  void OnNotePropsInSettings();
+  void OnNotePropsInSection();
+  void ReadNoteProperty(NoteProperties& into);
+  void ApplyNoteNumbering(const NoteProperties& record);
+  // What the import keeps of a note beside the assembly's record, at the same place.
+  struct NoteSource {
+    std::u16string xml;
+    std::vector<TablePrescan> tablePrescans;
+    u32 sectionIndex = 0;
+    u32 endOrdinal = 0;  // the last paragraph's ordinal, from the note's pre-scan
+  };
+  std::vector<NoteSource> noteSources;
+  std::map<u32, u32> noteIndexById;  // FindNote's answers: the place of the first usable record
+  i32 currentNote = -1;              // place in assembly.notes, -1 none
+
+  // ---- comments (comments.cpp): the comments part between the main document's passes,
+  // the three extension parts and the range markers of the main text
+  void ImportComments();
+  void OnCommentsRoot();
+  void OnComment();
+  void EndComment(u32 depth);
+  void BeginCommentParagraph();
+  void OnCommentParagraphChild();
+  void OnCommentRunChild();
+  void CommentTextHandler(const char16_t* text, i32 count);
+  void AppendCommentChar(char16_t ch);
+  void EndCommentParagraph(u32 depth);
+  void OnCommentsExRoot();
+  void OnCommentEx();
+  void OnCommentsIdsRoot();
+  void OnCommentId();
+  void OnCommentsExtensibleRoot();
+  void OnCommentExtensible();
+  void OnCommentRangeStart();
+  void OnCommentRangeEnd();
+  // The record of the comment id (FindCommentById's answer), null when none.
+  CommentRecord* FindComment(u32 id);
+  // The next expected record moves past the one at place (none after the last).
+  void ExpectCommentAfter(const CommentRecord* record);
+  std::u16string commentText;
+  i32 currentComment = -1;  // place in the main story's comments; -1 none
+  std::map<u32, u32> commentIndexById;  // built once the comments part is read
+
   // ---- IStoryOwner
   u32 CurrentStoryKind() const override { return storyKind; }
   CStringTable& BookmarkNames() override { return bookmarkNames; }
   CStringTable& EditorNames() override { return editorNames; }
-  void DropNoteReference(u32) override {}
+  void DropNoteReference(u32 noteId) override;
   void ShiftObjectsOnRangeDelete(u32 from, u32 to) override;
   const BlockWriteContext* BlockContext() const override { return &blockContext; }
 
-  // ---- CaptureSink: footnotes and text boxes keep no captured markup yet.
-  void TakeFootnoteXml(std::u16string&&) override {}
+  // ---- CaptureSink: footnotes and kept content controls keep their markup.
+  void TakeFootnoteXml(std::u16string&& xml) override;
   void StoreCapturedMarkup(std::u16string&& xml) override;
   void TakeTextBoxXml(std::u16string&&) override {}
   u32 ContentControlNesting() const override { return controlNesting; }

@@ -195,7 +195,7 @@ void CImport::PrescanStoryEnd(u32) {
   const i32 margins[4] = {first.left, first.top, first.right, first.bottom};
   for (size_t k = 0; k < 4; ++k) d.SetFixed16(doc_data::kMargins + 2 * k, static_cast<u32>(margins[k]));
   importFlags &= ~import_flag::kSectionBreak;
-  ApplyNoteNumbering();
+  ApplyNoteNumbering(first.noteProperties);
 }
 
 }  // namespace qo

@@ -187,8 +187,9 @@ void CImport::OnSectionPropChild() {
     SetFlag(s, section_props::kNoEndnotes, ReadValOnOff());
   } else if (row == Row(u"pgBorders")) {
     OnPageBorders(s);
+  } else if (row == Row(u"footnotePr")) {
+    InstallChildHandlers(AsChildHandler(&CImport::OnNotePropsInSection), &SaxReadingCore::RestoreParentHandler);
   }
-  // w:footnotePr comes with the note reader.
 }
 
 void CImport::OnPageBorders(SectionRecord& s) {

@@ -59,6 +59,7 @@ void CImport::FlushStory() {
     if (s.TextLength() > kMaxBlockChars) s.Truncate(kMaxBlockChars);
     WriteStoryBlock(s, blocks, blockContext);
   } else {
+    if (storyKind == kStoryMain) CountMainNoteEntries();
     ConvertStoryToBlocks(s, blocks, blockContext);
   }
   // A text box's placeholders wait for its width at placement.
@@ -74,8 +75,11 @@ void CImport::FlushStory() {
     case kStoryMain:
       for (auto& b : blocks) assembly.mainBlocks.push_back(std::move(b));
       break;
+    case kStoryNote:
+      TakeNoteBlocks(blocks);
+      break;
     default:
-      // Notes, comments and text boxes have no owner to take their blocks yet.
+      // Comments and text boxes have no owner to take their blocks yet.
       break;
   }
 }

@@ -46,7 +46,8 @@ oracle's containers (oracle.py), keeping a stack of open fields:
   prefix stripped, plus the "TOC_" name a TOC link gives a "_Toc" bookmark (the first
   such link).
 - PAGE in a header or footer gives a kind-3 host field, NUMPAGES kind 9.
-Beyond the text oracle's rules, a w:sym gives its w:char (a code from F000 to F0FF as
+Beyond the text oracle's rules, a w:footnoteReference outside the main story gives
+nothing, and a w:sym gives its w:char (a code from F000 to F0FF as
 its low byte), as the import writes a symbol font's character. Documents with form
 fields, SYMBOL or GOTOBUTTON are left out of the text check.
 
@@ -303,6 +304,8 @@ class Story:
                 self.emit(" ")
             elif name == "noBreakHyphen":
                 self.emit("-")
+            elif name == "footnoteReference" and self.kind == "main":
+                self.emit("1")
             elif name == "sym":
                 self.emit(symbol_char(c))
             elif name == "fldChar":

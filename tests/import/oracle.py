@@ -19,7 +19,9 @@ The oracle's rules (either namespace, Transitional or Strict):
 - A paragraph's text comes only from w:r children of the paragraph or of those
   containers inside it; of a run only w:t gives text, w:tab, w:br and w:cr give a space
   and w:noBreakHyphen gives "-" (so nothing from w:drawing, w:pict, w:object,
-  mc:AlternateContent or w:delText).
+  mc:AlternateContent or w:delText); w:footnoteReference gives "1", the host's
+  reference mark (every reference of the corpus names a normal footnote, as the notes
+  oracle checks; a w:endnoteReference gives nothing).
 - Fields (apply_field_rules, over the elements the import reads, in document order):
   nothing from a complex field's begin to its separate (or to its end when it has
   none), nothing of a field begun in another's instruction, no result of PAGE,
@@ -101,6 +103,8 @@ def run_text(run, out):
             out.append(" ")
         elif name == "noBreakHyphen":
             out.append("-")
+        elif name == "footnoteReference":
+            out.append("1")
 
 
 def paragraph_text(element, out):
