@@ -581,10 +581,10 @@ void CImport::StoreCapturedMarkup(std::u16string&& xml) {
   d += xml;
   d += u'\0';
   d += u'\0';
-  if (BeginField(field_kind::kKept, 0) == 0) return;
+  if (BeginField(field_kind::kFieldCode, 0) == 0) return;
   pendingEntry = FieldDataEntry{};
   pendingEntry.id = static_cast<u16>(fieldId);
-  pendingEntry.kind = field_kind::kKept;
+  pendingEntry.kind = field_kind::kFieldCode;
   AddPendingFieldEntry(d, captureFieldType);
 }
 

@@ -102,7 +102,7 @@ void CImport::ImportSettingsPart() {
     ParsePart(xml, kSettingsPass, AsChildHandler(&CImport::OnSettingsRoot));
   }
   SettleNumberSeparators();
-  ApplyNoteNumbering();
+  ApplyNoteNumbering(footnoteProperties);
 }
 
 void CImport::SettleNumberSeparators() {
@@ -165,8 +165,9 @@ void CImport::OnSettingsChild() {
     InstallChildHandlers(AsChildHandler(&CImport::OnCompatChild), &SaxReadingCore::RestoreParentHandler);
   } else if (row == Row(u"clrSchemeMapping")) {
     ReadColorSchemeMapping();
+  } else if (row == Row(u"footnotePr")) {
+    InstallChildHandlers(AsChildHandler(&CImport::OnNotePropsInSettings), &SaxReadingCore::RestoreParentHandler);
   }
-  // w:footnotePr waits for the notes reader: the document keeps the default numbering.
 }
 
 void CImport::OnCompatChild() {

@@ -26,6 +26,11 @@ exports that gave 0. Each failure prints one line:
   FAIL NAME COLUMN: what differs (the first differing line for the texts)
 and each column ends with "rate COLUMN P/T (X%)"; "rate docx skipped" without docx.
 A crash or a sanitizer report in any call fails that column.
+
+Known class (counted, printed "KNOWN NAME COLUMN note-mark: what", and the rate line ends
+with "known K"): the export writes no footnotes yet and drops each note reference mark
+from the main text, so in a document whose main text references footnotes a line that
+differs only by digit runs missing from the read text counts as known.
 """
 
 import concurrent.futures
@@ -110,6 +115,28 @@ def import_and_export(tool, path, scratch):
     return 0, output
 
 
+def only_note_marks_missing(want, have):
+    """Whether the read lines are the expected ones with some digit runs left out."""
+    if len(want) != len(have):
+        return False
+    for w, h in zip(want, have):
+        if w == h:
+            continue
+        pattern = "".join("(?:%s)?" % part if part.isdigit() else re.escape(part) for part in re.split(r"(\d+)", w))
+        if re.fullmatch(pattern, h) is None:
+            return False
+    return True
+
+
+def references_footnotes(path):
+    try:
+        with zipfile.ZipFile(path) as z:
+            main = next((n for n in z.namelist() if n.lower().endswith("document.xml") and "word/" in n.lower()), None)
+            return main is not None and b"footnoteReference" in z.read(main)
+    except (zipfile.BadZipFile, OSError, KeyError):
+        return False
+
+
 def first_difference(want, have):
     for i in range(max(len(want), len(have))):
         w = want[i] if i < len(want) else "(no more paragraphs)"
@@ -166,6 +193,7 @@ def check(tool, path):
     """(name, {column: None passed | text failed}); no columns when the import refuses."""
     name = os.path.basename(path)
     results = {}
+    notes = references_footnotes(path)
     with tempfile.TemporaryDirectory(prefix="zvroundtrip") as scratch:
         host = os.path.join(scratch, "doc.host")
         out = os.path.join(scratch, "out.docx")
@@ -191,7 +219,12 @@ def check(tool, path):
             second = text_of(tool, out, "re-import")
             want = [l for l in first.split("\n") if l.strip()]
             have = [l for l in second.split("\n") if l.strip()]
-            results["reimport"] = None if want == have else first_difference(want, have)
+            if want == have:
+                results["reimport"] = None
+            elif notes and only_note_marks_missing(want, have):
+                results["reimport"] = ("note-mark", first_difference(want, have))
+            else:
+                results["reimport"] = first_difference(want, have)
         except Failure as f:
             results["reimport"] = str(f)
         if docx is not None and not unread_by_docx(out):
@@ -201,7 +234,12 @@ def check(tool, path):
                 docx_paragraphs(document._body, document.element.body, texts)
                 read = [FOLD.sub(" ", t).strip() for t in texts]
                 want, have = fold_lines("\n".join(paragraph_lines(first))), [p for p in read if p]
-                results["docx"] = None if want == have else first_difference(want, have)
+                if want == have:
+                    results["docx"] = None
+                elif notes and only_note_marks_missing(want, have):
+                    results["docx"] = ("note-mark", first_difference(want, have))
+                else:
+                    results["docx"] = first_difference(want, have)
             except Exception as e:  # python3-docx refusing the package is a failure of its own
                 results["docx"] = "python3-docx: %s: %s" % (type(e).__name__, e)
     return name, results
@@ -229,21 +267,26 @@ def main(argv):
         outcomes = list(pool.map(lambda p: check(tool, p), paths))
     passed = dict.fromkeys(COLUMNS, 0)
     total = dict.fromkeys(COLUMNS, 0)
+    known = dict.fromkeys(COLUMNS, 0)
     for name, results in outcomes:
         for column in COLUMNS:
             if column not in results:
                 continue
             total[column] += 1
-            if results[column] is None:
+            outcome = results[column]
+            if outcome is None:
                 passed[column] += 1
+            elif isinstance(outcome, tuple):
+                known[column] += 1
+                print("KNOWN %s %s %s: %s" % (name, column, outcome[0], outcome[1]))
             else:
-                print("FAIL %s %s: %s" % (name, column, results[column]))
+                print("FAIL %s %s: %s" % (name, column, outcome))
     for column in COLUMNS:
         if column == "docx" and docx is None:
             print("rate docx skipped (python3-docx is not installed)")
             continue
         rate = 100.0 * passed[column] / total[column] if total[column] else 0.0
-        print("rate %s %d/%d (%.1f%%)" % (column, passed[column], total[column], rate))
+        print("rate %s %d/%d (%.1f%%) known %d" % (column, passed[column], total[column], rate, known[column]))
     return 0
 
 

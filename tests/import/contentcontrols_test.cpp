@@ -53,7 +53,7 @@ TEST(ContentControls, ABlockTextControlByOption) {
   };
   const Case cases[] = {
       {"form fields: a text input around the content", kForms, qo::field_kind::kTextInput},
-      {"keep-fields mode: a kept SDTBLOCK", kKeep, qo::field_kind::kKept},
+      {"keep-fields mode: a kept SDTBLOCK", kKeep, qo::field_kind::kFieldCode},
       {"both: the form field", kForms | kKeep, qo::field_kind::kTextInput},
       {"neither: plain content", 0, 0},
   };
@@ -91,7 +91,7 @@ TEST(ContentControls, KeptMarkupIsTheStartTagAndProperties) {
     const uint32_t id = static_cast<uint32_t>(i + 1);
     const HostField* h = f.main.Find(static_cast<uint16_t>(id));
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(h->kind, qo::field_kind::kKept);
+    EXPECT_EQ(h->kind, qo::field_kind::kFieldCode);
     const std::u16string& d = h->data;
     ASSERT_GT(d.size(), prefixes[i].size() + 2);
     EXPECT_EQ(d.substr(0, prefixes[i].size()), prefixes[i]);
@@ -192,7 +192,7 @@ TEST(ContentControls, NestedControls) {
       {"a control inside a form field is not converted again", Sdt("<w:richText/>", P(Text("a")) + inner), kForms,
        {qo::field_kind::kTextInput}, u"a\nin\n"},
       {"inside a kept control nothing is kept again", Sdt("<w:group/>", P(Text("a")) + inner), kKeep,
-       {qo::field_kind::kKept}, u"a\nin\n"},
+       {qo::field_kind::kFieldCode}, u"a\nin\n"},
       {"a form field inside a kept control unkeeps it", Sdt("<w:group/>", P(Text("a")) + inner), kKeep | kForms,
        {qo::field_kind::kTextInput}, u"in"},
       {"a table of contents is imported as if no control were there",
@@ -201,7 +201,7 @@ TEST(ContentControls, NestedControls) {
        kKeep, {}, u""},
       {"another gallery is kept",
        Sdt("<w:docPartObj><w:docPartGallery w:val=\"Cover Pages\"/></w:docPartObj>", P(Text("c"))), kKeep,
-       {qo::field_kind::kKept}, u"c\n"},
+       {qo::field_kind::kFieldCode}, u"c\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -326,7 +326,7 @@ TEST(ContentControls, APageNumberEndsAKeptControlEarly) {
   EXPECT_EQ(b.TextOf(1), u"Page ") << "the kept field ends at the page number";
   const HostField* kept = b.Find(1);
   ASSERT_NE(kept, nullptr);
-  EXPECT_EQ(kept->kind, qo::field_kind::kKept);
+  EXPECT_EQ(kept->kind, qo::field_kind::kFieldCode);
   const HostField* page = b.Find(2);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->kind, qo::field_kind::kPageNumber);
