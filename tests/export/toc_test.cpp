@@ -252,4 +252,159 @@ TEST_F(TocEntries, OptionsDecideLinksAndPageNumbers) {
   }
 }
 
+// ---- markers
+
+std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+// The markers a story's tables make: kind, placement, position and range.
+struct MarkerShape {
+  u32 kind;
+  i32 placement;
+  u32 position, rangeStart, rangeEnd;
+  bool operator==(const MarkerShape&) const = default;
+};
+void PrintTo(const MarkerShape& m, std::ostream* os) {
+  *os << "{kind " << m.kind << " placement " << m.placement << " at " << m.position << " [" << m.rangeStart << ", "
+      << m.rangeEnd << "]}";
+}
+
+// The main story of an imported document, its heading bookmarks TOC_65537 and up (one a
+// table entry) as the named positions give them, and its tables' markers built.
+struct TocStory {
+  explicit TocStory(const Bytes& doc, u32 headings) : on(doc) {
+    story.blocks = on.exporter.storyBlocks.get();
+    story.exporter = &on.exporter;
+    story.numbered.resize(headings);
+    for (u32 i = 0; i < headings; ++i) {
+      qo::NumberedMarker& m = story.numbered[i];
+      const std::u16string digits = Wide(std::to_string(65537 + i));
+      m.kind = qo::marker_kind::kNumbered;
+      m.number = 65537 + i;
+      m.ownNameId = story.localNames.Intern(u"TOC_" + digits);
+      m.nameId = on.exporter.bookmarkNames.Intern(u"_Toc" + digits);
+    }
+    qo::BuildTocMarkers(story);
+  }
+  std::vector<MarkerShape> Shapes() const {
+    std::vector<MarkerShape> out;
+    for (const auto& m : story.tocMarkers) out.push_back({m.kind, m.placement, m.position, m.rangeStart, m.rangeEnd});
+    return out;
+  }
+  tfx::ExporterOn on;
+  qo::StoryState story;
+};
+
+TEST(TocMarkers, ControlBetweenParagraphsFieldAfterTheTitlePageReferencesAroundTheDigits) {
+  struct Case {
+    const char* name;
+    bool endInOwnParagraph;
+    u32 rangeEnd;
+  };
+  // Range 7..28 ends before the last entry's mark; 7..29 takes the mark, and the field
+  // still ends before it, inside the paragraph.
+  for (const Case& c : {Case{"field end in the last entry", false, 28}, Case{"field end on its own", true, 29}}) {
+    TocDocx d;
+    d.endInOwnParagraph = c.endInOwnParagraph;
+    TocStory s(Import(d.Package()), 2);
+    ASSERT_EQ(s.story.tocs.size(), 1u) << c.name;
+    const qo::TocRecord& toc = s.story.tocs[0];
+    EXPECT_EQ(toc.instruction, u"\\o \"1-3\" \\h \\z \\u") << c.name;
+    EXPECT_EQ(toc.fieldStart, 16u) << c.name;
+    EXPECT_EQ(s.story.localNames.GetString(toc.nameId), u"Contents") << c.name;
+    EXPECT_NE(toc.sdtId, 0u) << c.name;
+    EXPECT_EQ(toc.bookmarks.size(), 2u) << c.name;
+    const u32 e = c.rangeEnd;
+    EXPECT_EQ(s.Shapes(), (std::vector<MarkerShape>{{4, 2, 7, 7, e},
+                                                    {15, 2, e, 7, e},
+                                                    {8, 0, 16, 16, e},
+                                                    {11, 0, 28, 16, e},
+                                                    {9, 0, 20, 20, 21},
+                                                    {10, 0, 21, 20, 21},
+                                                    {9, 0, 26, 26, 28},
+                                                    {10, 0, 28, 26, 28}}))
+        << c.name;
+    for (const auto& m : s.story.tocMarkers) {
+      EXPECT_EQ(m.source, &toc) << c.name;
+      if (m.kind == 9 || m.kind == 10) {
+        EXPECT_NE(m.nameId, 0u) << c.name;
+      }
+    }
+  }
+}
+
+TEST(TocMarkers, HeadingsOfAnotherTableAreNotItsOwn) {
+  TocStory s(Import(TocDocx{}.Package()), 2);
+  ASSERT_EQ(s.story.tocs.size(), 1u);
+  s.story.numbered[1].number = 0x20002;  // the second table's
+  s.story.tocs.clear();
+  s.story.tocMarkers.clear();
+  s.story.linkTargets.clear();
+  qo::BuildTocMarkers(s.story);
+  ASSERT_EQ(s.story.tocs.size(), 1u);
+  ASSERT_EQ(s.story.tocs[0].bookmarks.size(), 1u);
+  EXPECT_EQ(s.story.tocs[0].bookmarks[0], &s.story.numbered[0]);
+  EXPECT_EQ(s.story.tocs[0].pageRefCount, 1u);
+}
+
+TEST(TocMarkers, ATableSplitOverTwoBlocksIsOneTable) {
+  TocDocx d;
+  d.title = false;
+  d.entries.clear();
+  for (int i = 0; i < 40; ++i)
+    d.entries.push_back({"TOC1", "E" + std::to_string(i) + " " + std::string(700, 'x'), "_Toc" + std::to_string(100 + i),
+                         std::to_string(i + 1)});
+  const Bytes doc = Import(d.Package());
+  ASSERT_FALSE(doc.empty());
+  TocStory s(doc, 40);
+  ASSERT_GE(s.on.exporter.storyBlocks->Count(), 2u);
+  ASSERT_NE(s.on.exporter.storyBlocks->At(1).Section(qo::kSecNamedRanges), nullptr) << "the table is in one block";
+  ASSERT_EQ(s.story.tocs.size(), 1u);
+  const qo::TocRecord& toc = s.story.tocs[0];
+  EXPECT_EQ(toc.entries.size(), 40u);
+  EXPECT_EQ(toc.pageRefCount, 40u);
+  EXPECT_EQ(s.story.linkTargets.size(), 40u);
+  ASSERT_EQ(s.story.tocMarkers.size(), 4u + 80u);
+  // The control and the field end in the second block.
+  const u32 secondBlock = s.on.exporter.storyBlocks->At(1).firstPosition;
+  EXPECT_GT(s.story.tocMarkers[1].position, secondBlock);
+  EXPECT_GT(s.story.tocMarkers[3].position, secondBlock);
+  EXPECT_EQ(s.story.tocMarkers[0].rangeEnd, s.story.tocMarkers[1].position);
+}
+
+TEST(TocMarkers, UnusableRangesMakeNoMarkers) {
+  const Bytes imported = Import(TocDocx{}.Package());
+  ASSERT_FALSE(imported.empty());
+  qo::CBlockReader r = qo::CBlockReader::Open(imported.data() + 14, 1, imported.data() + imported.size());
+  ASSERT_NE(r.Section(qo::kSecNamedRanges), nullptr);
+  const size_t at = static_cast<size_t>(r.Section(qo::kSecNamedRanges) - imported.data());
+  struct Case {
+    const char* name;
+    size_t offset;
+    u16 value;
+    size_t tables;
+  };
+  using namespace qo::block_named_range;
+  const Case cases[] = {
+      {"first level 0", kFirstLevel, 0, 0},
+      {"first level above the last", kFirstLevel, 4, 0},
+      {"the value at 19 within the names", kReserved, 3, 1},
+      {"the value at 19 beyond the names", kReserved, 4, 0},
+  };
+  for (const Case& c : cases) {
+    Bytes doc = imported;
+    if (c.offset == kReserved) {
+      qo::StoreU16(doc.data() + at + c.offset, c.value);
+    } else {
+      doc[at + c.offset] = static_cast<u8>(c.value);
+    }
+    efx::ExpectValidHostDocument(doc);
+    TocStory s(doc, 2);
+    EXPECT_EQ(s.story.tocs.size(), c.tables) << c.name;
+    EXPECT_EQ(s.story.tocMarkers.size(), c.tables ? 8u : 0u) << c.name;
+    if (!c.tables) {
+      EXPECT_TRUE(s.story.linkTargets.empty()) << c.name;
+    }
+  }
+}
+
 }  // namespace
