@@ -316,17 +316,7 @@ void CExport::LoadDocumentData() {
     std::memcpy(docFixedPart.data(), docRecord, doc_data::kSize);
     StoreU16(docFixedPart.data(), 48);
     if (view.styles) LoadStyleTable(view.styles, LoadU16(docRecord + doc_data::kStyleCount), docRecord + docRecordSize);
-    const u32 nameCount = LoadU16(docRecord + doc_data::kStringCount);
-    const u32 nameBytes = LoadU32(docRecord + doc_data::kStringBytes);
-    if (nameCount != 0 && view.strings) {
-      size_t at = 0;
-      for (u32 i = 0; i < nameCount && at < nameBytes; ++i) {
-        std::u16string name;
-        if (!ReadBoundedString(view.strings + at, nameBytes - at, name)) break;
-        at += 2 * (name.size() + 1);
-        userNames.push_back(name);
-      }
-    }
+    ReadRecordStringList(docRecord, view, userNames);
     if (pageWidth == 0) pageWidth = LoadU32(docRecord + doc_data::kPageWidth);
     if (pageHeight == 0) pageHeight = LoadU32(docRecord + doc_data::kPageHeight);
     i32* margins[4] = {&marginLeft, &marginTop, &marginRight, &marginBottom};

@@ -444,6 +444,10 @@ class CExport {
 CExport* CreateExporter(HGLOBAL hostDocument, HANDLE outputHandle, HGLOBAL* resultBlock, FilterSettings* settings,
                         u32* sizeOut);
 
+// Whether runs may stand in the element (w:p, w:ins, w:del, w:hyperlink, w:fldSimple,
+// w:moveFrom, w:moveTo, w:smartTag); fallback for w:customXml and w:sdtContent.
+bool CanContainRun(u32 elementRow, bool fallback);
+
 // The 15 namespace rows every story part declares besides w, and their ignorable list.
 void BuildRootNamespaces(std::vector<u32>& list);
 extern const char16_t kRootIgnorable[];

@@ -120,6 +120,7 @@ struct StoryState {
 
   std::vector<RangeMarker> bookmarks;       // pairs
   std::vector<RangeMarker> editableRanges;  // pairs
+  std::vector<RangeMarker> documentRanges;  // pairs: the document record's editable ranges
   std::vector<NumberedMarker> numbered;
   std::vector<RangeMarker> points;
   std::vector<TocRecord> tocs;
@@ -153,7 +154,8 @@ void WriteDueInlineMarkers(StoryState& story, DomNode* parent);
 void WritePassedInlineMarkers(StoryState& story, DomNode* parent);
 void WritePendingRangeMarkers(StoryState& story, DomNode* parent);
 
-// Builders, run by CExport::BuildStoryMarkers in this order.
+// Builders, run by CExport::BuildStoryMarkers in this order. The document record's range
+// table holds the main story's editable ranges (its names index the record's name list).
 void BuildDocumentRanges(StoryState& story, const u8* docRecord, u32 docRecordSize,
                          const std::vector<std::u16string>& names);
 void BuildBlockBookmarks(StoryState& story);

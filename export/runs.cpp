@@ -5,6 +5,7 @@
 
 #include "export/exporter.h"
 #include "foundation/strings.h"
+#include "foundation/vocabulary/bookmarknames.h"
 #include "foundation/vocabulary/vocabulary.h"
 #include "hostdoc/records.h"
 #include "platform/bytes.h"
@@ -35,7 +36,7 @@ u8 NormalizeRunEffects(u8 effects) {
 u32 CExport::AuthorNumber(const CBlockReader& reader, u32 nameIndex) {
   std::u16string name;
   if (nameIndex == 0 || !reader.GetName(nameIndex, name) || name.empty()) return 0;
-  if (EqualNoCaseAscii(name, u"UNKNOWN")) return 0;
+  if (IsUnknownName(name)) return 0;
   if (name.size() > 255) {
     name.resize(255);
     TrimBlanks(name);

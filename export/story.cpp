@@ -30,6 +30,25 @@ void BuildRootNamespaces(std::vector<u32>& list) {
           kNsZv23, kNsZv26};
 }
 
+bool CanContainRun(u32 elementRow, bool fallback) {
+  switch (elementRow) {
+    case ElementRow(u"p"):
+    case ElementRow(u"ins"):
+    case ElementRow(u"del"):
+    case ElementRow(u"hyperlink"):
+    case ElementRow(u"fldSimple"):
+    case ElementRow(u"moveFrom"):
+    case ElementRow(u"moveTo"):
+    case ElementRow(u"smartTag"):
+      return true;
+    case ElementRow(u"customXml"):
+    case ElementRow(u"sdtContent"):
+      return fallback;
+    default:
+      return false;
+  }
+}
+
 void CExport::WriteDocumentPart(DomNode* element, u32 objectList) {
   DomNode* parent = element;
   std::shared_ptr<CZelDomTree> tree;

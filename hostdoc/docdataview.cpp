@@ -11,6 +11,29 @@ namespace qo {
 
 using namespace doc_data;
 
+void ReadRecordStringList(const u8* p, const DocDataView& view, std::vector<std::u16string>& out) {
+  out.clear();
+  const u32 count = LoadU16(p + kStringCount);
+  const u32 bytes = LoadU32(p + kStringBytes);
+  if (count == 0 || !view.strings) return;
+  size_t at = 0;
+  for (u32 i = 0; i < count && at < bytes; ++i) {
+    std::u16string name;
+    bool ended = false;
+    for (; at + 1 < bytes; at += 2) {
+      const char16_t c = LoadU16(view.strings + at);
+      if (c == 0) {
+        ended = true;
+        at += 2;
+        break;
+      }
+      name.push_back(c);
+    }
+    if (!ended) return;
+    out.push_back(std::move(name));
+  }
+}
+
 bool ParseDocDataRecord(const u8* p, u32 size, DocDataView* view) {
   if (size < kSize) return false;
   const u32 fixedSize = LoadU16(p + kFixedSize);

@@ -3,6 +3,9 @@
 // part, parts A and B, the tail) inside the record's size.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/winapi.h"
 
 namespace qo {
@@ -66,6 +69,10 @@ struct DocDataView {
 // Checks a serialised record (fixedPart just after its leading u32, size that u32);
 // fills the view only when it passes.
 bool ParseDocDataRecord(const u8* fixedPart, u32 size, DocDataView* view);
+
+// The record's name list (a name's number is its place + 1) from a view of it: the
+// names up to the first whose terminator does not lie inside the list's bytes.
+void ReadRecordStringList(const u8* fixedPart, const DocDataView& view, std::vector<std::u16string>& out);
 
 // The offset from the fixed part of the first byte after the style records; an
 // overrun of size raises failCode.

@@ -12,8 +12,6 @@ namespace {
 
 consteval i32 Attr(std::u16string_view name) { return static_cast<i32>(AttributeRow(name)); }
 
-constexpr const char16_t* kGeneratedPrefix = u"zvbm_";
-
 // The attributes of a bookmark or permission marker the handlers read.
 struct MarkerAttributes {
   bool hasId = false;
@@ -49,15 +47,6 @@ MarkerAttributes ReadMarker(CImport& imp) {
 }
 
 }  // namespace
-
-u32 BookmarkSuffixLength(const std::u16string& name) {
-  const std::u16string_view prefix = kGeneratedPrefix;
-  if (name.size() < prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
-  size_t at = prefix.size();
-  while (at < name.size() && name[at] >= u'0' && name[at] <= u'9') ++at;
-  if (at == prefix.size() || at >= name.size() || name[at] != u'_') return 0;
-  return static_cast<u32>(at + 1);
-}
 
 void CImport::OnBookmarkStart() {
   FlushCharFormat(0);  // the position falls between format runs

@@ -4,6 +4,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/keywords.h"
+#include "foundation/vocabulary/bookmarknames.h"
 #include "platform/codepage.h"
 #include "platform/syscolor.h"
 
@@ -111,10 +112,7 @@ void CImport::SetDefaultTabStops(u32 width) {
 }
 
 u32 CImport::InternUserName(const std::u16string& name) {
-  static constexpr std::u16string_view kUnknown = u"UNKNOWN";
-  bool unknown = name.size() == kUnknown.size();
-  for (size_t i = 0; unknown && i < name.size(); ++i) unknown = keyword_detail::FoldAscii(name[i]) == keyword_detail::FoldAscii(kUnknown[i]);
-  if (unknown) return 0;
+  if (IsUnknownName(name)) return 0;
   return assembly.userNames.Intern(name);
 }
 

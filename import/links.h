@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "foundation/vocabulary/bookmarknames.h"
 #include "hostdoc/ranges.h"
 #include "platform/winapi.h"
 
@@ -95,10 +96,5 @@ bool ReadSymbolArguments(const std::u16string& arguments, SymbolArguments& out);
 // (below 32 a space, beyond U+10FFFF a space), and otherwise the byte 33..255 read in
 // the code page (932: a lone byte only for 0x21..0x7E and 0xA1..0xDF), else a space.
 u32 SymbolCodePoint(const SymbolArguments& a, bool symbolFont, u32 fontCodePage);
-
-// ---- bookmarks
-
-// A generated bookmark prefix: "zvbm_", at least one digit, "_"; its length, else 0.
-u32 BookmarkSuffixLength(const std::u16string& name);
 
 }  // namespace qo

@@ -1,8 +1,10 @@
 // Bookmark names the host keeps for itself: the table-of-contents, hidden-link,
-// cross-reference, go-back and OLE-link prefixes. Shared by the import, which drops
-// or renames such bookmarks, and the export, which writes them back.
+// cross-reference, go-back and OLE-link prefixes; the generated "zvbm_<n>_" prefix; the
+// host's "TOC_<n>" heading names and the "_Toc<n>" names they are written as; and the
+// author name "UNKNOWN". Shared by the import and the export.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/winapi.h"
@@ -25,5 +27,17 @@ inline constexpr u32 kReservedOleLink = 6;
 // The number of the first prefix the name begins with, ASCII letters compared without
 // case; 0 for none and for names of fewer than 4 characters.
 u32 IsReservedBookmark(std::u16string_view name);
+
+// A generated bookmark prefix: "zvbm_", at least one digit, "_"; its length, else 0.
+u32 BookmarkSuffixLength(std::u16string_view name);
+
+// "TOC_" and decimal digits whose value fits 32 bits and is not 0: out becomes "_Toc"
+// and the same digits, and the value is returned; otherwise out is empty and 0.
+u32 ConvertTocBookmarkName(std::u16string_view name, std::u16string& out);
+u32 TocBookmarkNumber(std::u16string_view name);
+bool IsTocBookmarkName(std::u16string_view name);
+
+// The name "UNKNOWN" in any ASCII letter case, which stands for no author.
+bool IsUnknownName(std::u16string_view name);
 
 }  // namespace qo

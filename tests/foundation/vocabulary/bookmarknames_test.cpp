@@ -1,4 +1,5 @@
-// The reserved bookmark prefixes: which names the host keeps for itself, by number.
+// The reserved bookmark prefixes: which names the host keeps for itself, by number; the
+// host's "TOC_<n>" names and what they are written as; the author name "UNKNOWN".
 #include "foundation/vocabulary/bookmarknames.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,47 @@ TEST(IsReservedBookmark, PrefixesInOrderWithoutAsciiCase) {
       {u"zvbm_1__Toc", kReservedNone},
   };
   for (const Case& c : cases) EXPECT_EQ(IsReservedBookmark(c.name), c.expected) << Narrow(c.name);
+}
+
+TEST(ConvertTocBookmarkName, OnlyNonZeroDigitsThatFit) {
+  struct Case {
+    std::u16string name;
+    std::u16string written;
+    u32 number;
+  };
+  const Case cases[] = {
+      {u"TOC_123", u"_Toc123", 123},
+      {u"TOC_4294967295", u"_Toc4294967295", 4294967295u},
+      {u"TOC_007", u"_Toc007", 7},  // the digits as the host wrote them
+      {u"TOC_0", u"", 0},
+      {u"TOC_", u"", 0},
+      {u"TOC_12a", u"", 0},
+      {u"toc_1", u"", 0},
+      {u"TOC_4294967296", u"", 0},  // beyond 32 bits
+      {u"TOC_-1", u"", 0},
+      {u"_Toc123", u"", 0},
+      {u"", u"", 0},
+  };
+  for (const Case& c : cases) {
+    std::u16string out = u"stale";
+    EXPECT_EQ(ConvertTocBookmarkName(c.name, out), c.number) << Narrow(c.name);
+    EXPECT_EQ(out, c.written) << Narrow(c.name);
+    EXPECT_EQ(TocBookmarkNumber(c.name), c.number) << Narrow(c.name);
+    EXPECT_EQ(IsTocBookmarkName(c.name), c.number != 0) << Narrow(c.name);
+  }
+}
+
+TEST(IsUnknownName, TheWordInAnyCaseAndNothingMore) {
+  struct Case {
+    std::u16string name;
+    bool expected;
+  };
+  const Case cases[] = {
+      {u"UNKNOWN", true},   {u"unknown", true},  {u"UnKnOwN", true},   {u"UNKNOWN1", false},
+      {u"UNKNOW", false},   {u" UNKNOWN", false}, {u"Unknown ", false}, {u"", false},
+      {u"UNKNÖWN", false},  // only ASCII letters fold
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsUnknownName(c.name), c.expected) << Narrow(c.name);
 }
 
 }  // namespace
