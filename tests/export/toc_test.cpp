@@ -407,4 +407,237 @@ TEST(TocMarkers, UnusableRangesMakeNoMarkers) {
   }
 }
 
+// ---- whole documents
+
+// The offset in the host document of the first block's table-of-contents record.
+size_t TocRecordOffset(const Bytes& doc) {
+  qo::CBlockReader r = qo::CBlockReader::Open(doc.data() + 14, 1, doc.data() + doc.size());
+  const u8* record = r.Section(qo::kSecNamedRanges);
+  EXPECT_NE(record, nullptr) << "the import made no table-of-contents range";
+  return record ? static_cast<size_t>(record - doc.data()) : 0;
+}
+
+// A paragraph's field markup and text, one token a run child: B, S and E for the
+// fldChar types, I(...) for an instruction, T(...) for text (neighbours joined).
+std::string Tokens(const Node& p) {
+  std::string out;
+  bool text = false;
+  for (const Node* r : All(p, u"w:r")) {
+    for (const Node* c : efx::Children(*r)) {
+      if (c->qualifiedName == u"w:t") {
+        if (text) {
+          out.insert(out.size() - 1, Text(*c));
+        } else {
+          out += (out.empty() ? "" : " ") + std::string("T(") + Text(*c) + ")";
+        }
+        text = true;
+        continue;
+      }
+      text = false;
+      std::string token;
+      if (c->qualifiedName == u"w:fldChar") {
+        const std::string type = Attr(*c, u"w:fldCharType");
+        token = type == "begin" ? "B" : type == "separate" ? "S" : type == "end" ? "E" : "?";
+      } else if (c->qualifiedName == u"w:instrText") {
+        token = "I(" + Text(*c) + ")";
+      } else {
+        continue;
+      }
+      out += (out.empty() ? "" : " ") + token;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> Instructions(const Node& n) {
+  std::vector<std::string> out;
+  for (const Node* i : All(n, u"w:instrText")) out.push_back(Text(*i));
+  return out;
+}
+
+std::vector<std::string> BookmarkNames(const Node& n) {
+  std::vector<std::string> out;
+  for (const Node* b : All(n, u"w:bookmarkStart")) out.push_back(Attr(*b, u"w:name"));
+  return out;
+}
+
+// The name a " PAGEREF name \h " or " HYPERLINK \l "name" " instruction refers to.
+std::string Target(const std::string& instruction) {
+  const std::string pageRef = " PAGEREF ", link = " HYPERLINK \\l \"";
+  if (instruction.rfind(pageRef, 0) == 0) return instruction.substr(pageRef.size(), instruction.find(' ', pageRef.size()) - pageRef.size());
+  if (instruction.rfind(link, 0) == 0) return instruction.substr(link.size(), instruction.find('"', link.size()) - link.size());
+  return {};
+}
+
+struct Exported {
+  qo::dom::NodePtr document;
+  u16 code = 0xFFFF;
+};
+Exported ExportDoc(const Bytes& doc) {
+  efx::ExpectValidHostDocument(doc);
+  const efx::Exported e = efx::ExportToMemory(doc);
+  Exported out;
+  out.code = e.code;
+  if (e.code == 0) out.document = efx::Package(e.package).Dom("word/document.xml");
+  return out;
+}
+
+// Every field begins, separates and ends in order in each part of the story.
+void ExpectFieldsNested(const Node& document) {
+  int depth = 0;
+  for (const Node* f : All(document, u"w:fldChar")) {
+    const std::string type = Attr(*f, u"w:fldCharType");
+    depth += type == "begin" ? 1 : type == "end" ? -1 : 0;
+    ASSERT_GE(depth, 0) << "a field ends that never began";
+  }
+  EXPECT_EQ(depth, 0) << "a field never ends";
+}
+
+TEST(TocDocument, ComesBackAsOneControlAroundOneField) {
+  const Exported e = ExportDoc(Import(TocDocx{}.Package()));
+  ASSERT_EQ(e.code, 0);
+  const auto sdts = All(*e.document, u"w:sdt");
+  ASSERT_EQ(sdts.size(), 1u);
+  const Node& sdt = *sdts[0];
+  ASSERT_EQ(All(sdt, u"w:docPartGallery").size(), 1u);
+  EXPECT_EQ(Attr(*All(sdt, u"w:docPartGallery")[0], u"w:val"), "Table of Contents");
+  EXPECT_EQ(All(sdt, u"w:docPartUnique").size(), 1u);
+  ASSERT_EQ(All(sdt, u"w:id").size(), 1u);
+  EXPECT_NE(Attr(*All(sdt, u"w:id")[0], u"w:val"), "<none>");
+
+  // The title stays before the field; each entry's page number is a PAGEREF result
+  // inside the entry's link.
+  const auto paragraphs = All(sdt, u"w:p");
+  ASSERT_EQ(paragraphs.size(), 3u);
+  const std::vector<std::string> names = BookmarkNames(*e.document);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(Tokens(*paragraphs[0]), "T(Contents)");
+  EXPECT_EQ(Tokens(*paragraphs[1]), "B I( TOC \\o \"1-3\" \\h \\z \\u ) S B I( HYPERLINK \\l \"" + names[0] +
+                                        "\" ) S T(One\t) B I( PAGEREF " + names[0] + " \\h ) S T(1) E E");
+  EXPECT_EQ(Tokens(*paragraphs[2]), "B I( HYPERLINK \\l \"" + names[1] + "\" ) S T(Two\t) B I( PAGEREF " + names[1] +
+                                        " \\h ) S T(12) E E E");
+  // The bookmarks stand before the headings, outside the control.
+  std::vector<std::string> headingTexts;
+  size_t pending = 0;
+  for (const Node* n : efx::Children(*efx::Body(*e.document))) {
+    pending += All(*n, u"w:bookmarkStart").size();
+    if (n->qualifiedName != u"w:p" || pending == 0) continue;
+    for (; pending; --pending) headingTexts.push_back(efx::ParagraphTexts(*n).at(0));
+  }
+  EXPECT_EQ(headingTexts, (std::vector<std::string>{"One", "Two"}));
+  ExpectFieldsNested(*e.document);
+}
+
+TEST(TocDocument, AFieldEndInAParagraphOfItsOwnStaysInsideTheLastEntry) {
+  TocDocx d;
+  d.endInOwnParagraph = true;
+  const Exported e = ExportDoc(Import(d.Package()));
+  ASSERT_EQ(e.code, 0);
+  const auto contents = All(*e.document, u"w:sdtContent");
+  ASSERT_EQ(contents.size(), 1u);
+  for (const Node* c : efx::Children(*contents[0])) EXPECT_EQ(efx::Utf8(c->qualifiedName), "w:p");
+  const auto paragraphs = All(*contents[0], u"w:p");
+  ASSERT_EQ(paragraphs.size(), 3u);
+  const std::vector<std::string> names = BookmarkNames(*e.document);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(Tokens(*paragraphs[2]), "B I( HYPERLINK \\l \"" + names[1] + "\" ) S T(Two\t) B I( PAGEREF " + names[1] +
+                                        " \\h ) S T(12) E E E");
+  ExpectFieldsNested(*e.document);
+}
+
+TEST(TocDocument, TheRangeRecordDecidesControlAndSwitches) {
+  const Bytes imported = Import(TocDocx{}.Package());
+  ASSERT_FALSE(imported.empty());
+  const size_t at = TocRecordOffset(imported);
+  ASSERT_NE(at, 0u);
+  struct Case {
+    const char* name;
+    size_t offset;
+    u32 value;
+    bool wide;
+    const char* instruction;  // null: no control and no field
+    size_t pageRefs;
+  };
+  using namespace qo::block_named_range;
+  const Case cases[] = {
+      {"as imported", kOptions, 7, true, " TOC \\o \"1-3\" \\h \\z \\u ", 2},
+      {"first level 0", kFirstLevel, 0, false, nullptr, 0},
+      {"first level above the last", kFirstLevel, 4, false, nullptr, 0},
+      {"last level 12", kLastLevel, 12, false, " TOC \\o \"1-9\" \\h \\z \\u ", 2},
+      {"no page numbers", kOptions, 1, true, " TOC \\o \"1-3\" \\h \\n \\u ", 0},
+      {"page numbers not right-aligned", kOptions, 3, true, " TOC \\o \"1-3\" \\h \\p \" \" \\z \\u ", 2},
+      {"the value at 19 within the names", kReserved, 3, true, " TOC \\o \"1-3\" \\h \\z \\u ", 2},
+      {"the value at 19 beyond the names", kReserved, 4, true, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    Bytes doc = imported;
+    if (c.wide) {
+      qo::StoreU16(doc.data() + at + c.offset, c.value);
+    } else {
+      doc[at + c.offset] = static_cast<u8>(c.value);
+    }
+    const Exported e = ExportDoc(doc);
+    ASSERT_EQ(e.code, 0) << c.name;
+    std::vector<std::string> tocs;
+    size_t pageRefs = 0;
+    for (const std::string& i : Instructions(*e.document)) {
+      if (i.rfind(" TOC ", 0) == 0) tocs.push_back(i);
+      if (i.rfind(" PAGEREF ", 0) == 0) ++pageRefs;
+    }
+    EXPECT_EQ(All(*e.document, u"w:sdt").size(), c.instruction ? 1u : 0u) << c.name;
+    EXPECT_EQ(tocs, c.instruction ? std::vector<std::string>{c.instruction} : std::vector<std::string>{}) << c.name;
+    EXPECT_EQ(pageRefs, c.pageRefs) << c.name;
+    ExpectFieldsNested(*e.document);
+  }
+}
+
+TEST(TocDocument, SplitOverTwoBlocksGivesOneControlAndOneField) {
+  TocDocx d;
+  d.title = false;
+  d.entries.clear();
+  for (int i = 0; i < 40; ++i)
+    d.entries.push_back({"TOC1", "E" + std::to_string(i) + " " + std::string(700, 'x'), "_Toc" + std::to_string(100 + i),
+                         std::to_string(i + 1)});
+  const Bytes doc = Import(d.Package());
+  ASSERT_FALSE(doc.empty());
+  const Exported e = ExportDoc(doc);
+  ASSERT_EQ(e.code, 0);
+  EXPECT_EQ(All(*e.document, u"w:sdt").size(), 1u);
+  size_t tocs = 0;
+  std::vector<std::string> pageRefs, links;
+  for (const std::string& i : Instructions(*e.document)) {
+    tocs += i.rfind(" TOC ", 0) == 0 ? 1 : 0;
+    if (i.rfind(" PAGEREF ", 0) == 0) pageRefs.push_back(Target(i));
+    if (i.rfind(" HYPERLINK ", 0) == 0) links.push_back(Target(i));
+  }
+  EXPECT_EQ(tocs, 1u);
+  EXPECT_EQ(pageRefs.size(), 40u);
+  EXPECT_EQ(links, pageRefs);
+  const std::vector<std::string> names = BookmarkNames(*e.document);
+  for (const std::string& n : pageRefs) EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
+  ExpectFieldsNested(*e.document);
+}
+
+// A hand-built block: "Contents" and "Heading", a numbered position TOC_65537 before
+// "Heading", and a table-of-contents range over "Contents" when asked for.
+Bytes HeadingDoc(bool withToc) {
+  fx::BlockLayout b = efx::ParagraphBlock(u"Contents\nHeading");
+  b.F |= qo::section_flag::kNames | qo::section_flag::kSecondFlagWord;
+  b.G = qo::section_flag2::kPositionRecords | (withToc ? qo::section_flag2::kNamedRanges : 0);
+  b.sections[qo::kSecNames] = W().U16(1).Wide(u"TOC_65537").b;
+  b.sections[qo::kSecPositions] = W().U16(1).U32(9).U16(0).U16(0x100).Zeros(6).U16(1).Zeros(16).b;
+  if (withToc) b.sections[qo::kSecNamedRanges] = W().U16(1).U32(0).U32(9).Zeros(11).U16(0).U16(1).U8(1).U8(3).U16(7).U16(0).Zeros(20).b;
+  return fx::Doc({fx::MakeBlock(b)});
+}
+
+TEST(TocHeadings, AreWrittenOnlyWithATableOfContents) {
+  for (bool withToc : {true, false}) {
+    const Exported e = ExportDoc(HeadingDoc(withToc));
+    ASSERT_EQ(e.code, 0);
+    EXPECT_EQ(BookmarkNames(*e.document), withToc ? std::vector<std::string>{"_Toc65537"} : std::vector<std::string>{})
+        << (withToc ? "with" : "without") << " a table of contents";
+    EXPECT_EQ(All(*e.document, u"w:sdt").size(), withToc ? 1u : 0u);
+  }
+}
+
 }  // namespace
