@@ -175,7 +175,7 @@ void CExport::WriteStoryBlock(DomNode* parent, u32, bool lastBlock) {
   WriteDueBlockMarkers(currentParent);
 
   if (storyKind == kExportStoryMain && lastBlock && !sectionEntries.empty()) {
-    WritePendingRangeMarkers(*storyState, currentParent);
+    while (storyState->markerHead) WriteRangeMarker(*storyState, storyState->markerHead, currentParent);
     WriteSectionProperties(currentParent, sectionCount);
   }
   blockFontIndexes.clear();
@@ -436,7 +436,10 @@ void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
 void CExport::WriteDueBlockMarkers(DomNode* parent) {
   if (!storyState || !blockReader) return;
   SyncStoryPosition();
-  qo::WriteDueBlockMarkers(*storyState, parent);
+  // A table of contents' control moves currentParent; the markers after it follow.
+  const bool follow = parent == currentParent;
+  while (IsBlockMarkerDue(*storyState))
+    WriteRangeMarker(*storyState, storyState->markerHead, follow ? currentParent : parent);
 }
 
 void CExport::WriteSizedParagraph(DomNode* parent, DomNode** pOut, DomNode** pPrOut, i32 runHeight, i32 styleHeight) {
