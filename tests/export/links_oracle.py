@@ -731,8 +731,9 @@ def compare_targets(name, source, output, tally):
             items = tokens(f.arguments)
             target = items[0].strip('"') if items else ""
         elif f.name == "HYPERLINK":
-            target = hyperlink_target(f.arguments)[1]
-            if not target:
+            address, target = hyperlink_target(f.arguments)
+            # A location in another document names no bookmark of this one.
+            if not target or address:
                 continue
         else:
             continue
