@@ -3,27 +3,18 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "foundation/buffers.h"
+#include "hostdoc/records.h"
 #include "platform/winapi.h"
 
 namespace qo {
 
-// Host field kinds.
-namespace export_field_kind {
-constexpr u8 kHyperlink = 1;
-constexpr u8 kLocalLink = 2;
-constexpr u8 kPageNumber = 3;
-constexpr u8 kBookmark = 4;
-constexpr u8 kFieldCode = 7;
-constexpr u8 kInstruction = 8;
-constexpr u8 kPageCount = 9;
-constexpr u8 kCheckBox = 14;
-constexpr u8 kDropDown = 15;
-constexpr u8 kTextInput = 16;
-constexpr u8 kDateInput = 17;
-constexpr u8 kLast = 17;
-}  // namespace export_field_kind
+class CStringTable;
+struct StoryState;
+
+namespace export_field_kind = host_field_kind;
 
 // FieldRecord::flags.
 namespace field_record_flag {
@@ -50,7 +41,7 @@ constexpr u32 kContentControlCodeLast = 103;
 struct FieldRecord {
   const u8* entry = nullptr;  // the field-data entry; null when none was found
   const u8* data = nullptr;
-  u16 fieldId = 0;
+  u16 fieldId = 0;  // the runs' field id, which the entry's head repeats
   u8 entryKind = 0;
   u16 checkedChar = 0;    // head bytes 6-7
   u16 uncheckedChar = 0;  // head bytes 8-9; a page-number field's number format
@@ -67,5 +58,18 @@ struct FieldRecord {
   u32 tableDepth = 0;
   std::shared_ptr<CByteBuffer> buffer;
 };
+
+// MakeRelativeTarget options: the query and fragment are dropped.
+constexpr u32 kRelativeTargetPathOnly = 0x1;
+
+// The bookmark name the table of contents gave a link field: when the head of the
+// story's link-target queue is for fieldId and names a bookmark, name receives it from
+// names and the entry leaves the queue; otherwise name is emptied and false returned.
+bool TakeHyperlinkBookmarkName(StoryState& story, const CStringTable& names, u32 fieldId, std::u16string& name);
+
+// The instruction text of a HYPERLINK field to target: the address in quotes up to its
+// first "#" (none when local), then a "\l" part with the rest. Backslashes are doubled;
+// a quote is written "%22" in the address and "\"" in the "\l" text.
+std::u16string HyperlinkInstruction(const std::u16string& target, bool local);
 
 }  // namespace qo

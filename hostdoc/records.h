@@ -94,6 +94,22 @@ constexpr size_t kSize = 20;
 static_assert(kBackgroundColor + 4 == kSize);
 }  // namespace char_run
 
+// Host field kinds: a character run's kind byte and its field-data entry's kind.
+namespace host_field_kind {
+constexpr u8 kHyperlink = 1;
+constexpr u8 kLocalLink = 2;  // a place in the document
+constexpr u8 kPageNumber = 3;
+constexpr u8 kBookmark = 4;
+constexpr u8 kFieldCode = 7;  // a kept field: its name and arguments
+constexpr u8 kInstruction = 8;
+constexpr u8 kPageCount = 9;
+constexpr u8 kCheckBox = 14;
+constexpr u8 kDropDown = 15;
+constexpr u8 kTextInput = 16;
+constexpr u8 kDateInput = 17;
+constexpr u8 kLast = 17;
+}  // namespace host_field_kind
+
 // CharRunExt, 18 bytes.
 namespace char_run_ext {
 constexpr size_t kStyleNumber = 0;

@@ -208,7 +208,7 @@ void CImport::InterpretFieldInstruction() {
   arguments = StripSpaces(arguments);
   if ((r.flags & (field_flag::kKept | field_flag::kKeepCandidate)) && fieldId == 0 && IsFieldTypeKept(type)) {
     // Past the last host field id the result stays plain text.
-    if (BeginField(field_kind::kKept, 0) != 0) {
+    if (BeginField(field_kind::kFieldCode, 0) != 0) {
       r.flags |= field_flag::kKept | field_flag::kHandled;
       SerializeKeptField(type, arguments);
     }

@@ -70,7 +70,7 @@ void CImport::FinishField() {
   if (!r) return;
   if (r->type == field_type::kToc && st.depth == 1 && storyKind == kStoryMain) EndTocField();
   if (r->flags & field_flag::kHandled) {
-    const bool keptText = (r->flags & field_flag::kKept) && fieldKind == field_kind::kKept;
+    const bool keptText = (r->flags & field_flag::kKept) && fieldKind == field_kind::kFieldCode;
     switch (r->type) {
       case field_type::kGotoButton:
       case field_type::kHyperlink:

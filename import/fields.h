@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/vocabulary/fieldnames.h"
+#include "hostdoc/records.h"
 #include "platform/winapi.h"
 
 namespace qo {
@@ -40,17 +41,7 @@ constexpr u32 kResultTracking = 0x1E;  // bits 1-4, the form fields' result trac
 }  // namespace field_state_flag
 
 // Host field kinds the import makes.
-namespace field_kind {
-constexpr u8 kAddressLink = 1;
-constexpr u8 kBookmarkLink = 2;
-constexpr u8 kPageNumber = 3;
-constexpr u8 kKept = 7;
-constexpr u8 kPageCount = 9;
-constexpr u8 kCheckBox = 14;
-constexpr u8 kDropDown = 15;
-constexpr u8 kTextInput = 16;
-constexpr u8 kDateInput = 17;
-}  // namespace field_kind
+namespace field_kind = host_field_kind;
 
 // Mode bits of CImport::EndField.
 namespace end_field_mode {

@@ -161,7 +161,7 @@ void CImport::MakeHyperlink(FieldRecord& r) {
     a.target = rel->target;
   }
   if ((r.flags & (field_flag::kKept | field_flag::kKeepCandidate)) && IsFieldTypeKept(field_type::kHyperlink)) {
-    if (BeginField(field_kind::kKept, 0) == 0) return;
+    if (BeginField(field_kind::kFieldCode, 0) == 0) return;
     r.flags |= field_flag::kKept | field_flag::kHandled;
     SerializeKeptField(field_type::kHyperlink, KeptHyperlinkInstruction(a));
     return;
@@ -175,13 +175,13 @@ void CImport::MakeHyperlink(FieldRecord& r) {
     } else if (IsReservedBookmark(a.anchor) != kReservedNone) {
       return;
     }
-    made = BeginLinkField(field_kind::kBookmarkLink, a.anchor);
+    made = BeginLinkField(field_kind::kLocalLink, a.anchor);
   } else {
     // The element's dialect: an anchor joins a target that has no fragment yet.
     std::u16string target = a.target;
     if (!a.anchor.empty() && target.find(u'#') == std::u16string::npos) target += u"#" + a.anchor;
     if (!ResolveLinkTarget(target)) return;
-    made = BeginLinkField(field_kind::kAddressLink, target);
+    made = BeginLinkField(field_kind::kHyperlink, target);
   }
   if (made) r.flags |= field_flag::kHandled;
 }
@@ -195,12 +195,12 @@ bool CImport::ImportHyperlinkField(const std::u16string& arguments) {
   if (a.target.empty()) {
     if (a.location.empty()) return false;
     MakeTocBookmarkName(a.location);
-    return BeginLinkField(field_kind::kBookmarkLink, a.location);
+    return BeginLinkField(field_kind::kLocalLink, a.location);
   }
   // The field's dialect: the location always joins the target.
   if (!a.location.empty()) a.target += u"#" + a.location;
   if (!ResolveLinkTarget(a.target)) return false;
-  return BeginLinkField(field_kind::kAddressLink, a.target);
+  return BeginLinkField(field_kind::kHyperlink, a.target);
 }
 
 bool CImport::ImportGotoButton(const std::u16string& arguments) {

@@ -191,7 +191,7 @@ void CImport::SerializeKeptField(u32 type, const std::u16string& arguments) {
   fieldData.push_back(0);
   pendingEntry = FieldDataEntry{};
   pendingEntry.id = static_cast<u16>(fieldId);
-  pendingEntry.kind = field_kind::kKept;
+  pendingEntry.kind = field_kind::kFieldCode;
   AddPendingFieldEntry(fieldData, type);
 }
 

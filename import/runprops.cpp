@@ -269,7 +269,7 @@ void CImport::FlushCharFormat(u32 kind) {
     // The first attribute byte also marks links in a table of contents (0x08), and runs
     // that proofing skips or whose box or list result is hidden (0x01).
     u8 attrA = runAttrA;
-    if ((importFlags & import_flag::kTocRange) && fieldKind == field_kind::kBookmarkLink) attrA |= 0x08;
+    if ((importFlags & import_flag::kTocRange) && fieldKind == field_kind::kLocalLink) attrA |= 0x08;
     if ((f & char_flag::kNoProof) || (fieldStateFlags & field_state_flag::kMarkRuns)) attrA |= 0x01;
     run.SetU8(format_run::kFieldFlags, attrA);
   }
