@@ -196,11 +196,13 @@ void CExport::WriteDateFormField(const u8* entry, bool placeholder, DomNode* par
   if (placeholder) WriteFormTextDefaultResult(parent);
 }
 
-// ---- kept fields with their property text (kind 7)
+// ---- kept fields with their property text (kind 7): begin..end holds the property
+// strings that follow the field's name
 
 bool CExport::WriteFormTextField(const char16_t* begin, const char16_t* end, DomNode* parent) {
   FormFieldData& f = *(formField = std::make_unique<FormFieldData>());
-  ParseFormFieldProperties(f, kFormText, begin, end);
+  f.InitForType(kFormText);
+  ReadFormFieldProperties(f, kFormText, begin, end);
   currentFieldCode = kFormText;
   if (currentFieldFlags & kFieldDisabled) f.options &= ~form_field_flag::kEnabled;
   return WriteFormField(parent);
@@ -208,7 +210,8 @@ bool CExport::WriteFormTextField(const char16_t* begin, const char16_t* end, Dom
 
 bool CExport::WriteFormCheckBoxField(const char16_t* begin, const char16_t* end, DomNode* parent) {
   FormFieldData& f = *(formField = std::make_unique<FormFieldData>());
-  ParseFormFieldProperties(f, kFormCheckBox, begin, end);
+  f.InitForType(kFormCheckBox);
+  ReadFormFieldProperties(f, kFormCheckBox, begin, end);
   currentFieldCode = kFormCheckBox;
   if (f.size == 0) {
     // The size of the box's text; whether it is automatic stays as the text says.
@@ -223,7 +226,8 @@ bool CExport::WriteFormCheckBoxField(const char16_t* begin, const char16_t* end,
 
 bool CExport::WriteFormDropDownField(const char16_t* begin, const char16_t* end, DomNode* parent) {
   FormFieldData& f = *(formField = std::make_unique<FormFieldData>());
-  ParseFormFieldProperties(f, kFormDropDown, begin, end);
+  f.InitForType(kFormDropDown);
+  ReadFormFieldProperties(f, kFormDropDown, begin, end);
   currentFieldCode = kFormDropDown;
   std::u16string shown;
   CollectFieldText(currentFieldId, shown);

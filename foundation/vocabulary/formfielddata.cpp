@@ -249,16 +249,12 @@ void FormFieldData::InitForType(u32 fieldCode) {
   }
 }
 
-void ParseFormFieldProperties(FormFieldData& f, u32 fieldCode, const char16_t* begin, const char16_t* end) {
-  f.InitForType(fieldCode);
+void ReadFormFieldProperties(FormFieldData& f, u32 fieldCode, const char16_t* begin, const char16_t* end) {
   if (!begin || end <= begin) return;
-  const char16_t* p = std::find(begin, end, u'\0');  // past the field name
-  while (p < end) {
-    const char16_t* from = p + 1;
+  for (const char16_t* from = begin; from < end;) {
     const char16_t* stop = std::find(from, end, u'\0');
-    p = stop;
-    if (from >= end) break;
     PropertyReader reader(from, stop);
+    from = stop == end ? end : stop + 1;
     bool attribute = false;
     const std::u16string_view name = reader.Name(attribute);
     if (name.empty()) break;
@@ -267,6 +263,13 @@ void ParseFormFieldProperties(FormFieldData& f, u32 fieldCode, const char16_t* b
     if (property < 0) continue;
     Apply(f, fieldCode, static_cast<u32>(property), attribute ? reader.AttributeValues() : reader.SwitchValue());
   }
+}
+
+void ParseFormFieldProperties(FormFieldData& f, u32 fieldCode, const char16_t* begin, const char16_t* end) {
+  f.InitForType(fieldCode);
+  if (!begin || end <= begin) return;
+  const char16_t* name = std::find(begin, end, u'\0');
+  if (name != end) ReadFormFieldProperties(f, fieldCode, name + 1, end);
 }
 
 }  // namespace qo

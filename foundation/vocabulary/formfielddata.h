@@ -142,5 +142,8 @@ inline i32 TextInputTypeFromWord(const std::u16string& word) {
 // form (`w:name w:type="autotext" w:val="value"`, XML entities decoded). Names ignore
 // ASCII case; an unknown name skips its string, an empty one ends the text.
 void ParseFormFieldProperties(FormFieldData& f, u32 fieldCode, const char16_t* begin, const char16_t* end);
+// The property strings alone, from begin on (the text after the field name), applied to
+// f as it stands.
+void ReadFormFieldProperties(FormFieldData& f, u32 fieldCode, const char16_t* begin, const char16_t* end);
 
 }  // namespace qo

@@ -227,6 +227,15 @@ TEST(FormFieldProperties, TextWithoutPropertiesOrTerminators) {
   FormFieldData f;
   ParseFormFieldProperties(f, kBox, nullptr, nullptr);
   EXPECT_EQ(f.type, 1);
+
+  // The strings after the name alone, applied to the record as it stands.
+  const std::u16string properties = std::u16string(u"size 30\0name x", 15);
+  f.helpText = u"kept";
+  ReadFormFieldProperties(f, kBox, properties.data(), properties.data() + properties.size());
+  EXPECT_EQ(f.size, 30u);
+  EXPECT_EQ(Narrow(f.name), "x");
+  EXPECT_EQ(Narrow(f.helpText), "kept");
+  EXPECT_EQ(f.options, 0x01u);
 }
 
 }  // namespace
