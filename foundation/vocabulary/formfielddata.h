@@ -62,6 +62,9 @@ struct FormFieldData {
   FormFieldData() = default;
   // Every field back to its value at construction.
   void Reset();
+  // Reset, then the kind of field code 70 (a text input, result 0), 71 (a check box) or
+  // 83 (a drop-down list); any other code leaves the reset record.
+  void InitForType(u32 fieldCode);
 };
 
 // The property names of the attribute text, sorted; indexed by form_field_attr.
@@ -72,6 +75,13 @@ inline constexpr const char16_t* FormFieldAttributeNames[] = {
 inline constexpr u32 kFormFieldAttributeCount = 16;
 static_assert(std::size(FormFieldAttributeNames) == kFormFieldAttributeCount);
 static_assert(IsStrictlySorted(FormFieldAttributeNames, kFormFieldAttributeCount));
+// The property text names them in any ASCII case: the order holds with case folded too.
+static_assert([] {
+  for (u32 i = 1; i < kFormFieldAttributeCount; ++i) {
+    if (keyword_detail::CompareNoCase(FormFieldAttributeNames[i - 1], FormFieldAttributeNames[i]) >= 0) return false;
+  }
+  return true;
+}());
 
 namespace form_field_attr {
 consteval u32 Index(const char16_t* name) {
@@ -125,5 +135,15 @@ static_assert([] {
 inline i32 TextInputTypeFromWord(const std::u16string& word) {
   return FindKeywordIndirect(word.c_str(), TextInputTypeWords, TextInputTypeOrder, kTextInputTypeCount);
 }
+
+// Reads a kept form field's property text into f for field code 70, 71 or 83 (after
+// InitForType): NUL-terminated strings, the first the field name (skipped), each further
+// one a property in the switch form (`\name value`, `name "value"`) or the attribute
+// form (`w:name w:type="autotext" w:val="value"`, XML entities decoded). Names ignore
+// ASCII case; an unknown name skips its string, an empty one ends the text.
+void ParseFormFieldProperties(FormFieldData& f, u32 fieldCode, const char16_t* begin, const char16_t* end);
+// The property strings alone, from begin on (the text after the field name), applied to
+// f as it stands.
+void ReadFormFieldProperties(FormFieldData& f, u32 fieldCode, const char16_t* begin, const char16_t* end);
 
 }  // namespace qo
