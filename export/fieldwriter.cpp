@@ -43,6 +43,16 @@ std::u16string_view PageFormatWord(const u8* entry) {
   }
 }
 
+// " NAME \* format \* MERGEFORMAT", the instruction of a page-number field.
+std::u16string PageFieldInstruction(std::u16string_view name, const u8* entry) {
+  std::u16string instruction = u" ";
+  instruction += name;
+  instruction += u" \\* ";
+  instruction += PageFormatWord(entry);
+  instruction += u" \\* MERGEFORMAT";
+  return instruction;
+}
+
 // The data of an entry as UTF-16 units (the bytes need not be aligned).
 std::u16string EntryText(const u8* entry) {
   std::u16string text;
@@ -353,19 +363,13 @@ void CExport::WriteHyperlinkField(DomNode* parent, const u8* entry) {
 
 void CExport::WritePageField(DomNode* parent, const u8* entry) {
   if (parent) WriteFieldBegin(parent, kFieldBegin);
-  std::u16string instruction = u" PAGE \\* ";
-  instruction += PageFormatWord(entry);
-  instruction += u" \\* MERGEFORMAT";
-  if (!WriteInstrText(parent, instruction)) ThrowGeneralError();
+  if (!WriteInstrText(parent, PageFieldInstruction(u"PAGE", entry))) ThrowGeneralError();
   WriteFieldSeparate(parent);
 }
 
 void CExport::WriteNumPagesField(DomNode* parent, const u8* entry) {
   if (parent) WriteFieldBegin(parent, kFieldBegin);
-  std::u16string instruction = u" NUMPAGES \\* ";
-  instruction += PageFormatWord(entry);
-  instruction += u" \\* MERGEFORMAT";
-  if (!WriteInstrText(parent, instruction)) ThrowGeneralError();
+  if (!WriteInstrText(parent, PageFieldInstruction(u"NUMPAGES", entry))) ThrowGeneralError();
   WriteFieldSeparate(parent);
 }
 

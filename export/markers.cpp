@@ -95,9 +95,7 @@ template <typename NameOf>
 void BuildBlockPairs(StoryState& story, BlockSection section, u32 CBlockView::*count, u32 startKind,
                      u32 RangeMarker::*nameField, std::vector<RangeMarker>& pairs, NameOf nameOf) {
   CBlockList& list = *story.blocks;
-  u64 total = 0;
-  for (u32 b = 0; b < list.Count(); ++b)
-    if (list.At(b).Section(section)) total += list.At(b).*count;
+  const u64 total = list.SectionTotal(section, count);
   if (total == 0) return;
   pairs.reserve(2 * total);
   const u32 endKind = startKind == marker_kind::kBookmarkStart ? marker_kind::kBookmarkEnd : marker_kind::kPermEnd;

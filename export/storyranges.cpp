@@ -34,9 +34,7 @@ void CExport::CollectComments(StoryState& story) {
   top.commentRecords.clear();
   top.commentMarkers.clear();
   CBlockList& list = *story.blocks;
-  u64 total = 0;
-  for (u32 b = 0; b < list.Count(); ++b)
-    if (list.At(b).Section(kSecCommentRanges)) total += list.At(b).commentCount;
+  const u64 total = list.SectionTotal(kSecCommentRanges, &CBlockView::commentCount);
   if (total == 0) return;
   // Markers point into both vectors, which never grow past these sizes.
   top.commentRecords.reserve(total);
@@ -122,9 +120,7 @@ void CExport::CollectNamedPositions(StoryState& story) {
   if (!story.blocks) return;
   CExport& top = *root;
   CBlockList& list = *story.blocks;
-  u64 total = 0;
-  for (u32 b = 0; b < list.Count(); ++b)
-    if (list.At(b).Section(kSecPositions)) total += list.At(b).positionCount;
+  const u64 total = list.SectionTotal(kSecPositions, &CBlockView::positionCount);
   if (total == 0) return;
   story.numbered.reserve(total);
   story.points.reserve(total);

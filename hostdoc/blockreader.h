@@ -249,6 +249,15 @@ class CBlockList {
   CBlockReader* Next();
   u32 Count() const { return count; }
   CBlockReader& At(u32 i) { return *readers[i]; }
+  // The sum of a block's count field over the blocks that have section s, in 64 bits
+  // so that a caller can reserve for it.
+  u64 SectionTotal(BlockSection s, u32 CBlockView::*count) {
+    u64 total = 0;
+    for (u32 b = 0; b < this->count; ++b) {
+      if (readers[b]->Section(s)) total += (*readers[b]).*count;
+    }
+    return total;
+  }
 
   std::vector<std::unique_ptr<CBlockReader>> readers;
   CBlockReader* current = nullptr;

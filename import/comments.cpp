@@ -30,9 +30,7 @@ constexpr i32 kW16cex = static_cast<i32>(kNsW16cex);
 constexpr char16_t kCarriageReturn = 0x000D;
 constexpr char16_t kLineFeed = 0x000A;
 
-bool IsWord(const ElementFrame& f) {
-  return f.namespaceRow == kWordTransitional || f.namespaceRow == kWordStrict;
-}
+bool IsWord(const ElementFrame& f) { return IsWordNamespace(f.namespaceRow); }
 
 bool Is(const ElementFrame& f, i32 ns, i32 row) { return f.namespaceRow == ns && f.elementRow == row; }
 
@@ -240,21 +238,32 @@ void CImport::EndCommentParagraph(u32) {
 // ---- the extension parts: each walks the records in order, finding a record by its
 // key only when the next one in order does not match
 
-void CImport::ExpectCommentAfter(const CommentRecord* record) {
-  const std::vector<CommentRecord>& comments = story->comments;
-  if (!record) {
-    currentComment = -1;
-    return;
+CommentRecord* CImport::TakeCommentByKey(size_t field, u32 key) {
+  std::vector<CommentRecord>& comments = story->comments;
+  CommentRecord* r = nullptr;
+  if (currentComment >= 0 && comments[static_cast<size_t>(currentComment)].U32(field) == key) {
+    r = &comments[static_cast<size_t>(currentComment)];
+  } else {
+    r = field == comment_record::kDurableId ? story->FindCommentByDurableId(key) : story->FindCommentByParaId(key);
   }
-  const i32 next = static_cast<i32>(record - comments.data()) + 1;
+  if (!r) {
+    currentComment = -1;
+    return nullptr;
+  }
+  const i32 next = static_cast<i32>(r - comments.data()) + 1;
   currentComment = next < static_cast<i32>(comments.size()) ? next : -1;
+  return r;
+}
+
+void CImport::AcceptCommentExtensionRoot(i32 ns, i32 row, ChildHandler child) {
+  if (!Is(CurrentFrame(), ns, row) || (eventFlags & kEventRootAccepted)) return;
+  eventFlags |= kEventRootAccepted;
+  currentComment = 0;
+  InstallChildHandlers(child, &SaxReadingCore::RestoreParentHandler);
 }
 
 void CImport::OnCommentsExRoot() {
-  if (!Is(CurrentFrame(), kW15, Row(u"commentsEx")) || (eventFlags & kEventRootAccepted)) return;
-  eventFlags |= kEventRootAccepted;
-  currentComment = 0;
-  InstallChildHandlers(AsChildHandler(&CImport::OnCommentEx), &SaxReadingCore::RestoreParentHandler);
+  AcceptCommentExtensionRoot(kW15, Row(u"commentsEx"), AsChildHandler(&CImport::OnCommentEx));
 }
 
 void CImport::OnCommentEx() {
@@ -267,19 +276,11 @@ void CImport::OnCommentEx() {
     if (a.attributeRow == Attr(u"paraIdParent")) parent = ReadKey(a.value);
   }
   if (paraId == 0) return;
-  std::vector<CommentRecord>& comments = story->comments;
-  CommentRecord* r = currentComment >= 0 && comments[static_cast<size_t>(currentComment)].ParaId() == paraId
-                         ? &comments[static_cast<size_t>(currentComment)]
-                         : story->FindCommentByParaId(paraId);
-  if (r) r->SetU32(comment_record::kParentParaId, parent);
-  ExpectCommentAfter(r);
+  if (CommentRecord* r = TakeCommentByKey(comment_record::kParaId, paraId)) r->SetU32(comment_record::kParentParaId, parent);
 }
 
 void CImport::OnCommentsIdsRoot() {
-  if (!Is(CurrentFrame(), kW16cid, Row(u"commentsIds")) || (eventFlags & kEventRootAccepted)) return;
-  eventFlags |= kEventRootAccepted;
-  currentComment = 0;
-  InstallChildHandlers(AsChildHandler(&CImport::OnCommentId), &SaxReadingCore::RestoreParentHandler);
+  AcceptCommentExtensionRoot(kW16cid, Row(u"commentsIds"), AsChildHandler(&CImport::OnCommentId));
 }
 
 void CImport::OnCommentId() {
@@ -292,19 +293,11 @@ void CImport::OnCommentId() {
     if (a.attributeRow == Attr(u"durableId")) durableId = ReadKey(a.value);
   }
   if (paraId == 0 || durableId == 0) return;
-  std::vector<CommentRecord>& comments = story->comments;
-  CommentRecord* r = currentComment >= 0 && comments[static_cast<size_t>(currentComment)].ParaId() == paraId
-                         ? &comments[static_cast<size_t>(currentComment)]
-                         : story->FindCommentByParaId(paraId);
-  if (r) r->SetU32(comment_record::kDurableId, durableId);
-  ExpectCommentAfter(r);
+  if (CommentRecord* r = TakeCommentByKey(comment_record::kParaId, paraId)) r->SetU32(comment_record::kDurableId, durableId);
 }
 
 void CImport::OnCommentsExtensibleRoot() {
-  if (!Is(CurrentFrame(), kW16cex, Row(u"commentsExtensible")) || (eventFlags & kEventRootAccepted)) return;
-  eventFlags |= kEventRootAccepted;
-  currentComment = 0;
-  InstallChildHandlers(AsChildHandler(&CImport::OnCommentExtensible), &SaxReadingCore::RestoreParentHandler);
+  AcceptCommentExtensionRoot(kW16cex, Row(u"commentsExtensible"), AsChildHandler(&CImport::OnCommentExtensible));
 }
 
 void CImport::OnCommentExtensible() {
@@ -318,13 +311,7 @@ void CImport::OnCommentExtensible() {
     if (a.attributeRow == Attr(u"dateUtc")) date = DateOf(a.value, 0);
   }
   if (durableId == 0 || date == 0) return;
-  std::vector<CommentRecord>& comments = story->comments;
-  CommentRecord* r =
-      currentComment >= 0 && comments[static_cast<size_t>(currentComment)].U32(comment_record::kDurableId) == durableId
-          ? &comments[static_cast<size_t>(currentComment)]
-          : story->FindCommentByDurableId(durableId);
-  if (r) r->SetDate(date);
-  ExpectCommentAfter(r);
+  if (CommentRecord* r = TakeCommentByKey(comment_record::kDurableId, durableId)) r->SetDate(date);
 }
 
 // ---- range markers of the main text

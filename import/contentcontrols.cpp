@@ -29,8 +29,6 @@ constexpr i32 kW14 = static_cast<i32>(kNsW14);
 constexpr i32 kW15 = static_cast<i32>(kNsW15);
 constexpr i32 kNsDataHash = static_cast<i32>(kNsW16sdtdh);
 
-bool IsWord(i32 ns) { return ns == kWordTransitional || ns == kWordStrict; }
-
 // The type elements of w:sdtPr (w:, w14: and w15: names).
 constexpr u32 kTypeRows[] = {
     Row(u"richText"), Row(u"text"),        Row(u"dropDownList"), Row(u"comboBox"),         Row(u"date"),
@@ -199,7 +197,7 @@ void CImport::PrescanContentControl(u32 level) {
 
 void CImport::OnSdtChild() {
   const ElementFrame& f = CurrentFrame();
-  if (!IsWord(f.namespaceRow)) return;
+  if (!IsWordNamespace(f.namespaceRow)) return;
   if (static_cast<u32>(f.elementRow) == Row(u"sdtPr")) {
     InstallChildHandlers(AsChildHandler(&CImport::OnContentControlProps), AsEndHandler(&CImport::EndContentControlProps));
   } else if (f.elementRow == kRowSdtContent) {
@@ -230,6 +228,17 @@ ContentControlRecord* CImport::PrescanControl() {
   return currentControl == kNoControl ? nullptr : &controls[currentControl];
 }
 
+bool CImport::ReadControlVal(i32 ns, std::u16string& val) {
+  bool found = false;
+  while (NextAttribute()) {
+    if (attributeCursor.attributeRow == kAttrVal && attributeCursor.namespaceRow == ns) {
+      val = attributeCursor.value;
+      found = true;
+    }
+  }
+  return found;
+}
+
 void CImport::OnContentControlProps() {
   ContentControlRecord* rec = PrescanControl();
   if (!rec) return;
@@ -237,17 +246,10 @@ void CImport::OnContentControlProps() {
   const ElementFrame& f = CurrentFrame();
   const i32 ns = f.namespaceRow;
   const u32 row = static_cast<u32>(f.elementRow);
-  if (ns != kW14 && ns != kW15 && !IsWord(ns)) return;
+  if (ns != kW14 && ns != kW15 && !IsWordNamespace(ns)) return;
   std::u16string val;
   bool hasVal = false;
-  const auto readVal = [&] {
-    while (NextAttribute()) {
-      if (attributeCursor.attributeRow == kAttrVal && attributeCursor.namespaceRow == ns) {
-        val = attributeCursor.value;
-        hasVal = true;
-      }
-    }
-  };
+  const auto readVal = [&] { hasVal = ReadControlVal(ns, val); };
   if (ns == kW15) {
     if (row == Row(u"color")) {
       while (NextAttribute()) {
@@ -307,23 +309,23 @@ void CImport::OnContentControlProps() {
   } else if (row == Row(u"dataBinding")) {
     while (NextAttribute()) {
       const AttributeCursor& a = attributeCursor;
-      if (IsWord(a.namespaceRow) && a.attributeRow == Attr(u"prefixMappings")) r.prefixMappings = a.value;
-      if (IsWord(a.namespaceRow) && a.attributeRow == Attr(u"xpath")) r.xpath = a.value;
-      if (IsWord(a.namespaceRow) && a.attributeRow == Attr(u"storeItemID")) r.storeItemId = a.value;
+      if (IsWordNamespace(a.namespaceRow) && a.attributeRow == Attr(u"prefixMappings")) r.prefixMappings = a.value;
+      if (IsWordNamespace(a.namespaceRow) && a.attributeRow == Attr(u"xpath")) r.xpath = a.value;
+      if (IsWordNamespace(a.namespaceRow) && a.attributeRow == Attr(u"storeItemID")) r.storeItemId = a.value;
       if (a.namespaceRow == kNsDataHash && a.attributeRow == Attr(u"storeItemChecksum")) r.storeItemChecksum = a.value;
     }
   } else if (IsTypeRow(row)) {
     SetControlType(row);
     if (row == Row(u"text")) {
       while (NextAttribute()) {
-        if (IsWord(attributeCursor.namespaceRow) && attributeCursor.attributeRow == Attr(u"multiLine")) {
+        if (IsWordNamespace(attributeCursor.namespaceRow) && attributeCursor.attributeRow == Attr(u"multiLine")) {
           r.multiLine = ParseValOnOff(attributeCursor.value) ? 1 : 0;
         }
       }
     } else if (row == Row(u"comboBox") || row == Row(u"dropDownList") || row == Row(u"date")) {
       const i32 name = row == Row(u"date") ? Attr(u"fullDate") : Attr(u"lastValue");
       while (NextAttribute()) {
-        if (IsWord(attributeCursor.namespaceRow) && attributeCursor.attributeRow == name) {
+        if (IsWordNamespace(attributeCursor.namespaceRow) && attributeCursor.attributeRow == name) {
           (row == Row(u"date") ? r.fullDate : r.lastValue) = attributeCursor.value;
         }
       }
@@ -363,14 +365,7 @@ void CImport::OnControlTypeChild() {
   const u32 row = static_cast<u32>(f.elementRow);
   std::u16string val;
   bool hasVal = false;
-  const auto readVal = [&] {
-    while (NextAttribute()) {
-      if (attributeCursor.attributeRow == kAttrVal && attributeCursor.namespaceRow == ns) {
-        val = attributeCursor.value;
-        hasVal = true;
-      }
-    }
-  };
+  const auto readVal = [&] { hasVal = ReadControlVal(ns, val); };
   if (ns == kW14) {
     if (row == Row(u"checked")) {
       readVal();
@@ -390,12 +385,12 @@ void CImport::OnControlTypeChild() {
     }
     return;
   }
-  if (!IsWord(ns)) return;
+  if (!IsWordNamespace(ns)) return;
   if (row == Row(u"listItem")) {
     ControlListItem item;
     while (NextAttribute()) {
       const AttributeCursor& a = attributeCursor;
-      if (!IsWord(a.namespaceRow)) continue;
+      if (!IsWordNamespace(a.namespaceRow)) continue;
       if (a.attributeRow == Attr(u"displayText")) item.displayText = a.value;
       if (a.attributeRow == Attr(u"value")) item.value = a.value;
     }
@@ -546,7 +541,7 @@ bool CImport::BeginControlFormField(const ContentControlRecord& r) {
 
 void CImport::OnContentControlChild() {
   const ElementFrame& f = CurrentFrame();
-  if (!IsWord(f.namespaceRow) || f.elementRow != kRowSdtContent) return;
+  if (!IsWordNamespace(f.namespaceRow) || f.elementRow != kRowSdtContent) return;
   InstallChildHandlers(handlerSlots[depth - 1].savedChild, &SaxReadingCore::RestoreParentHandler);
 }
 

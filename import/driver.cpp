@@ -221,7 +221,7 @@ void CImport::ReadPartBytes(const Part& part, std::vector<u8>& out) const {
   if (code != zip::kEntryOk) ThrowReadError();
 }
 
-void CImport::ParsePart(const std::vector<u8>& xml, u32 passNumber, ChildHandler root) {
+void CImport::BeginParse(u32 passNumber, ChildHandler root) {
   CheckNoParse();
   if (hooks.parse) hooks.parse(hooks.context, passNumber);
   pass = passNumber;
@@ -229,6 +229,10 @@ void CImport::ParsePart(const std::vector<u8>& xml, u32 passNumber, ChildHandler
   skipDepth = 0;
   childHandler = nullptr;
   InstallChildHandlers(root, nullptr);
+}
+
+void CImport::ParsePart(const std::vector<u8>& xml, u32 passNumber, ChildHandler root) {
+  BeginParse(passNumber, root);
   ParseWithSaxReader(xml.data(), xml.size());
 }
 

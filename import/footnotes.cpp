@@ -23,9 +23,7 @@ constexpr const char16_t* kNoteTypes[] = {u"continuationNotice", u"continuationS
 static_assert(IsStrictlySorted(kNoteTypes, 4));
 constexpr i32 kNoteTypeNormal = 2;
 
-bool IsWord(const ElementFrame& f) {
-  return f.namespaceRow == kWordTransitional || f.namespaceRow == kWordStrict;
-}
+bool IsWord(const ElementFrame& f) { return IsWordNamespace(f.namespaceRow); }
 
 }  // namespace
 
@@ -229,13 +227,7 @@ void CImport::ImportNotes() {
 }
 
 void CImport::ParseNoteXml(const std::u16string& xml, u32 passNumber) {
-  CheckNoParse();
-  if (hooks.parse) hooks.parse(hooks.context, passNumber);
-  pass = passNumber;
-  depth = 0;
-  skipDepth = 0;
-  childHandler = nullptr;
-  InstallChildHandlers(AsChildHandler(&CImport::OnNoteRoot), nullptr);
+  BeginParse(passNumber, AsChildHandler(&CImport::OnNoteRoot));
   ParseWithSaxReader(xml);
 }
 

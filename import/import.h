@@ -261,6 +261,8 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void ReadPartBytes(const Part& part, std::vector<u8>& out) const;
   // One parse of bytes under pass with root as the depth-0 handler.
   void ParsePart(const std::vector<u8>& bytes, u32 passNumber, ChildHandler root);
+  // The reader's state for a parse under pass with root as the depth-0 handler.
+  void BeginParse(u32 passNumber, ChildHandler root);
   void ImportMainDocument(u32 passNumber);
   void OnDocumentRoot();
   void ImportHeadersFooters();
@@ -824,8 +826,12 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void OnCommentRangeEnd();
   // The record of the comment id (FindCommentById's answer), null when none.
   CommentRecord* FindComment(u32 id);
-  // The next expected record moves past the one at place (none after the last).
-  void ExpectCommentAfter(const CommentRecord* record);
+  // The comment next in order when its field (comment_record::kParaId or kDurableId)
+  // holds the key, else the one the story finds by it, null when none; the comment
+  // after the answer becomes the next in order.
+  CommentRecord* TakeCommentByKey(size_t field, u32 key);
+  // The first root of that name starts the walk over the records from the first.
+  void AcceptCommentExtensionRoot(i32 ns, i32 row, ChildHandler child);
   std::u16string commentText;
   i32 currentComment = -1;  // place in the main story's comments; -1 none
   std::map<u32, u32> commentIndexById;  // built once the comments part is read
@@ -855,6 +861,9 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void DecideContentControl();
   void EndPrescanContentControl(u32 depth);
   ContentControlRecord* PrescanControl();
+  // The last val attribute of namespace ns among the element's attributes left into val;
+  // false (val untouched) when there is none.
+  bool ReadControlVal(i32 ns, std::u16string& val);
   void BeginContentControl();  // pass 5
   bool BeginControlFormField(const ContentControlRecord& record);
   void OnContentControlChild();

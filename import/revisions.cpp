@@ -17,8 +17,6 @@ consteval i32 Attr(std::u16string_view name) { return static_cast<i32>(Attribute
 
 constexpr u32 kEmptyRevisionId = 0x80000000;
 
-bool IsWord(i32 ns) { return ns == kWordTransitional || ns == kWordStrict; }
-
 // An insertion (w:ins, w:moveTo) or a deletion (w:del, w:moveFrom); neither: -1.
 i32 RevisionKindOf(i32 row) {
   if (row == Row(u"ins") || row == Row(u"moveTo")) return static_cast<i32>(revision_record::kInsertion);
@@ -57,7 +55,7 @@ bool CImport::ReadRevisionAttributes(RevisionRecord& r) {
       }
       continue;
     }
-    if (!IsWord(a.namespaceRow)) continue;
+    if (!IsWordNamespace(a.namespaceRow)) continue;
     if (a.attributeRow == Attr(u"id")) {
       i32 id = 0;
       idRead = ParseInteger(a.value, &id);
@@ -77,7 +75,7 @@ bool CImport::RevisionIdParses() {
   while (NextAttribute()) {
     const AttributeCursor& a = attributeCursor;
     i32 id = 0;
-    if (IsWord(a.namespaceRow) && a.attributeRow == Attr(u"id")) return ParseInteger(a.value, &id);
+    if (IsWordNamespace(a.namespaceRow) && a.attributeRow == Attr(u"id")) return ParseInteger(a.value, &id);
   }
   return false;
 }
@@ -116,7 +114,7 @@ void CImport::EndRunRevision(u32) {
 
 bool CImport::OnParagraphMarkRevision() {
   const ElementFrame& f = CurrentFrame();
-  if (!IsWord(f.namespaceRow)) return false;
+  if (!IsWordNamespace(f.namespaceRow)) return false;
   const i32 kind = RevisionKindOf(f.elementRow);
   if (kind < 0) return false;
   eventFlags |= kEventConsumed;

@@ -17,8 +17,6 @@ constexpr u32 kSettingsPass = 8;
 consteval i32 Row(std::u16string_view name) { return static_cast<i32>(ElementRow(name)); }
 consteval i32 Attr(std::u16string_view name) { return static_cast<i32>(AttributeRow(name)); }
 
-bool IsWord(i32 ns) { return ns == kWordTransitional || ns == kWordStrict; }
-
 // w:clrSchemeMapping: the slot each attribute names.
 struct MappedSlot {
   i32 attribute;
@@ -114,7 +112,7 @@ void CImport::SettleNumberSeparators() {
 
 void CImport::OnSettingsRoot() {
   const ElementFrame& f = CurrentFrame();
-  if (!IsWord(f.namespaceRow) || f.elementRow != Row(u"settings")) return;
+  if (!IsWordNamespace(f.namespaceRow) || f.elementRow != Row(u"settings")) return;
   eventFlags |= kEventRootAccepted;
   InstallChildHandlers(AsChildHandler(&CImport::OnSettingsChild), &SaxReadingCore::RestoreParentHandler);
 }
@@ -135,7 +133,7 @@ void CImport::OnSettingsChild() {
     ReadProtectionExtension();
     return;
   }
-  if (!IsWord(f.namespaceRow)) return;
+  if (!IsWordNamespace(f.namespaceRow)) return;
   auto setBit = [](u32& word, u32 bit, bool on) { word = on ? word | bit : word & ~bit; };
   if (row == Row(u"trackRevisions")) {
     setBit(revisionSettings, revision_setting::kTrackRevisions, ReadValOnOff());
@@ -184,7 +182,7 @@ void CImport::ReadDocumentProtection() {
   ProtectionInfo& p = protection;
   const AttributeCursor& a = attributeCursor;
   while (NextAttribute()) {
-    if (!IsWord(a.namespaceRow)) continue;
+    if (!IsWordNamespace(a.namespaceRow)) continue;
     const i32 at = a.attributeRow;
     const std::u16string& v = a.value;
     if (at == Attr(u"edit")) {
@@ -256,7 +254,7 @@ void CImport::ReadProtectionExtension() {
 void CImport::ReadColorSchemeMapping() {
   const AttributeCursor& a = attributeCursor;
   while (NextAttribute()) {
-    if (!IsWord(a.namespaceRow)) continue;
+    if (!IsWordNamespace(a.namespaceRow)) continue;
     const i32 value = WordIndex(a.value, kMappingValueWords);
     if (value < 0) continue;
     const i32 from = FindThemeColor(kMappingValueWords[value]);

@@ -72,4 +72,18 @@ inline void ExpectSelftestPasses(const std::string& script) {
 
 inline bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
 
+// The first line with the prefix, else empty.
+inline std::string LineStarting(const Printed& out, const std::string& prefix) {
+  for (const std::string& l : out.lines) {
+    if (StartsWith(l, prefix.c_str())) return l;
+  }
+  return {};
+}
+
 }  // namespace zvtest
+
+// Skips the test unless the corpus and python3 are here.
+#define ZV_SKIP_WITHOUT_CORPUS()                                                                     \
+  do {                                                                                               \
+    if (const std::string why = zvtest::CorpusMissing({"python3"}); !why.empty()) GTEST_SKIP() << why; \
+  } while (0)

@@ -96,15 +96,17 @@ inline std::string ShellQuote(const std::string& s) {
 }
 
 // A DOCX package imported by the tool (the export's tests do not link the import): the
-// host document, empty when the tool failed, with what it said in why.
-inline Bytes ImportWithTool(const std::string& package, std::string* why = nullptr) {
+// host document, empty when the tool failed, with what it said in why; flags, when
+// given, is the tool's --flags option word.
+inline Bytes ImportWithTool(const std::string& package, std::string* why = nullptr, const std::string& flags = "") {
   char dir[] = "/tmp/zv_import_XXXXXX";
   if (!mkdtemp(dir)) return {};
   const std::string input = std::string(dir) + "/in.docx", host = std::string(dir) + "/out.host";
   std::ofstream(input, std::ios::binary) << package;
   int status = 0;
-  const std::string said =
-      RunCommand(std::string(ZV_TOOL_PATH) + " import " + ShellQuote(input) + " " + ShellQuote(host), status);
+  const std::string options = flags.empty() ? "" : " --flags " + flags;
+  const std::string said = RunCommand(
+      std::string(ZV_TOOL_PATH) + " import" + options + " " + ShellQuote(input) + " " + ShellQuote(host), status);
   Bytes doc;
   if (status == 0) {
     std::ifstream in(host, std::ios::binary);

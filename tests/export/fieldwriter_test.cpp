@@ -231,27 +231,6 @@ TEST(FieldCodes, FieldDataPastTheDocumentsEndIsCode1) {
 
 namespace {
 
-// A DOCX imported by the tool with an option word: the host document, empty on failure.
-Bytes ImportWithFlags(const std::string& package, const std::string& flags, std::string* said) {
-  char dir[] = "/tmp/zv_fields_XXXXXX";
-  if (!mkdtemp(dir)) return {};
-  const std::string input = std::string(dir) + "/in.docx", host = std::string(dir) + "/out.host";
-  std::ofstream(input, std::ios::binary) << package;
-  int status = 0;
-  *said = efx::RunCommand(std::string(ZV_TOOL_PATH) + " import --flags " + flags + " " + efx::ShellQuote(input) +
-                              " " + efx::ShellQuote(host),
-                          status);
-  Bytes doc;
-  if (status == 0) {
-    std::ifstream in(host, std::ios::binary);
-    doc.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  unlink(input.c_str());
-  unlink(host.c_str());
-  rmdir(dir);
-  return doc;
-}
-
 std::string ComplexField(const std::string& instruction, const std::string& result) {
   return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">" + instruction +
          "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>" + result +
@@ -271,7 +250,7 @@ TEST(FieldRoundTrip, ImportedFieldsComeBackWithTheirInstructions) {
       "http://example.com/a?b=1#part", " TargetMode=\"External\""));
   const std::string package = zvtest::Package(zvtest::Document(body), {{"word/_rels/document.xml.rels", rels}});
   std::string said;
-  const Bytes doc = ImportWithFlags(package, "80400", &said);
+  const Bytes doc = ImportWithTool(package, &said, "80400");
   ASSERT_FALSE(doc.empty()) << said;
   ExpectValidHostDocument(doc);
   const Exported e = ExportToMemory(doc);

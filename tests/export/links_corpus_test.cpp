@@ -4,63 +4,23 @@
 // the written package match the source, read from the XML by links_oracle.py's rules.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <iostream>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "tests/export/exportfixtures.h"
+#include "tests/export/oraclerun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Rate {
-  unsigned compared = 0, matched = 0, known = 0, faults = 0;
-};
+using efx::OracleRun;
+using efx::Rate;
 
-struct OracleRun {
-  int status = -1;
-  std::string out;
-  std::map<std::string, Rate> rates;
-  std::vector<std::string> census;
-  std::vector<std::string> lines;
-};
-
-// The oracle's output with its rates and census lines; each FAIL line fails the test.
-OracleRun RunOracle(const std::string& operands) {
-  OracleRun run;
-  run.out = efx::RunCommand(efx::PythonCommand() + " " + efx::ShellQuote(ZV_SOURCE_DIR "/tests/export/links_oracle.py") +
-                                " " + operands,
-                            run.status);
-  size_t from = 0;
-  for (size_t to; (to = run.out.find('\n', from)) != std::string::npos; from = to + 1) {
-    const std::string line = run.out.substr(from, to - from);
-    run.lines.push_back(line);
-    char column[16] = {};
-    Rate r;
-    if (line.rfind("FAIL ", 0) == 0) {
-      ADD_FAILURE() << line;
-    } else if (std::sscanf(line.c_str(), "rate %15s compared %u matched %u known %u faults %u", column, &r.compared,
-                           &r.matched, &r.known, &r.faults) == 5) {
-      run.rates[column] = r;
-      std::cout << line << "\n";
-    } else if (line.rfind("census ", 0) == 0) {
-      run.census.push_back(line);
-      std::cout << line << "\n";
-    } else if (line.rfind("KNOWN ", 0) == 0 || line.rfind("known ", 0) == 0 || line.find(" skipped") != std::string::npos) {
-      std::cout << line << "\n";
-    }
-  }
-  return run;
-}
-
-bool HavePython() { return std::system((efx::PythonCommand() + " -c '' 2>/dev/null").c_str()) == 0; }
+OracleRun RunOracle(const std::string& operands) { return efx::RunExportOracle("links_oracle.py", operands); }
 
 TEST(ExportLinks, OracleRulesHoldOnTheirOwnCases) {
-  if (!HavePython()) GTEST_SKIP() << "no python3";
+  if (!efx::HavePython()) GTEST_SKIP() << "no python3";
   const OracleRun run = RunOracle("--selftest");
   ASSERT_FALSE(run.lines.empty()) << run.out;
   EXPECT_EQ(run.lines.back(), "selftest passed") << run.out;
@@ -70,17 +30,12 @@ TEST(ExportLinks, OracleRulesHoldOnTheirOwnCases) {
 TEST(ExportLinks, CorpusBookmarksLinksFieldsAndTocsComeBack) {
   const fs::path corpus = fs::path(ZV_SHARED_DIR) / "corpus";
   if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
-  if (!HavePython()) GTEST_SKIP() << "no python3";
+  if (!efx::HavePython()) GTEST_SKIP() << "no python3";
   const OracleRun run = RunOracle(efx::ShellQuote(ZV_TOOL_PATH) + " " + efx::ShellQuote(corpus.string()));
   EXPECT_EQ(run.status, 0) << "the oracle reports faults";
-  for (const char* column : {"export", "checker", "text", "bookmarks", "links", "relationships", "targets", "fields",
-                             "tocs", "pandoc", "soffice"}) {
-    SCOPED_TRACE(column);
-    ASSERT_EQ(run.rates.count(column), 1u) << "no rate in:\n" << run.out;
-    const Rate r = run.rates.at(column);
-    EXPECT_EQ(r.faults, 0u);
-    EXPECT_EQ(r.matched + r.known, r.compared);
-  }
+  efx::ExpectColumnsHold(run, {"export", "checker", "text", "bookmarks", "links", "relationships", "targets",
+                               "fields", "tocs", "pandoc", "soffice"});
+  if (HasFatalFailure()) return;
   // Every document the import takes is exported and checked; the text and the written
   // relationships are held for each of them.
   const Rate exported = run.rates.at("export");
@@ -105,11 +60,7 @@ TEST(ExportLinks, CorpusBookmarksLinksFieldsAndTocsComeBack) {
   // them as positions.
   EXPECT_EQ(run.rates.at("bookmarks").compared, 33u);
   EXPECT_EQ(run.rates.at("tocs").compared, 4u);
-  for (const auto& [column, r] : run.rates) {
-    RecordProperty(column + "_compared", static_cast<int>(r.compared));
-    RecordProperty(column + "_matched", static_cast<int>(r.matched));
-    RecordProperty(column + "_known", static_cast<int>(r.known));
-  }
+  efx::RecordRates(run);
 }
 
 }  // namespace

@@ -64,7 +64,6 @@ per column, "census ..." lines with the source's counts, and "known CLASS N: rea
 class met.
 """
 
-import concurrent.futures
 import json
 import os
 import posixpath
@@ -604,27 +603,13 @@ def known_class(column, difference, document):
     return None
 
 
-class Tally:
+class Tally(roundtrip.Tally):
     def __init__(self):
-        self.counts = {c: [0, 0, 0, 0] for c in COLUMNS}  # compared, matched, known, faults
-        self.classes = {}
-        self.lines = []
+        super().__init__(COLUMNS, KNOWN)
         self.document = {}  # facts of the document being compared, for the known classes
 
-    def add(self, name, column, difference):
-        c = self.counts[column]
-        c[0] += 1
-        if difference is None:
-            c[1] += 1
-            return
-        cls = known_class(column, difference, self.document)
-        if cls is not None:
-            c[2] += 1
-            self.classes[cls] = self.classes.get(cls, 0) + 1
-            self.lines.append("KNOWN %s %s %s: %s" % (name, column, cls, difference["what"]))
-        else:
-            c[3] += 1
-            self.lines.append("FAIL %s %s: %s" % (name, column, difference["what"]))
+    def known_class(self, column, difference):
+        return known_class(column, difference, self.document)
 
 
 def differ(what, **facts):
@@ -948,12 +933,8 @@ def main(argv):
     paths = list(roundtrip.documents(argv[2:]))
     tally, census = Tally(), Census()
     with tempfile.TemporaryDirectory(prefix="zvlinks") as scratch:
-        folders = [os.path.join(scratch, str(n)) for n in range(len(paths))]
-        for folder in folders:
-            os.mkdir(folder)
-        with concurrent.futures.ThreadPoolExecutor(4) as pool:
-            outputs = list(pool.map(lambda pf: convert(tool, *pf), zip(paths, folders)))
-        for path, output, folder in zip(paths, outputs, folders):
+        converted = roundtrip.run_in_folders(scratch, paths, lambda path, folder: convert(tool, path, folder))
+        for path, (output, folder) in zip(paths, converted):
             name = os.path.basename(path)
             if output is None:
                 continue
@@ -964,20 +945,15 @@ def main(argv):
             source = check(name, path, output, folder, tally)
             if source is not None:
                 census.add(name, source)
-    for line in tally.lines:
-        print(line)
-    for column in COLUMNS:
-        print("rate %s compared %d matched %d known %d faults %d" % ((column,) + tuple(tally.counts[column])))
+    tally.print_rates()
     if not shutil.which("pandoc"):
         print("pandoc skipped (not installed)")
     if not (shutil.which("soffice") or shutil.which("libreoffice")):
         print("soffice skipped (not installed)")
     for line in census.lines():
         print(line)
-    for name, reason, _ in KNOWN:
-        if name in tally.classes:
-            print("known %s %d: %s" % (name, tally.classes[name], reason))
-    return 1 if any(tally.counts[c][3] for c in COLUMNS) else 0
+    tally.print_known()
+    return tally.status()
 
 
 if __name__ == "__main__":

@@ -147,6 +147,16 @@ def first_difference(want, have):
     return "same lines"
 
 
+def compare_lines(want, have, notes):
+    """None when the lines agree; a difference that only drops note marks, in a document
+    whose main text references footnotes (notes), is the known class's."""
+    if want == have:
+        return None
+    if notes and only_note_marks_missing(want, have):
+        return ("note-mark", first_difference(want, have))
+    return first_difference(want, have)
+
+
 def text_of(tool, path, what):
     code, text = run(tool, ["dump", "--text", path])
     if code != 0:
@@ -219,12 +229,7 @@ def check(tool, path):
             second = text_of(tool, out, "re-import")
             want = [l for l in first.split("\n") if l.strip()]
             have = [l for l in second.split("\n") if l.strip()]
-            if want == have:
-                results["reimport"] = None
-            elif notes and only_note_marks_missing(want, have):
-                results["reimport"] = ("note-mark", first_difference(want, have))
-            else:
-                results["reimport"] = first_difference(want, have)
+            results["reimport"] = compare_lines(want, have, notes)
         except Failure as f:
             results["reimport"] = str(f)
         if docx is not None and not unread_by_docx(out):
@@ -234,15 +239,71 @@ def check(tool, path):
                 docx_paragraphs(document._body, document.element.body, texts)
                 read = [FOLD.sub(" ", t).strip() for t in texts]
                 want, have = fold_lines("\n".join(paragraph_lines(first))), [p for p in read if p]
-                if want == have:
-                    results["docx"] = None
-                elif notes and only_note_marks_missing(want, have):
-                    results["docx"] = ("note-mark", first_difference(want, have))
-                else:
-                    results["docx"] = first_difference(want, have)
+                results["docx"] = compare_lines(want, have, notes)
             except Exception as e:  # python3-docx refusing the package is a failure of its own
                 results["docx"] = "python3-docx: %s: %s" % (type(e).__name__, e)
     return name, results
+
+
+def run_in_folders(scratch, items, work):
+    """work(item, folder) for each item, in a folder of its own under scratch, four at a
+    time; the (answer, folder) pairs in the items' order."""
+    folders = [os.path.join(scratch, str(n)) for n in range(len(items))]
+    for folder in folders:
+        os.mkdir(folder)
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        answers = list(pool.map(work, items, folders))
+    return list(zip(answers, folders))
+
+
+class Tally:
+    """The oracles' columns: per column the items compared, matched, known and faults, and
+    a KNOWN or FAIL line per difference. known lists (class, reason, test(column,
+    difference)); a difference is its text or a dict whose "what" is."""
+
+    def __init__(self, columns, known):
+        self.columns = columns
+        self.known = known
+        self.counts = {c: [0, 0, 0, 0] for c in columns}  # compared, matched, known, faults
+        self.classes = {}
+        self.lines = []
+
+    def known_class(self, column, difference):
+        for name, _, test in self.known:
+            if test(column, difference):
+                return name
+        return None
+
+    def add(self, name, column, difference):
+        c = self.counts[column]
+        c[0] += 1
+        if difference is None:
+            c[1] += 1
+            return
+        what = difference["what"] if isinstance(difference, dict) else difference
+        cls = self.known_class(column, difference)
+        if cls is not None:
+            c[2] += 1
+            self.classes[cls] = self.classes.get(cls, 0) + 1
+            self.lines.append("KNOWN %s %s %s: %s" % (name, column, cls, what))
+        else:
+            c[3] += 1
+            self.lines.append("FAIL %s %s: %s" % (name, column, what))
+
+    def print_rates(self):
+        """The difference lines, then a rate line per column."""
+        for line in self.lines:
+            print(line)
+        for column in self.columns:
+            print("rate %s compared %d matched %d known %d faults %d" % ((column,) + tuple(self.counts[column])))
+
+    def print_known(self):
+        for name, reason, _ in self.known:
+            if name in self.classes:
+                print("known %s %d: %s" % (name, self.classes[name], reason))
+
+    def status(self):
+        return 1 if any(self.counts[c][3] for c in self.columns) else 0
 
 
 def documents(operands):

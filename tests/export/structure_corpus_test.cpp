@@ -5,69 +5,25 @@
 // merged tables.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <iostream>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "tests/export/exportfixtures.h"
+#include "tests/export/oraclerun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Rate {
-  unsigned compared = 0, matched = 0, known = 0, faults = 0;
-};
+using efx::OracleRun;
 
-struct OracleRun {
-  int status = -1;
-  std::string out;
-  std::map<std::string, Rate> rates;
-  std::vector<std::string> census;
-  bool docxSkipped = false;
-};
-
-// The oracle's output with its rates and census lines; each FAIL line fails the test.
 OracleRun RunOracle(const std::string& operand) {
-  OracleRun run;
-  run.out = efx::RunCommand(efx::PythonCommand() + " " +
-                                efx::ShellQuote(ZV_SOURCE_DIR "/tests/export/structure_oracle.py") + " " +
-                                efx::ShellQuote(ZV_TOOL_PATH) + " " + operand,
-                            run.status);
-  size_t from = 0;
-  for (size_t to; (to = run.out.find('\n', from)) != std::string::npos; from = to + 1) {
-    const std::string line = run.out.substr(from, to - from);
-    char column[16] = {};
-    Rate r;
-    if (line.rfind("FAIL ", 0) == 0) {
-      ADD_FAILURE() << line;
-    } else if (std::sscanf(line.c_str(), "rate %15s compared %u matched %u known %u faults %u", column, &r.compared,
-                           &r.matched, &r.known, &r.faults) == 5) {
-      run.rates[column] = r;
-      std::cout << line << "\n";
-    } else if (line.rfind("census ", 0) == 0) {
-      run.census.push_back(line);
-      std::cout << line << "\n";
-    } else if (line.rfind("docx skipped", 0) == 0) {
-      run.docxSkipped = true;
-    } else if (line.rfind("KNOWN ", 0) == 0 || line.rfind("known ", 0) == 0 || line.rfind("NOTE ", 0) == 0) {
-      std::cout << line << "\n";
-    }
-  }
-  return run;
+  return efx::RunExportOracle("structure_oracle.py", efx::ShellQuote(ZV_TOOL_PATH) + " " + operand);
 }
 
 void ExpectEveryColumnHolds(const OracleRun& run) {
-  for (const char* column : {"export", "checker", "docx", "tables", "grid", "lists", "labels"}) {
-    SCOPED_TRACE(column);
-    ASSERT_EQ(run.rates.count(column), 1u) << "no rate in:\n" << run.out;
-    const Rate r = run.rates.at(column);
-    EXPECT_EQ(r.faults, 0u);
-    EXPECT_EQ(r.matched + r.known, r.compared);
-  }
+  efx::ExpectColumnsHold(run, {"export", "checker", "docx", "tables", "grid", "lists", "labels"});
+  if (::testing::Test::HasFatalFailure()) return;
   EXPECT_EQ(run.rates.at("checker").compared, run.rates.at("export").matched);
   if (!run.docxSkipped) {
     EXPECT_EQ(run.rates.at("docx").compared, run.rates.at("export").matched);
@@ -75,7 +31,7 @@ void ExpectEveryColumnHolds(const OracleRun& run) {
 }
 
 TEST(ExportStructure, FixtureTablesNestedTwoDeepAndMergedComeBack) {
-  if (std::system((efx::PythonCommand() + " -c '' 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no python3";
+  if (!efx::HavePython()) GTEST_SKIP() << "no python3";
   const OracleRun run = RunOracle("--fixture");
   EXPECT_EQ(run.status, 0) << run.out;
   ExpectEveryColumnHolds(run);
@@ -121,11 +77,7 @@ TEST(ExportStructure, CorpusTablesAndListsMatchTheSource) {
   EXPECT_EQ(run.rates.at("grid").compared, 233u + 14u);
   EXPECT_EQ(run.rates.at("lists").compared, 144u);
   EXPECT_EQ(run.rates.at("labels").compared, 97u);
-  for (const auto& [column, r] : run.rates) {
-    RecordProperty(column + "_compared", static_cast<int>(r.compared));
-    RecordProperty(column + "_matched", static_cast<int>(r.matched));
-    RecordProperty(column + "_known", static_cast<int>(r.known));
-  }
+  efx::RecordRates(run);
 }
 
 }  // namespace

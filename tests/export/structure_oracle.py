@@ -90,7 +90,6 @@ for export, checker, docx, tables, grid, lists and labels, the census lines and
 "known CLASS N: reason" per class met. Exit status 1 with any fault.
 """
 
-import concurrent.futures
 import difflib
 import io
 import os
@@ -685,37 +684,6 @@ KNOWN = [
 ]
 
 
-def known_class(column, difference):
-    for name, _, test in KNOWN:
-        if test(column, difference):
-            return name
-    return None
-
-
-# ---- one document
-
-class Tally:
-    def __init__(self):
-        self.counts = {c: [0, 0, 0, 0] for c in COLUMNS}  # compared, matched, known, faults
-        self.classes = {}
-        self.lines = []
-
-    def add(self, name, column, difference):
-        c = self.counts[column]
-        c[0] += 1
-        if difference is None:
-            c[1] += 1
-            return
-        cls = known_class(column, difference)
-        if cls is not None:
-            c[2] += 1
-            self.classes[cls] = self.classes.get(cls, 0) + 1
-            self.lines.append("KNOWN %s %s %s: %s" % (name, column, cls, difference))
-        else:
-            c[3] += 1
-            self.lines.append("FAIL %s %s: %s" % (name, column, difference))
-
-
 def convert(tool, path, scratch):
     """The exported package, or a failure text."""
     code, out = roundtrip.import_and_export(tool, path, scratch)
@@ -896,7 +864,7 @@ def main(argv):
     tool = argv[1]
     fixture_only = argv[2:] == ["--fixture"]
     paths = [] if fixture_only else list(roundtrip.documents(argv[2:]))
-    tally, census = Tally(), Census()
+    tally, census = roundtrip.Tally(COLUMNS, KNOWN), Census()
     with tempfile.TemporaryDirectory(prefix="zvstructure") as scratch:
         fixture = os.path.join(scratch, FIXTURE_NAME)
         with open(fixture, "wb") as f:
@@ -911,31 +879,22 @@ def main(argv):
                 census.add(os.path.basename(path), package)
                 chosen.append((path, package))
         chosen.append((fixture, Package(fixture)))
-        folders = [os.path.join(scratch, str(n)) for n in range(len(chosen))]
-        for folder in folders:
-            os.mkdir(folder)
-        with concurrent.futures.ThreadPoolExecutor(4) as pool:
-            outputs = list(pool.map(lambda pf: convert(tool, pf[0][0], pf[1]), zip(chosen, folders)))
-        for (path, package), output in zip(chosen, outputs):
+        converted = roundtrip.run_in_folders(scratch, chosen, lambda pp, folder: convert(tool, pp[0], folder))
+        for (path, package), (output, _) in zip(chosen, converted):
             name = os.path.basename(path)
             if not output.endswith("out.docx"):
                 tally.add(name, "export", output)
                 continue
             tally.add(name, "export", None)
             check(name, package, output, tally)
-    for line in tally.lines:
-        print(line)
-    for column in COLUMNS:
-        print("rate %s compared %d matched %d known %d faults %d" % ((column,) + tuple(tally.counts[column])))
+    tally.print_rates()
     if docx is None:
         print("docx skipped (python3-docx is not installed)")
     if not fixture_only:
         for line in census.lines():
             print(line)
-    for name, reason, _ in KNOWN:
-        if name in tally.classes:
-            print("known %s %d: %s" % (name, tally.classes[name], reason))
-    return 1 if any(tally.counts[c][3] for c in COLUMNS) else 0
+    tally.print_known()
+    return tally.status()
 
 
 if __name__ == "__main__":

@@ -2,40 +2,13 @@
 // plain text, author and date; the range markers of the main text give their ranges;
 // the extension parts thread replies and replace dates; and nothing a comment holds
 // reaches the main text.
-#include <cstdlib>
-#include <ctime>
-
 #include "tests/import/fieldfixture.h"
 #include "tests/import/linkfixture.h"
 #include "tests/import/notesfixture.h"
+#include "tests/pinnedzone.h"
 
 namespace zvtest {
 namespace {
-
-class PinnedZone {
- public:
-  explicit PinnedZone(const char* tz) {
-    const char* old = std::getenv("TZ");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~PinnedZone() {
-    if (had_) {
-      setenv("TZ", old_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  PinnedZone(const PinnedZone&) = delete;
-  PinnedZone& operator=(const PinnedZone&) = delete;
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
 
 // FILETIME of a time since 1970 in UTC.
 uint64_t FileTime(uint64_t unixSeconds) { return (unixSeconds + 11644473600ull) * 10000000ull; }

@@ -28,12 +28,7 @@ class OracleRun {
   // The line the oracle prints when the check waits for its library side, else empty.
   std::string Waiting(const std::string& check) const { return LineStarting("waiting " + check + " "); }
 
-  std::string LineStarting(const std::string& prefix) const {
-    for (const std::string& l : out.lines) {
-      if (zvtest::StartsWith(l, prefix.c_str())) return l;
-    }
-    return {};
-  }
+  std::string LineStarting(const std::string& prefix) const { return zvtest::LineStarting(out, prefix); }
 
   // "KEY M/N (P%), ...": matched, compared and the number after `then`.
   struct Rate {
@@ -66,11 +61,6 @@ class OracleRun {
  private:
   zvtest::Printed out;
 };
-
-#define ZV_SKIP_WITHOUT_CORPUS()                                                                  \
-  do {                                                                                            \
-    if (const std::string why = zvtest::CorpusMissing({"python3"}); !why.empty()) GTEST_SKIP() << why; \
-  } while (0)
 
 TEST(FieldsOracle, ReadsItsOwnFixtures) {
   if (const std::string why = zvtest::Missing({"python3"}); !why.empty()) GTEST_SKIP() << why;

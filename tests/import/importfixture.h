@@ -56,15 +56,23 @@ struct MainStory {
   uint32_t sections = 0;
 };
 
-inline MainStory ReadMainStory(const std::vector<uint8_t>& doc) {
-  MainStory m;
+// visit(reader) for each main-story block of the host document in order, parsed with
+// the options; the view of the document.
+template <typename Visit>
+qo::HostDocView ForEachMainBlock(const std::vector<uint8_t>& doc, uint8_t options, Visit visit) {
   qo::HostDocView view;
   qo::ReadHostDocument(doc.data(), doc.size(), view);
-  m.blocks = view.blockCount;
-  m.sections = view.sectionCount;
   for (size_t at : view.blocks) {
     qo::CBlockReader r;
-    r.Parse(doc.data() + at, doc.data() + doc.size(), 1);
+    r.Parse(doc.data() + at, doc.data() + doc.size(), options);
+    visit(r);
+  }
+  return view;
+}
+
+inline MainStory ReadMainStory(const std::vector<uint8_t>& doc) {
+  MainStory m;
+  const qo::HostDocView view = ForEachMainBlock(doc, 1, [&](const qo::CBlockReader& r) {
     const uint32_t base = static_cast<uint32_t>(m.text.size());
     m.text.append(r.text, r.TextLength() + 1);
     for (uint32_t i = 0; i < r.paragraphCount; ++i) {
@@ -72,7 +80,9 @@ inline MainStory ReadMainStory(const std::vector<uint8_t>& doc) {
       m.paragraphs.push_back({base + qo::LoadU16(p + qo::host_paragraph::kStart),
                               base + qo::LoadU16(p + qo::host_paragraph::kEnd)});
     }
-  }
+  });
+  m.blocks = view.blockCount;
+  m.sections = view.sectionCount;
   return m;
 }
 

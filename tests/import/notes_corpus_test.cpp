@@ -12,17 +12,7 @@
 
 namespace {
 
-#define ZV_SKIP_WITHOUT_CORPUS()                                                                  \
-  do {                                                                                            \
-    if (const std::string why = zvtest::CorpusMissing({"python3"}); !why.empty()) GTEST_SKIP() << why; \
-  } while (0)
-
-std::string LineStarting(const zvtest::Printed& out, const std::string& prefix) {
-  for (const std::string& l : out.lines) {
-    if (zvtest::StartsWith(l, prefix.c_str())) return l;
-  }
-  return {};
-}
+using zvtest::LineStarting;
 
 TEST(NotesOracle, ReadsItsOwnFixtures) {
   if (const std::string why = zvtest::Missing({"python3"}); !why.empty()) GTEST_SKIP() << why;

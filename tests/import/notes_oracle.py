@@ -319,7 +319,6 @@ def run_dump(tool, path):
 
 
 def selftest():
-    failures = 0
     ns = W[0]
 
     def element(xml):
@@ -339,11 +338,7 @@ def selftest():
         (host('    comment 1: 1..2, id 1, flags 0x0408, color 0x0000FF00, value 30, author 1 "A", '
               'date 2016-05-09T16:13:00Z, text 2 "x\\u000D<P>y"')[1], [("x\r\ny", "A")]),
     ]
-    for got, want in cases:
-        if got != want:
-            print("selftest MISMATCH got %r expected %r" % (got, want))
-            failures += 1
-    return oracle.selftest_verdict(failures)
+    return oracle.selftest_cases(cases)
 
 
 def main(argv):

@@ -100,11 +100,7 @@ struct MainNotesAndComments {
 
 inline MainNotesAndComments ReadNotesAndComments(const std::vector<uint8_t>& doc) {
   MainNotesAndComments out;
-  qo::HostDocView view;
-  qo::ReadHostDocument(doc.data(), doc.size(), view);
-  for (size_t at : view.blocks) {
-    qo::CBlockReader r;
-    r.Parse(doc.data() + at, doc.data() + doc.size(), qo::kParseNames);
+  ForEachMainBlock(doc, qo::kParseNames, [&](const qo::CBlockReader& r) {
     out.text.append(r.text, r.TextLength() + 1);
     const bool second = (r.sectionFlags & qo::section_flag::kSecondFlagWord) != 0;
     if (second && (r.sectionFlags2 & qo::section_flag2::kNoteEntries)) {
@@ -144,7 +140,7 @@ inline MainNotesAndComments ReadNotesAndComments(const std::vector<uint8_t>& doc
         out.comments.push_back(c);
       }
     }
-  }
+  });
   return out;
 }
 

@@ -434,6 +434,16 @@ def selftest_verdict(failures):
     return 1 if failures else 0
 
 
+def selftest_cases(cases):
+    """The verdict over (got, expected) pairs, with a line for each pair that differs."""
+    failures = 0
+    for got, want in cases:
+        if got != want:
+            print("selftest MISMATCH got %r expected %r" % (got, want))
+            failures += 1
+    return selftest_verdict(failures)
+
+
 def rate(key, ok, all_):
     return "%s %d/%d (%.1f%%)" % (key, ok, all_, 100.0 * ok / all_ if all_ else 0.0)
 

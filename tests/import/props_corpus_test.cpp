@@ -10,11 +10,6 @@
 
 namespace {
 
-#define ZV_SKIP_WITHOUT_CORPUS()                                                                       \
-  do {                                                                                                 \
-    if (const std::string why = zvtest::CorpusMissing({"python3"}); !why.empty()) GTEST_SKIP() << why; \
-  } while (0)
-
 TEST(PropsOracle, ReadsItsOwnFixtures) {
   if (const std::string why = zvtest::Missing({"python3"}); !why.empty()) GTEST_SKIP() << why;
   zvtest::ExpectSelftestPasses("props_oracle.py");

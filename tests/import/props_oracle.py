@@ -294,7 +294,6 @@ def check(tool, path, census, scratch):
 
 
 def selftest():
-    failures = 0
     cases = [
         (w3cdtf_seconds("2024-01-02T12:04:05+02:00"), "2024-01-02T10:04:05"),
         (w3cdtf_seconds("2024-02-29"), "2024-02-29T00:00:00"),
@@ -305,11 +304,7 @@ def selftest():
         (unquote('"a\\tb\\"\\\\\\u0001"'), 'a\tb"\\\x01'),
         (parse_results('result custom "x \\"y\\"" String "z"\n')["custom"], [('x "y"', "String", "z")]),
     ]
-    for got, want in cases:
-        if got != want:
-            print("selftest mismatch: %r != %r" % (got, want))
-            failures += 1
-    return oracle.selftest_verdict(failures)
+    return oracle.selftest_cases(cases)
 
 
 def main(argv):

@@ -50,11 +50,7 @@ struct RevisedStory {
 
 inline RevisedStory ReadRevisedStory(const std::vector<uint8_t>& doc) {
   RevisedStory s;
-  qo::HostDocView view;
-  qo::ReadHostDocument(doc.data(), doc.size(), view);
-  for (size_t at : view.blocks) {
-    qo::CBlockReader r;
-    r.Parse(doc.data() + at, doc.data() + doc.size(), qo::kParseNames);
+  ForEachMainBlock(doc, qo::kParseNames, [&](const qo::CBlockReader& r) {
     const uint32_t base = static_cast<uint32_t>(s.text.size());
     s.text.append(r.text, r.TextLength() + 1);
     const uint8_t* p = r.Section(qo::kSecRangeRecords);
@@ -67,7 +63,7 @@ inline RevisedStory ReadRevisedStory(const std::vector<uint8_t>& doc) {
       h.date = qo::LoadU64(p + qo::block_range_record::kDate);
       s.revisions.push_back(h);
     }
-  }
+  });
   return s;
 }
 

@@ -1,11 +1,9 @@
 // Tracked changes: insertions, deletions and moves around runs, on paragraph marks and
 // on rows become revision ranges with their authors and UTC dates; deleted text stays in
 // the story under a deletion and never reads as live text.
-#include <cstdlib>
-#include <ctime>
-
 #include "tests/import/packages.h"
 #include "tests/import/revisionranges.h"
+#include "tests/pinnedzone.h"
 
 namespace zvtest {
 namespace {
@@ -13,33 +11,6 @@ namespace {
 constexpr uint32_t kIns = qo::revision_record::kInsertion;
 constexpr uint32_t kDel = qo::revision_record::kDeletion;
 const std::u16string kEnd(1, u'\0');
-
-// The process zone for one test, put back afterwards.
-class PinnedZone {
- public:
-  explicit PinnedZone(const char* tz) {
-    if (const char* old = std::getenv("TZ")) {
-      had_ = true;
-      old_ = old;
-    }
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~PinnedZone() {
-    if (had_) {
-      setenv("TZ", old_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  PinnedZone(const PinnedZone&) = delete;
-  PinnedZone& operator=(const PinnedZone&) = delete;
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
 
 RevisedStory Import(const std::string& body) {
   const ImportResult r = ImportBlock(Package(Document(body, " xmlns:w16du=\"http://schemas.microsoft.com/office/word/2023/wordml/word16du\"")));

@@ -3,32 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <string>
+
+#include "tests/pinnedzone.h"
 
 namespace qo {
 namespace {
 
-class PinnedZone {
- public:
-  explicit PinnedZone(const char* tz) {
-    const char* old = std::getenv("TZ");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~PinnedZone() {
-    if (had_) setenv("TZ", old_.c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
+using zvtest::PinnedZone;
 
 std::u16string Format(const W3CDTFDate& d, u32 flags = 0) {
   std::u16string out;
