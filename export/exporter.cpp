@@ -7,6 +7,7 @@
 #include <locale>
 
 #include "foundation/errors.h"
+#include "foundation/vocabulary/vocabulary.h"
 #include "hostdoc/records.h"
 #include "platform/bytes.h"
 #include "platform/syscolor.h"
@@ -30,6 +31,7 @@ void CExport::InitMembers() {
   StoreU16(docFixedPart.data(), 48);
   pageColor = kColorNoPage;
   fonts = &SystemFontService();
+  sdtDefaultNs = kNsW;
 }
 
 CExport::CExport(HGLOBAL document, HANDLE output, HGLOBAL* result, FilterSettings* filterSettings, u32* size) {

@@ -14,6 +14,7 @@
 #include "export/lists.h"
 #include "export/markers.h"
 #include "export/runs.h"
+#include "export/sdttokens.h"
 #include "export/sections.h"
 #include "export/styles.h"
 #include "export/tablemodel.h"
@@ -41,6 +42,7 @@ constexpr u32 kExportFieldOpen = 0x10000;  // a field's begin is written, its en
 constexpr u32 kExportTableSplit = 0x100;
 constexpr u32 kExportCellOpen = 0x40000;
 constexpr u32 kExportStoredSdtOpen = 0x80000;
+constexpr u32 kExportStoredSdtToBlockEnd = 0x100000;  // the open control's runs reach the block end
 constexpr u32 kExportStoredSdtContinues = 0x200000;
 constexpr u32 kExportPlaceholderBlanks = 0x400000;
 constexpr u32 kExportInheritedFlags = 0x20200;  // the bits a nested exporter takes over
@@ -430,6 +432,23 @@ class CExport {
   u32 commentParaIdCounter = 0;               // root
   std::vector<RangeMarker*> startedComments;
   CByteBuffer noteBuffer;
+
+  // Stored content controls: the pending or open control and its filtered properties
+  // (export/storedsdt.cpp rebuilds them, export/sdtfilter.cpp encodes them).
+  DomNode* sdtNode = nullptr;
+  DomNode* sdtContentNode = nullptr;
+  u32 sdtScope = 0;
+  u32 sdtDefaultNs = 0;
+  u32 sdtType = 0xFFFFFFFF;
+  SdtTokenStream sdtTokens;
+  const u16* sdtCursor = nullptr;
+  u32 sdtFieldId = 0;
+  u32 sdtNextRecord = 0;
+  u32 sdtDepth = 0;
+  u32 sdtStart = 0;
+  u32 sdtEnd = 0;
+  // True when sdtTokens holds the control; false writes the control's content bare.
+  bool EncodeStoredSdt(u32 reserved, const FieldRecord& record);
 
  private:
   void InitMembers();
