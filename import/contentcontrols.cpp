@@ -152,9 +152,9 @@ void ControlModeDecider::Revisit(std::vector<ContentControlRecord>& records) {
     ContentControlRecord& r = records[i];
     const bool kept = keptType[i] != 0;
     u32 mode = r.mode;
-    if (mode == m::kUndecided) {
-      mode = kept ? m::kKept : m::kDropped;
-    } else if (mode == m::kInsideKept) {
+    // An unkept control (mode 0) holds a form field and stays unkept: kept again, its
+    // capture would leave the form fields inside it unmade.
+    if (mode == m::kInsideKept) {
       const u32 pm = r.parent == kNoControl ? m::kDropped : records[r.parent].mode;
       if (pm == m::kDropped) {
         mode = m::kDropped;

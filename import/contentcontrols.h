@@ -122,8 +122,8 @@ inline constexpr u32 kControlBoxUnchecked = 0x2610;
 
 // The modes of a story's controls as the pre-scan meets them: a control opens, is
 // decided (before any control inside it opens) and closes. A control that becomes a
-// form field inside kept controls unkeeps them, and the closed controls after the
-// outermost one are looked at again; only those whose own mode or whose enclosing
+// form field inside kept controls unkeeps them for good, and the closed controls after
+// the outermost one are looked at again; only those whose own mode or whose enclosing
 // control's mode changed since they were last looked at can change, so only they are,
 // in story order, and the whole pre-scan stays linear in the number of controls.
 class ControlModeDecider {

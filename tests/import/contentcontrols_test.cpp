@@ -195,6 +195,12 @@ TEST(ContentControls, NestedControls) {
        {qo::field_kind::kFieldCode}, u"a\nin\n"},
       {"a form field inside a kept control unkeeps it", Sdt("<w:group/>", P(Text("a")) + inner), kKeep | kForms,
        {qo::field_kind::kTextInput}, u"in"},
+      {"a form field in a later row leaves the earlier row's form fields made",
+       Sdt("<w:group/>", "<w:tbl>" + Sdt("", "<w:tr><w:tc>" + Sdt("<w:text/>", P(Text("1"))) + "</w:tc></w:tr>") +
+                             Sdt("", "<w:tr><w:tc>" + Sdt("<w:text/>", P(Text("2"))) + "</w:tc></w:tr>") +
+                             "</w:tbl>") +
+           "<w:p/>",
+       kKeep | kForms, {qo::field_kind::kTextInput, qo::field_kind::kTextInput}, u"1"},
       {"a table of contents is imported as if no control were there",
        Sdt("<w:docPartObj><w:docPartGallery w:val=\"Table of Contents\"/><w:docPartUnique/></w:docPartObj>",
            P(Text("toc")) + inner),
@@ -336,7 +342,9 @@ TEST(ContentControls, APageNumberEndsAKeptControlEarly) {
 // ---- the decision
 
 // The rule as it reads: every enclosing control of a new form field that is not dropped
-// is unkept, and every closed control after the outermost one is looked at again.
+// is unkept, and every closed control after the outermost one is looked at again; an
+// unkept one stays unkept, since a kept control's capture leaves the form fields inside
+// it unmade.
 class LiteralDecider {
  public:
   struct Rec {
@@ -375,9 +383,7 @@ class LiteralDecider {
         Rec& x = recs[j];
         if (x.open) continue;
         const uint32_t parentMode = recs[x.parent].mode;
-        if (x.mode == 0) {
-          x.mode = x.kept ? 1 : 5;
-        } else if (x.mode == 3) {
+        if (x.mode == 3) {
           if (parentMode == 5) {
             x.mode = 5;
           } else if (parentMode != 1 && parentMode != 3) {
