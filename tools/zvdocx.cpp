@@ -49,6 +49,7 @@ static_assert(kMaxInput == 268435456, "the usage text and the README state the c
 constexpr char kUsage[] =
     "usage: zvdocx info\n"
     "       zvdocx dump [--hex | --text] [--flags HEX] [--results] FILE\n"
+    "       zvdocx dump --deleted [--flags HEX] [--results] FILE\n"
     "       zvdocx import [--flags HEX] [--results] IN.docx OUT\n"
     "       zvdocx export [--flags HEX] IN OUT\n"
     "       zvdocx --help\n"
@@ -69,6 +70,9 @@ constexpr char kUsage[] =
     "               that holds it, indented two spaces a level; below 32 levels a\n"
     "               nested table's text stays in its cell; characters under a\n"
     "               deletion revision are left out (the live text)\n"
+    "    --deleted  print only the main story's characters under deletion\n"
+    "               revisions, in their order, each as --text prints it (a\n"
+    "               paragraph or cell mark as a line end); tables are not laid out\n"
     "  import       import IN.docx into a host document written to OUT; prints one\n"
     "               line naming the result\n"
     "    --flags HEX  the import's option word (FilterSettings offset 194), e.g. 400\n"
@@ -463,6 +467,17 @@ class TextRenderer {
     }
   }
 
+  // The characters under deletions, in story order, without the table layout.
+  void RenderDeleted() {
+    const u32 last = r.TextLength() + 1;
+    for (u32 p = 1; p <= last; ++p) {
+      if (!deleted[p]) continue;
+      size_t i = p - 1;
+      RenderChar(out, r.text, last, i);
+      p = static_cast<u32>(i + 1);
+    }
+  }
+
   // Positions 1 to the closing character: paragraphs as lines, the outermost tables
   // row by row in their places.
   void Render() {
@@ -544,20 +559,27 @@ class TextRenderer {
   std::vector<bool> deleted;  // by 1-based position
 };
 
-// The main story's text as --text prints it, block by block.
-std::string MainStoryText(const std::vector<u8>& doc) {
+enum class TextView { kNone, kLive, kDeleted };
+
+// The main story's text as --text (or --deleted) prints it, block by block.
+std::string MainStoryText(const std::vector<u8>& doc, TextView textView) {
   qo::HostDocView view;
   qo::ReadHostDocument(doc.data(), doc.size(), view);
   std::string out;
   for (size_t at : view.blocks) {
     qo::CBlockReader r;
     r.Parse(doc.data() + at, doc.data() + doc.size(), 1);
-    TextRenderer(r, out).Render();
+    TextRenderer renderer(r, out);
+    if (textView == TextView::kDeleted) {
+      renderer.RenderDeleted();
+    } else {
+      renderer.Render();
+    }
   }
   return out;
 }
 
-int Dump(const char* path, bool hex, bool textOnly, u32 importOptions, bool withResults) {
+int Dump(const char* path, bool hex, TextView textView, u32 importOptions, bool withResults) {
   std::vector<u8> bytes;
   if (const std::string reason = ReadInput(path, bytes); !reason.empty()) return Fail(path, reason, kExitUnreadable);
   std::string results;
@@ -567,14 +589,14 @@ int Dump(const char* path, bool hex, bool textOnly, u32 importOptions, bool with
     if (code != ZV_OK) return Fail(path, ImportFailure(code), static_cast<int>(code));
     bytes = std::move(document);
   }
-  if (textOnly) {
+  if (textView != TextView::kNone) {
     const u32 refusal = qo::CheckHostDocHeader(bytes.data(), bytes.size());
     if (refusal) {
       return Fail(path, std::string("not a host document: ") + Meaning(refusal) + " (result " +
                             std::to_string(refusal) + ")",
                   static_cast<int>(refusal));
     }
-    const std::string text = MainStoryText(bytes);
+    const std::string text = MainStoryText(bytes, textView);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fwrite(results.data(), 1, results.size(), stdout);
     return 0;
@@ -735,7 +757,7 @@ int Run(int argc, char** argv) {
   // Options first, then the operands; "--" ends the options.
   std::vector<const char*> operands;
   bool hex = false;
-  bool textOnly = false;
+  TextView textView = TextView::kNone;
   bool withResults = false;
   bool options = true;
   u32 flags = 0;
@@ -746,10 +768,12 @@ int Run(int argc, char** argv) {
     } else if (options && IsHelp(a)) {
       std::fputs(kUsage, stdout);
       return 0;
-    } else if (options && command == "dump" && a == "--hex" && !textOnly) {
+    } else if (options && command == "dump" && a == "--hex" && textView == TextView::kNone) {
       hex = true;
-    } else if (options && command == "dump" && a == "--text" && !hex) {
-      textOnly = true;
+    } else if (options && command == "dump" && a == "--text" && !hex && textView != TextView::kDeleted) {
+      textView = TextView::kLive;
+    } else if (options && command == "dump" && a == "--deleted" && !hex && textView != TextView::kLive) {
+      textView = TextView::kDeleted;
     } else if (options && command != "info" && a == "--results") {
       withResults = true;
     } else if (options && command != "info" && a == "--flags") {
@@ -775,7 +799,7 @@ int Run(int argc, char** argv) {
   }
   if (operands.empty()) return UsageError("dump: missing FILE");
   if (operands.size() > 1) return UsageError(std::string("dump: unexpected argument '") + operands[1] + "'");
-  return Dump(operands[0], hex, textOnly, flags, withResults);
+  return Dump(operands[0], hex, textView, flags, withResults);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "tests/import/fieldfixture.h"
 #include "tests/import/linkfixture.h"
 #include "tests/import/notesfixture.h"
+#include "tests/import/openedpackage.h"
 
 namespace zvtest {
 namespace {
@@ -224,6 +225,93 @@ TEST(Footnotes, TheFirstSectionDecides) {
   qo::DocDataView d;
   ASSERT_NE(HostDocData(f.result.doc, d), nullptr);
   EXPECT_EQ(qo::LoadU16(d.tail + qo::doc_data::kTailNoteStart), 4);
+}
+
+// The settings' w:footnotePr is the document's record, which every section starts
+// from; the first section's record then decides the document's start and style.
+TEST(Footnotes, SettingsNumberingMeetsTheFirstSections) {
+  using qo::NoteProperties;
+  const auto record = [](uint32_t start, uint32_t restart, uint32_t position, uint32_t format) {
+    NoteProperties r;
+    r.startNumber = start;
+    r.restart = restart;
+    r.position = position;
+    r.numberFormat = format;
+    return r;
+  };
+  constexpr uint32_t kContinuous = qo::NoteRestartRow(u"continuous"), kEachPage = qo::NoteRestartRow(u"eachPage"),
+                     kEachSect = qo::NoteRestartRow(u"eachSect");
+  constexpr uint32_t kPageBottom = qo::NotePositionRow(u"pageBottom"), kDocEnd = qo::NotePositionRow(u"docEnd"),
+                     kSectEnd = qo::NotePositionRow(u"sectEnd");
+  constexpr uint32_t kDecimal = qo::NumberFormatRow(u"decimal"), kLowerRoman = qo::NumberFormatRow(u"lowerRoman"),
+                     kUpperLetter = qo::NumberFormatRow(u"upperLetter");
+  struct Case {
+    const char* name;
+    std::string settings;  // children of the settings' w:footnotePr; "-" none
+    std::string first;     // children of the first section's w:footnotePr; "-" none
+    std::string second;    // of a second section's; "-" one section only
+    uint16_t start;        // the document data's
+    uint8_t style;
+    NoteProperties document, firstSection;
+  };
+  const Case cases[] = {
+      {"settings alone: start 5", "<w:numStart w:val=\"5\"/>", "-", "-", 5, 3,
+       record(5, kContinuous, kPageBottom, kDecimal), record(5, kContinuous, kPageBottom, kDecimal)},
+      {"the first section's start 3 wins over the settings' 5", "<w:numStart w:val=\"5\"/>", "<w:numStart w:val=\"3\"/>",
+       "-", 3, 3, record(5, kContinuous, kPageBottom, kDecimal), record(3, kContinuous, kPageBottom, kDecimal)},
+      {"a second section's start does not count", "<w:numStart w:val=\"5\"/>", "-", "<w:numStart w:val=\"3\"/>", 5, 3,
+       record(5, kContinuous, kPageBottom, kDecimal), record(5, kContinuous, kPageBottom, kDecimal)},
+      {"the settings' format, restart and position reach the section",
+       "<w:numFmt w:val=\"lowerRoman\"/><w:numRestart w:val=\"eachSect\"/><w:pos w:val=\"docEnd\"/>", "-", "-", 1, 7,
+       record(1, kEachSect, kDocEnd, kLowerRoman), record(1, kEachSect, kDocEnd, kLowerRoman)},
+      {"the section overrides some and keeps the settings' others",
+       "<w:numFmt w:val=\"lowerRoman\"/><w:numRestart w:val=\"eachPage\"/><w:numStart w:val=\"2\"/>",
+       "<w:numFmt w:val=\"upperLetter\"/><w:pos w:val=\"sectEnd\"/>", "-", 2, 5,
+       record(2, kEachPage, kPageBottom, kLowerRoman), record(2, kEachPage, kSectEnd, kUpperLetter)},
+      {"unknown words in the section leave the settings' values",
+       "<w:numFmt w:val=\"lowerRoman\"/><w:numRestart w:val=\"eachPage\"/><w:pos w:val=\"docEnd\"/>",
+       "<w:numFmt w:val=\"bogus\"/><w:numRestart w:val=\"never\"/><w:pos w:val=\"margin\"/>", "-", 1, 7,
+       record(1, kEachPage, kDocEnd, kLowerRoman), record(1, kEachPage, kDocEnd, kLowerRoman)},
+      {"the settings' start 0 is kept, the document starts at 1", "<w:numStart w:val=\"0\"/>", "-", "-", 1, 3,
+       record(0, kContinuous, kPageBottom, kDecimal), record(0, kContinuous, kPageBottom, kDecimal)},
+      {"the separator notes named in the settings are ignored",
+       "<w:footnote w:id=\"-1\"/><w:footnote w:id=\"0\"/><w:numStart w:val=\"4\"/>", "-", "-", 4, 3,
+       record(4, kContinuous, kPageBottom, kDecimal), record(4, kContinuous, kPageBottom, kDecimal)},
+  };
+  const auto sectPr = [](const std::string& children) {
+    return children == "-" ? std::string("<w:sectPr/>")
+                           : "<w:sectPr><w:footnotePr>" + children + "</w:footnotePr></w:sectPr>";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string body = c.second == "-" ? P(Text("a")) + sectPr(c.first)
+                                             : P("<w:pPr>" + sectPr(c.first) + "</w:pPr>" + Text("a")) + P(Text("b")) +
+                                                   sectPr(c.second);
+    std::vector<WordPart> parts;
+    if (c.settings != "-") {
+      parts.push_back({"http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings", "settings.xml",
+                       std::string("<w:settings xmlns:w=\"") + kWordNs + "\"><w:footnotePr>" + c.settings +
+                           "</w:footnotePr></w:settings>",
+                       ""});
+    }
+    const std::string package = PackageWithParts(body, parts);
+    const FieldImport f = Import(package);
+    ASSERT_FALSE(f.result.doc.empty());
+    qo::DocDataView d;
+    ASSERT_NE(HostDocData(f.result.doc, d), nullptr);
+    ASSERT_NE(d.tail, nullptr);
+    EXPECT_EQ(qo::LoadU16(d.tail + qo::doc_data::kTailNoteStart), c.start);
+    EXPECT_EQ(d.tail[qo::doc_data::kTailNoteNumberStyle], c.style);
+
+    // The records themselves, after the main document's pre-scan made the sections.
+    OpenedPackage opened(package, Through::kLocateParts);
+    ASSERT_EQ(opened.code, 0u);
+    opened->ImportSettingsPart();
+    opened->ImportMainDocument(qo::import_pass::kPrescan);
+    EXPECT_EQ(opened->footnoteProperties, c.document);
+    ASSERT_EQ(opened->assembly.sections.size(), c.second == "-" ? 1u : 2u);
+    EXPECT_EQ(opened->assembly.sections[0].noteProperties, c.firstSection);
+  }
 }
 
 std::string Corrupted(std::string package, const std::string& inside) {

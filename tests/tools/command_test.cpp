@@ -50,7 +50,8 @@ const Case kCases[] = {
      {"usage: zvdocx", "dump [--hex | --text] [--flags HEX] [--results] FILE",
       "import [--flags HEX] [--results] IN.docx OUT", "export [--flags HEX] IN OUT", "the option word of that import",
       "268435456", "FilterSettings offset 194",
-      "16 the verifier", "a table prints one line per row", "indented two spaces a level"},
+      "16 the verifier", "a table prints one line per row", "indented two spaces a level",
+      "dump --deleted [--flags HEX] [--results] FILE", "under deletion"},
      {}},
     {"-h", "$ZVDOCX -h", 0, {"usage: zvdocx", "zvdocx info"}, {}},
     {"unknown command", "$ZVDOCX frobnicate", 2, {}, {"unknown command 'frobnicate'", "usage: zvdocx"}},
@@ -86,6 +87,13 @@ const Case kCases[] = {
     {"import of what is no package", "$ZVDOCX import \"$DIR/random.bin\" \"$DIR/x.bin\"", 1, {},
      {"random.bin: import failed: bad input (result 1)"}},
     {"import without OUT", "$ZVDOCX import \"$DIR/hello.docx\"", 2, {}, {"import: missing OUT"}},
+    {"the live text leaves the deletions out (the closing character ends a last line)",
+     "$ZVDOCX dump --text \"$DIR/revised.docx\" | tr '\\n' '|' | sed 's/.*/[&]/'", 0, {"[ab|cd||]"}, {}},
+    {"--deleted prints only the text under deletions, a deleted mark as a line end",
+     "$ZVDOCX dump --deleted \"$DIR/revised.docx\" | tr '\\n' '|' | sed 's/.*/[&]/'", 0, {"[gone|]"}, {}},
+    {"--deleted and --text exclude each other", "$ZVDOCX dump --text --deleted \"$DIR/revised.docx\"", 2, {},
+     {"unknown option '--deleted'"}},
+    {"--deleted and --hex too", "$ZVDOCX dump --deleted --hex \"$DIR/revised.docx\"", 2, {}, {"unknown option '--hex'"}},
     {"a NUMPAGES result is never shown", "$ZVDOCX dump --text \"$DIR/fields.docx\"", 0, {"pages \n"}, {}},
     {"keep-fields mode keeps it as a field", "$ZVDOCX dump --text --flags 0x80000 \"$DIR/fields.docx\"", 0,
      {"pages 9\n"}, {}},
@@ -201,6 +209,12 @@ class Command : public ::testing::Test {
         "<w:r><w:instrText>NUMPAGES</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
         "<w:r><w:t>9</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"));
     Write(dir + "/fields.docx", fx::Bytes(fields.begin(), fields.end()));
+
+    const std::string revised = zvtest::Package(zvtest::Document(
+        "<w:p><w:r><w:t>a</w:t></w:r><w:del w:id=\"1\" w:author=\"Ann\"><w:r><w:delText>gone</w:delText></w:r></w:del>"
+        "<w:r><w:t>b</w:t></w:r></w:p><w:p><w:pPr><w:rPr><w:del w:id=\"2\" w:author=\"Ann\"/></w:rPr></w:pPr>"
+        "<w:r><w:t>c</w:t></w:r></w:p><w:p><w:r><w:t>d</w:t></w:r></w:p>"));
+    Write(dir + "/revised.docx", fx::Bytes(revised.begin(), revised.end()));
 
     const auto cell = [](const std::string& content) { return "<w:tc>" + content + "</w:tc>"; };
     const std::string nested = "<w:tbl><w:tr>" + cell(zvtest::Paragraphs({"n1"})) + cell(zvtest::Paragraphs({"n2"})) +
