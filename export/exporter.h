@@ -450,6 +450,35 @@ class CExport {
   // True when sdtTokens holds the control; false writes the control's content bare.
   bool EncodeStoredSdt(u32 reserved, const FieldRecord& record);
 
+  // Stored content controls placed and rebuilt (export/storedsdt.cpp). Scopes are the
+  // field codes 100 cell, 101 run, 102 block (paragraphs and tables) and 103 row.
+  void InitStoredSdtState();
+  // Takes the block's next stored control (all of them again at a block start); false
+  // when a control carried over from the previous block must be closed now.
+  bool FindNextStoredSdt(bool blockStart);
+  void ResetStoredSdt();
+  // Moves currentParent or container out of the open control, then ResetStoredSdt.
+  void CloseStoredSdt();
+  // Opens a block control due before the paragraph under currentParent.
+  void BeginStoredSdtBlock();
+  bool IsStoredSdtRunDue();
+  // Rebuilds the w:sdt under parent and returns its w:sdtContent; null when it cannot.
+  DomNode* OpenStoredSdt(DomNode* parent);
+  bool IsStoredSdtRunEnd() const;
+  bool IsStoredSdtRunPassed() const;
+  bool IsStoredSdtBlockEnd() const;
+  // A control of the scope is open; one is due at the position and depth.
+  bool IsStoredSdtOpen(u32 scope) const;
+  bool IsStoredSdtDue(u32 scope, u32 depth) const;
+  // Appends the elements of sdtTokens from sdtCursor under parent; the first one made
+  // (the w:sdt) through first. False, with nothing added, for a damaged stream.
+  bool ReplaySdtTokens(DomNode* parent, DomNode** first);
+  // The search's placement from the control's run positions, its level and depth; the
+  // writers' exit from an open control; a pending control given up.
+  void PlaceStoredSdt(u32 start, u32 end, bool reachesBlockEnd);
+  void LeaveStoredSdt();
+  void DropStoredSdt();
+
  private:
   void InitMembers();
   void WriteStoryBlock(DomNode* parent, u32 objectList, bool lastBlock);

@@ -19,6 +19,14 @@ constexpr u16 kAttribute = 0xFFFD;
 constexpr size_t kMaxValueLength = kAttribute - 2;
 }  // namespace sdt_token
 
+// Where a stored control's w:sdt stands: its record's field code (SDTCELL .. SDTROW).
+namespace sdt_scope {
+constexpr u32 kCell = 100;   // around table cells
+constexpr u32 kRun = 101;    // around runs inside one paragraph
+constexpr u32 kBlock = 102;  // around paragraphs and whole tables
+constexpr u32 kRow = 103;    // around table rows
+}  // namespace sdt_scope
+
 constexpr u32 kSdtNoNamespace = 0xFFFFFFFE;  // an attribute read without a namespace
 
 struct SdtAttributeEntry {

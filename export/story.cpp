@@ -72,8 +72,9 @@ void CExport::WriteDocumentPart(DomNode* element, u32 objectList) {
 }
 
 void CExport::BeginStory(const u8* firstBlock, u32 count, const u8* record, const std::vector<std::u16string>* names) {
-  // Numbers run on within one story only. Stored content controls come with their writer.
+  // Numbers and stored content controls run on within one story only.
   ResetListCounters();
+  InitStoredSdtState();
   storyBlocks = std::make_unique<CBlockList>();
   storyBlocks->Build(firstBlock, count, kParseNames | kParseRepairText, documentEnd, kResultBadInput);
   if (storyKind == kExportStoryMain && firstBlock == header + firstBlockOffset) ApplyNoteAnchors(*storyBlocks);
@@ -129,10 +130,11 @@ void CExport::WriteStoryBlock(DomNode* parent, u32, bool lastBlock) {
   currentCharFormat.fill(0);
   RegisterBlockFonts();
   BuildRunList();
-  // Objects and stored content controls come with their writers.
+  // Objects come with their writer.
   LoadBlockTables();
   WriteDueBlockMarkers(currentParent);
   CollectFields();
+  if (!FindNextStoredSdt(true)) CloseStoredSdt();
 
   const u32 paragraphs = r.paragraphCount;
   const u8* entry = r.Section(kSecParagraphs);
@@ -189,6 +191,7 @@ bool CExport::IsFieldContinued(const CBlockReader* next, u32 fieldId) const {
 
 void CExport::ChangeRun() {
   Flush(container, nullptr);
+  if (IsStoredSdtRunPassed()) CloseStoredSdt();
   if (runIndex >= runs.size()) {
     // No further boundary in this block. A field that the next block goes on with stays
     // open across the block end.
@@ -224,6 +227,8 @@ void CExport::ChangeRun() {
       WriteField(container, placeholder);
     }
   }
+  if (IsStoredSdtRunDue())
+    if (DomNode* content = OpenStoredSdt(container)) container = content;
   SyncStoryPosition();
   WriteDueInlineMarkers(*storyState, container);
 }
@@ -289,11 +294,14 @@ void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
     RegisterListParagraph();
   }
 
-  // A table cell starting in the paragraph opens here, or cuts the paragraph before it.
+  // A table cell starting in the paragraph opens here, or cuts the paragraph before it;
+  // a block control opens around the paragraph, or inside the cell.
+  BeginStoredSdtBlock();
   if (nextTableStart != 0 && nextTableStart >= position && nextTableStart <= paragraphEnd) {
     paragraphStart = position;
     OpenTables();
   }
+  BeginStoredSdtBlock();
 
   // Without a style entry the paragraph is written without w:pStyle.
   DomNode* p = AppendElement(currentParent, ElementRow(u"p"), u"w", kW);
@@ -304,6 +312,9 @@ void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
   container = p;
   SyncStoryPosition();
   WriteDuePointBookmarks(*storyState, p);
+  // At a run boundary the run change opens it, after the field that ends there.
+  if (!(runEnd != 0 && position >= runEnd) && IsStoredSdtRunDue())
+    if (DomNode* content = OpenStoredSdt(p)) container = content;
 
   while (position <= paragraphEnd && position <= textEnd) {
     // The character a table starts at ends the paragraph before it, as its mark would;
@@ -340,7 +351,7 @@ void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
       case host_char::kObject:
         Flush(container, nullptr);  // objects come with their writer
         break;
-      case host_char::kControlPlaceholder:
+      case host_char::kControlPlaceholder:  // a control showing its placeholder: five blanks
         if (flags & kExportPlaceholderBlanks) pendingText.append(u"     ");
         break;
       case host_char::kTab:
@@ -402,7 +413,14 @@ void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
     WritePassedInlineMarkers(*storyState, container);
   }
 
+  // A run control stands inside this w:p: it ends with the paragraph at the latest.
+  if (IsStoredSdtRunEnd() || IsStoredSdtOpen(sdt_scope::kRun)) {
+    Flush(container, nullptr);
+    CloseStoredSdt();
+  }
+  if (IsStoredSdtBlockEnd()) CloseStoredSdt();
   if (tableLevel != 0 && !(flags & kExportTableSplit) && cellEnd <= paragraphEnd) AdvanceTableCell();
+  if (IsStoredSdtBlockEnd()) CloseStoredSdt();
 
   if (storyKind == kExportStoryMain && sectionEnd != 0 && paragraphEnd == sectionEnd && sectionCursor < sectionCount) {
     DomNode* breakParagraph = AppendElement(parent, ElementRow(u"p"), u"w", kW);

@@ -156,7 +156,9 @@ void CExport::WriteTableProperties() {
   std::sort(run.grid.begin(), run.grid.end());
   run.grid.erase(std::unique(run.grid.begin(), run.grid.end()), run.grid.end());
 
-  // Stored content controls report nothing pending, so none opens around the table.
+  // A block control around the whole table stands at the level the table stands at.
+  if (IsStoredSdtDue(sdt_scope::kBlock, tableLevel - 1))
+    if (DomNode* content = OpenStoredSdt(currentParent)) currentParent = content;
   DomNode* tbl = Child(currentParent, ElementRow(u"tbl"));
   currentParent = tbl;
   DomNode* tblPr = Child(tbl, ElementRow(u"tblPr"));
@@ -254,7 +256,8 @@ void CExport::WriteTableRow() {
   const u32 gridBefore = static_cast<u32>(std::lower_bound(grid.begin(), grid.end(), left) - grid.begin());
   const u32 gridAfter = static_cast<u32>(grid.end() - std::upper_bound(grid.begin(), grid.end(), right));
 
-  // Stored content controls report nothing pending, so none opens around the row.
+  if (IsStoredSdtDue(sdt_scope::kRow, tableLevel))
+    if (DomNode* content = OpenStoredSdt(currentParent)) currentParent = content;
   DomNode* tr = Child(currentParent, ElementRow(u"tr"));
   currentParent = tr;
   DomNode* trPr = Child(tr, ElementRow(u"trPr"));
@@ -294,7 +297,8 @@ void CExport::WriteTableCell() {
   const TableRun* run = tableLevel < tableRuns.size() && tableRuns[tableLevel].head ? &tableRuns[tableLevel] : nullptr;
   const exp::CETable& d = run ? *run->head : *t;
   const u32 span = run ? SpanIn(run->grid, *t, c) : c.gridSpan;
-  // Stored content controls report nothing pending, so none opens around the cell.
+  if (HoldsText(c) && IsStoredSdtDue(sdt_scope::kCell, tableLevel))
+    if (DomNode* content = OpenStoredSdt(currentParent)) currentParent = content;
   DomNode* tc = Child(currentParent, ElementRow(u"tc"));
   currentParent = tc;
   DomNode* tcPr = Child(tc, ElementRow(u"tcPr"));
@@ -399,6 +403,7 @@ u32 CExport::AdvanceTableCell() {
       }
       currentParent = Above(currentParent, ElementRow(u"tc"));
       flags &= ~kExportCellOpen;
+      if (IsStoredSdtOpen(sdt_scope::kCell) && sdtDepth == tableLevel) CloseStoredSdt();
     }
     closeCell = true;
 
@@ -424,6 +429,7 @@ u32 CExport::AdvanceTableCell() {
     }
 
     currentParent = Above(currentParent, ElementRow(u"tr"));
+    if (IsStoredSdtOpen(sdt_scope::kRow) && sdtDepth == tableLevel) CloseStoredSdt();
     WriteDueBlockMarkers(currentParent);
     t->columnIndex = t->columns;
     ++t->rowIndex;
@@ -447,6 +453,7 @@ u32 CExport::AdvanceTableCell() {
     if (!joined) {
       closed = 1;
       currentParent = Above(currentParent, ElementRow(u"tbl"));
+      if (IsStoredSdtOpen(sdt_scope::kBlock) && sdtEnd <= paragraphEnd && sdtDepth + 1 == tableLevel) CloseStoredSdt();
     }
     WriteDueBlockMarkers(currentParent);
     exp::CETable* next = t->nextSibling;

@@ -1,7 +1,8 @@
 // Writes small valid inputs for the fuzz targets whose formats the library writes
 // itself: host documents and blocks (also as whole documents for the export), document
 // data, property lists, permission strings, compound files and a font name table; and
-// field instructions with w:ffData for the one-field target.
+// field instructions with w:ffData for the one-field target, and stored content controls
+// for the property filter.
 // Usage: zv_fuzz_seeds DIR
 #include <cstdio>
 #include <filesystem>
@@ -190,6 +191,35 @@ constexpr FieldSeed kFieldSeeds[] = {
                                   "<w:format w:val=\"d MMMM yyyy\"/></w:textInput>"},
 };
 
+// Stored content controls for the property filter (sdtfilter_fuzz.cpp states the shape).
+struct StoredSdtSeed {
+  const char* name;
+  u8 shape;
+  const char* xml;
+};
+constexpr StoredSdtSeed kStoredSdtSeeds[] = {
+    {"text", 0x01,
+     "<w:sdt xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:sdtPr>"
+     "<w:alias w:val=\"A\"/><w:tag w:val=\"t\"/><w:id w:val=\"-5\"/><w:lock w:val=\"sdtLocked\"/>"
+     "<w:placeholder><w:docPart w:val=\"P\"/></w:placeholder><w:showingPlcHdr/><w:text w:multiLine=\"1\"/>"
+     "</w:sdtPr><w:sdtEndPr><w:rPr><w:b w:val=\"on\"/></w:rPr></w:sdtEndPr><w:sdtContent/></w:sdt>"},
+    {"checkbox", 0x00,
+     "<w:sdt xmlns:w=\"http://purl.oclc.org/ooxml/wordprocessingml/main\" "
+     "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\">\n <w:sdtPr>\n  <w14:checkbox>"
+     "<w14:checked w14:val=\"1\"/><w14:checkedState w14:val=\"2612\" w14:font=\"MS Gothic\"/>"
+     "</w14:checkbox>\n </w:sdtPr>\n</w:sdt>"},
+    {"list-date", 0x01,
+     "<sdt><sdtPr><comboBox lastValue=\"a\"><listItem displayText=\"A\" value=\"a\"/></comboBox>"
+     "<date fullDate=\"2024-01-01T00:00:00Z\"><calendar val=\"hijri\"/><lid val=\"de-DE\"/></date>"
+     "<rPr><u val=\"wave\"/><rFonts asciiTheme=\"minorHAnsi\"/><rPrChange id=\"1\"><rPr><i/></rPr>"
+     "</rPrChange></rPr></sdtPr></sdt>"},
+    {"w15", 0x00,
+     "<w:sdt xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+     "xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\"><w:sdtPr><w15:appearance w15:val=\"tags\"/>"
+     "<w15:color w:val=\"FF0000\"/><w15:dataBinding w15:xpath=\"/a\"/><w15:repeatingSection>"
+     "<w15:sectionTitle w15:val=\"T\"/></w15:repeatingSection></w:sdtPr></w:sdt>"},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -261,6 +291,10 @@ int main(int argc, char** argv) {
   for (const FieldSeed& f : kFieldSeeds) {
     std::string input = std::string(f.instruction) + '\x01' + f.ffData;
     Put(root / "fields", f.name, Bytes(input.begin(), input.end()), {f.shape});
+  }
+  for (const StoredSdtSeed& c : kStoredSdtSeeds) {
+    const std::string xml = c.xml;
+    Put(root / "sdtfilter", c.name, Bytes(xml.begin(), xml.end()), {c.shape});
   }
   return 0;
 }

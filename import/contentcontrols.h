@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/vocabulary/controlwords.h"
 #include "foundation/vocabulary/vocabulary.h"
 #include "platform/winapi.h"
 
@@ -100,20 +101,17 @@ inline constexpr const char16_t* ControlGalleryWords[] = {
     u"Text Boxes",   u"Watermarks"};
 inline constexpr u32 kControlGalleryRows = 14;
 inline constexpr i32 kGalleryTableOfContents = 10;
-inline constexpr const char16_t* ControlCalendarWords[] = {
-    u"gregorian", u"gregorianArabic", u"gregorianMeFrench", u"gregorianUs", u"gregorianXlitEnglish",
-    u"gregorianXlitFrench", u"hebrew", u"hijri", u"japan", u"korea", u"none", u"saka", u"taiwan", u"thai"};
-inline constexpr u32 kControlCalendarRows = 14;
-inline constexpr const char16_t* ControlLockWords[] = {u"contentLocked", u"sdtContentLocked", u"sdtLocked",
-                                                       u"unlocked"};
-inline constexpr u32 kControlLockRows = 4;
+inline constexpr const auto& ControlCalendarWords = CalendarTypeTable;
+inline constexpr u32 kControlCalendarRows = kCalendarTypeRows;
+inline constexpr const auto& ControlLockWords = LockWordTable;
+inline constexpr u32 kControlLockRows = kLockWordRows;
 namespace control_lock {
 constexpr u32 kContentLocked = 0;
 constexpr u32 kSdtContentLocked = 1;
 constexpr u32 kSdtLocked = 2;
 }  // namespace control_lock
-inline constexpr const char16_t* ControlAppearanceWords[] = {u"boundingBox", u"hidden", u"tags"};
-inline constexpr u32 kControlAppearanceRows = 3;
+inline constexpr const auto& ControlAppearanceWords = AppearanceWordTable;
+inline constexpr u32 kControlAppearanceRows = kAppearanceWordRows;
 
 // The defaults of a w14:checkbox.
 inline constexpr const char16_t* kControlBoxFont = u"MS Gothic";

@@ -1,5 +1,5 @@
 // The words of run properties: underline kinds, highlight colours, theme fonts, font
-// hints and vertical alignment. A word travels as its row (its position in the table).
+// hints, vertical alignment, text effects, emphasis marks and combined-text brackets. A word travels as its row (its position in the table).
 #pragma once
 
 #include <string_view>
@@ -57,11 +57,38 @@ inline constexpr u32 kVertAlignRows = 3;
 inline constexpr const char16_t* VertAlignTable[kVertAlignRows] = {u"baseline", u"subscript", u"superscript"};
 static_assert(IsStrictlySorted(VertAlignTable, kVertAlignRows));
 
+// ST_TextEffect, sorted.
+inline constexpr u32 kTextEffectRows = 7;
+inline constexpr const char16_t* TextEffectTable[kTextEffectRows] = {
+    u"antsBlack", u"antsRed", u"blinkBackground", u"lights", u"none", u"shimmer", u"sparkle"};
+static_assert(IsStrictlySorted(TextEffectTable, kTextEffectRows));
+
+// ST_Em (emphasis marks), sorted.
+inline constexpr u32 kEmphasisMarkRows = 5;
+inline constexpr const char16_t* EmphasisMarkTable[kEmphasisMarkRows] = {u"circle", u"comma", u"dot", u"none",
+                                                                         u"underDot"};
+static_assert(IsStrictlySorted(EmphasisMarkTable, kEmphasisMarkRows));
+
+// ST_CombineBrackets, sorted.
+inline constexpr u32 kCombineBracketsRows = 5;
+inline constexpr const char16_t* CombineBracketsTable[kCombineBracketsRows] = {u"angle", u"curly", u"none",
+                                                                               u"round", u"square"};
+static_assert(IsStrictlySorted(CombineBracketsTable, kCombineBracketsRows));
+
 // The row of a word in one of the tables above, or -1 (exact, case-sensitive).
 constexpr i32 FindUnderline(std::u16string_view word) { return FindKeywordN(word, UnderlineTable, kUnderlineRows, false); }
 constexpr i32 FindThemeFont(std::u16string_view word) { return FindKeywordN(word, ThemeFontTable, kThemeFontRows, false); }
 constexpr i32 FindFontHint(std::u16string_view word) { return FindKeywordN(word, FontHintTable, kFontHintRows, false); }
 constexpr i32 FindVertAlign(std::u16string_view word) { return FindKeywordN(word, VertAlignTable, kVertAlignRows, false); }
+constexpr i32 FindTextEffect(std::u16string_view word) {
+  return FindKeywordN(word, TextEffectTable, kTextEffectRows, false);
+}
+constexpr i32 FindEmphasisMark(std::u16string_view word) {
+  return FindKeywordN(word, EmphasisMarkTable, kEmphasisMarkRows, false);
+}
+constexpr i32 FindCombineBrackets(std::u16string_view word) {
+  return FindKeywordN(word, CombineBracketsTable, kCombineBracketsRows, false);
+}
 constexpr i32 FindHighlight(std::u16string_view word) {
   i32 lo = 0, hi = static_cast<i32>(kHighlightRows) - 1;
   while (lo <= hi) {

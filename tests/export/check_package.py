@@ -13,7 +13,8 @@ takes the choice reads it): each w:bookmarkStart id given once and closed by exa
 w:bookmarkEnd after it, no w:bookmarkEnd without its start, the same for w:permStart and
 w:permEnd; and the w:fldChar begin, separate and end marks of each story (a note or a
 comment is a story of its own) nested in document order across paragraphs: a separate
-at most once per open field, every begin ended, no separate or end without a begin.
+at most once per open field, every begin ended, no separate or end without a begin. Each
+w:sdt of any part holds exactly one w:sdtPr and one w:sdtContent.
 Prints one line per finding; exit status 1 with findings, 0 without."""
 import io
 import posixpath
@@ -230,6 +231,17 @@ def check_cells_end_with_paragraphs(trees):
     return findings
 
 
+def check_sdt_shape(trees):
+    findings = []
+    for part, tree in sorted(trees.items()):
+        for n, sdt in enumerate(tree.iter(W + "sdt")):
+            for child in ("sdtPr", "sdtContent"):
+                count = len(sdt.findall(W + child))
+                if count != 1:
+                    findings.append(f"{part}: w:sdt {n + 1} holds {count} w:{child}")
+    return findings
+
+
 def check_header_footer_references(trees, names, types):
     findings = []
     doc = trees.get("word/document.xml")
@@ -397,6 +409,7 @@ def check(path):
     findings += check_numbering_references(trees)
     findings += check_cells_end_with_paragraphs(trees)
     findings += check_story_markers(trees)
+    findings += check_sdt_shape(trees)
     return findings
 
 

@@ -122,7 +122,9 @@ Parts SoundParts() {
       kXmlHead + "<w:fonts" + kNs + "><w:font w:name=\"Arial\"><w:panose1 w:val=\"020B0604020202020204\"/>"
       "<w:charset w:val=\"00\"/><w:family w:val=\"swiss\"/><w:pitch w:val=\"variable\"/></w:font></w:fonts>";
   p["word/header1.xml"] = kXmlHead + "<w:hdr" + kNs + "><w:p><w:pPr><w:pStyle w:val=\"Normal\"/></w:pPr></w:p>"
-                          "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"2\"/></w:numPr></w:pPr></w:p></w:hdr>";
+                          "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"2\"/></w:numPr></w:pPr></w:p>"
+                          "<w:sdt><w:sdtPr><w:tag w:val=\"h\"/></w:sdtPr><w:sdtContent><w:p><w:sdt><w:sdtPr/>"
+                          "<w:sdtContent><w:r><w:t>h</w:t></w:r></w:sdtContent></w:sdt></w:p></w:sdtContent></w:sdt></w:hdr>";
   p["word/numbering.xml"] =
       kXmlHead + "<w:numbering" + kNs + "><w:abstractNum w:abstractNumId=\"0\"><w:multiLevelType w:val=\"multilevel\"/>"
       "<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:pStyle w:val=\"Heading1\"/>"
@@ -404,6 +406,15 @@ const std::vector<Case> kCases = {
      "<w:bookmarkStart w:id=\"0\" w:name=\"note\"/></w:p></w:footnote><w:footnote w:id=\"2\"><w:p>"
      "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>",
      "word/footnotes.xml: w:footnote 1: 1 field(s) begun and never ended"},
+    // Content controls.
+    {"content control without its properties", "word/header1.xml", "<w:sdtPr/>", "",
+     "word/header1.xml: w:sdt 2 holds 0 w:sdtPr"},
+    {"content control with two contents", "word/header1.xml", "</w:sdtContent></w:sdt></w:hdr>",
+     "</w:sdtContent><w:sdtContent/></w:sdt></w:hdr>", "word/header1.xml: w:sdt 1 holds 2 w:sdtContent"},
+    {"content control properties given twice", "word/header1.xml", "<w:sdtPr/>", "<w:sdtPr/><w:sdtPr/>",
+     "word/header1.xml: w:sdt 2 holds 2 w:sdtPr"},
+    {"content control without content", "word/header1.xml", "<w:sdtContent><w:r><w:t>h</w:t></w:r></w:sdtContent>",
+     "", "word/header1.xml: w:sdt 2 holds 0 w:sdtContent"},
 };
 
 TEST(StructuralChecker, CatchesEachBrokenRule) {

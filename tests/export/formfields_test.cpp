@@ -41,7 +41,7 @@ struct FieldDoc {
 };
 
 Bytes MakeFieldBlock(const FieldDoc& d) {
-  fx::BlockLayout s = fx::SimpleBlock(d.text);
+  fx::BlockLayout s = ParagraphBlock(d.text);
   W runs, formats, extensions, runExt;
   for (const RunSpec& r : d.runs) {
     runs.U16(r.format).U16(r.start).U16(r.length).U16(0).U32(qo::kColorAuto).U16(r.field).U8(r.flags).U8(r.kind)
@@ -77,6 +77,38 @@ Bytes MakeFieldDoc(const std::vector<FieldDoc>& blocks) {
   const Bytes doc = fx::MakeDoc(layout);
   ExpectValidHostDocument(doc);
   return doc;
+}
+
+// The document of a block with host controls (kinds 14 to 17) that stay legacy form
+// fields: only a control inside one block can be made a content control, so each
+// control here takes its block's closing paragraph mark and runs on into the next
+// block, which opens with an empty run of the same field. The text, runs and entries
+// are those of d, cut into the blocks.
+Bytes MakeFormFieldDoc(const FieldDoc& d) {
+  std::vector<FieldDoc> blocks(1);
+  for (size_t i = 0; i < d.runs.size(); ++i) {
+    FieldDoc& b = blocks.back();
+    b.heights = d.heights;
+    b.language = d.language;
+    RunSpec r = d.runs[i];
+    const std::u16string chars = d.text.substr(r.start - 1, r.length);
+    r.start = static_cast<u32>(b.text.size()) + 1;
+    b.text += chars;
+    for (const Bytes& e : d.records)
+      if (r.field != 0 && qo::LoadU16(e.data() + qo::field_data::kFieldId) == r.field) b.records.push_back(e);
+    const bool runsOn = r.field != 0 && r.kind >= kCheckBox && r.kind <= kDateInput && i + 1 < d.runs.size();
+    if (runsOn) {
+      b.text += u'\n';
+      ++r.length;
+    }
+    b.runs.push_back(r);
+    if (runsOn) {
+      FieldDoc next;
+      next.runs = {{r.format, 1, 0, r.field}};
+      blocks.push_back(next);
+    }
+  }
+  return MakeFieldDoc(blocks);
 }
 
 // NUL-terminated strings back to back, and one more NUL.
@@ -258,7 +290,7 @@ TEST(FormFieldsExport, KeptFieldsWriteTheirRunsAndNameEmptyLists) {
                                       "t:x", "end", "t:d"}));
 }
 
-// ---- host form fields (kinds 14 to 17)
+// ---- host form fields (kinds 14 to 17) that stay legacy form fields
 
 struct BoxCase {
   const char* what;
@@ -291,7 +323,7 @@ TEST(FormFieldsExport, HostCheckBoxTakesItsStateFromTheTickAndItsSizeFromItsText
       d.text = u"a" + c.shown + u"b";
       d.runs = {{1, 1, 1}, {2, 2, n, 1, kCheckBox}, {1, 2 + n, 1}};
     }
-    const Written w = ExportDoc(MakeFieldDoc({d}));
+    const Written w = ExportDoc(MakeFormFieldDoc(d));
     ASSERT_EQ(w.code, 0) << c.what;
     EXPECT_EQ(FfData(*w.document),
               std::vector<std::string>{"name(val=) enabled calcOnExit(val=0) checkBox[" + c.checkBox + "]"})
@@ -302,22 +334,23 @@ TEST(FormFieldsExport, HostCheckBoxTakesItsStateFromTheTickAndItsSizeFromItsText
   }
 }
 
-TEST(FormFieldsExport, HostDropDownEntriesNamesAndSelection) {
+TEST(FormFieldsExport, HostDropDownEntriesAndNames) {
   std::u16string sixty;
   for (int i = 0; i < 60; ++i) sixty += static_cast<char16_t>(u'A' + i % 26);
   const Bytes entries = PropertyData({u"red", sixty, u"blue"});
   FieldDoc d;
-  // A list shown as "blue", an empty one (placeholder, no entries), a disabled one
-  // without entries, all in one block.
+  // A list shown as "blue" (and the paragraph mark it takes to stay a form field, so
+  // that it selects no entry), an empty one (placeholder, no entries), a disabled one
+  // without entries.
   d.text = u"blue\x02\x02z";
   d.runs = {{1, 1, 4, 1, kDropDown}, {1, 5, 1, 2, kDropDown}, {1, 6, 1, 3, kDropDown, kDisabled}, {1, 7, 1}};
   d.records = {fx::FieldData(1, kDropDown, entries), fx::FieldData(2, kDropDown, PropertyData({})),
                fx::FieldData(3, kDropDown, {})};
-  const Written w = ExportDoc(MakeFieldDoc({d}));
+  const Written w = ExportDoc(MakeFormFieldDoc(d));
   ASSERT_EQ(w.code, 0);
   EXPECT_EQ(FfData(*w.document),
             (std::vector<std::string>{
-                "name(val=) enabled calcOnExit(val=0) ddList[result(val=2) default(val=25) listEntry(val=red) "
+                "name(val=) enabled calcOnExit(val=0) ddList[default(val=25) listEntry(val=red) "
                 "listEntry(val=" + Utf8(sixty.substr(0, 50)) + ") listEntry(val=blue)]",
                 "name(val=ZVDDEmpty1) enabled calcOnExit(val=0) ddList[default(val=25)]",
                 "name(val=ZVDDEmpty2) enabled calcOnExit(val=0) ddList[default(val=25)]"}));
@@ -330,7 +363,7 @@ TEST(FormFieldsExport, EmptyTextInputGetsFiveEnSpaceRuns) {
   FieldDoc d;
   d.text = u"a\x02" u"b" u"xy" u"c";
   d.runs = {{1, 1, 1}, {1, 2, 1, 1, kTextInput}, {1, 3, 1}, {1, 4, 2, 2, kTextInput, kDisabled}, {1, 6, 1}};
-  const Written w = ExportDoc(MakeFieldDoc({d}));
+  const Written w = ExportDoc(MakeFormFieldDoc(d));
   ASSERT_EQ(w.code, 0);
   EXPECT_EQ(FfData(*w.document), (std::vector<std::string>{"name(val=) enabled calcOnExit(val=0) textInput",
                                                            "name(val=) enabled(val=0) calcOnExit(val=0) textInput"}));
@@ -384,7 +417,7 @@ TEST(FormFieldsExport, HostDateInputDefaultText) {
   for (const Case& c : cases) {
     FieldDoc d = OneField(kDateInput, c.shown, c.data);
     d.language = 0x0407;  // the fixed locale writes en-US dates for every language
-    const Written w = ExportDoc(MakeFieldDoc({d}));
+    const Written w = ExportDoc(MakeFormFieldDoc(d));
     ASSERT_EQ(w.code, 0) << c.what;
     EXPECT_EQ(FfData(*w.document),
               std::vector<std::string>{"name(val=) enabled calcOnExit(val=0) textInput[" + c.textInput + "]"})
@@ -519,13 +552,16 @@ TEST(FormFieldsExport, DateWithoutPictureComesBackAsTheSameDate) {
   ASSERT_EQ(dates, (std::vector<u64>{FileTime(1999, 12, 31), FileTime(2024, 2, 29), FileTime(2030, 7, 4),
                                      FileTime(2031, 12, 25)}));
 
+  // Each date input stands inside its paragraph, so it is written as a date content
+  // control, which an import that makes controls form fields reads as the same date.
   const Exported e = ExportToMemory(host);
   ASSERT_EQ(e.code, 0);
   const auto written = Package(e.package).Dom("word/document.xml");
-  std::vector<std::string> defaults;
-  for (const Node* d : All(*written, u"w:default")) defaults.push_back(Attr(*d, u"w:val"));
-  EXPECT_EQ(defaults, (std::vector<std::string>{"1999-12-31", "2024-02-29", "2030-07-04", "2031-12-25"}));
-  EXPECT_EQ(DateInputs(ImportWithFlags(PackageText(e.package), 0)), dates);
+  std::vector<std::string> fullDates;
+  for (const Node* d : All(*written, u"w:date")) fullDates.push_back(Attr(*d, u"w:fullDate"));
+  EXPECT_EQ(fullDates, (std::vector<std::string>{"1999-12-31T00:00:00Z", "2024-02-29T00:00:00Z",
+                                                 "2030-07-04T00:00:00Z", "2031-12-25T00:00:00Z"}));
+  EXPECT_EQ(DateInputs(ImportWithFlags(PackageText(e.package), 0x20000000)), dates);
 }
 
 }  // namespace
