@@ -101,7 +101,8 @@ void CExport::Export() {
   // The objects of every story come with their own writer; none is collected yet.
   WriteHeaderFooterParts();
   WriteDocumentPart(nullptr, 0);
-  // Footnotes and comments parts: not written yet.
+  WriteFootnotesPart();
+  WriteCommentParts();
   WriteNumberingPart();
   WriteFontTablePart();
   WriteSettingsPart();

@@ -186,6 +186,11 @@ class CExport {
   // Settings (export/settings.cpp).
   void WriteSettingsPart();
 
+  // The footnotes and comments parts (export/footnotes.cpp, export/comments.cpp).
+  void WriteFootnotesPart();
+  // Writes the comments whose range start the main text wrote, then clears the comments.
+  void WriteCommentParts();
+
   // Lists and the numbering part (export/lists.cpp, export/numberingpart.cpp).
   void RegisterListParagraph();
   void ResetListCounters();

@@ -378,8 +378,19 @@ void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
         break;
       }
       case host_char::kPending:
-      case host_char::kNoteReference:  // notes come with the footnotes part
         break;
+      case host_char::kNoteReference: {
+        // The main text's k-th reference names the k-th note; a note's own mark is its
+        // number. A mark beyond the notes would name none and is dropped.
+        const bool reference = storyKind == kExportStoryMain && noteNumber < footnoteCount;
+        if (!reference && storyKind != kExportStoryFootnotes) break;
+        Flush(container, &last);
+        if (!last) last = BeginRun(container);
+        DomNode* mark = AppendElement(last, reference ? ElementRow(u"footnoteReference") : ElementRow(u"footnoteRef"),
+                                      u"w", kW);
+        if (reference && mark) SetAttributeUInt(*mark->element, u"w:id", ++noteNumber);
+        break;
+      }
       default:
         if (c < 32 || (c >= 0x202A && c <= 0x202E)) break;
         if (IsSurrogate(c)) {

@@ -31,6 +31,9 @@ u32 CExport::InternCommentAuthor(std::u16string name) {
 void CExport::CollectComments(StoryState& story) {
   if (storyKind != kExportStoryMain || !story.blocks) return;
   CExport& top = *root;
+  // A second collection replaces the first: its markers leave the list before their
+  // records go.
+  for (RangeMarker& m : top.commentMarkers) RemoveRangeMarker(story, &m);
   top.commentRecords.clear();
   top.commentMarkers.clear();
   CBlockList& list = *story.blocks;

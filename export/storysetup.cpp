@@ -23,8 +23,7 @@ CBlockReader* CExport::BuildStoryMarkers(StoryState& story, const u8*, u32, cons
   // the story's.
   if (story.bookmarks.empty()) BuildBlockBookmarks(story);
   BuildEditableRanges(story);
-  // Comments are collected once the comment parts are written: a reference without its
-  // comment would point nowhere.
+  CollectComments(story);
   CollectNamedPositions(story);
   BuildTocMarkers(story);
   return story.blocks->First();

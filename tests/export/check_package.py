@@ -11,10 +11,16 @@ w:abstractNum; each w:tc ending with a w:p. In each story part (the main documen
 headers and footers, the notes and the comments; mc:Fallback left out, as a consumer that
 takes the choice reads it): each w:bookmarkStart id given once and closed by exactly one
 w:bookmarkEnd after it, no w:bookmarkEnd without its start, the same for w:permStart and
-w:permEnd; and the w:fldChar begin, separate and end marks of each story (a note or a
-comment is a story of its own) nested in document order across paragraphs: a separate
-at most once per open field, every begin ended, no separate or end without a begin. Each
-w:sdt of any part holds exactly one w:sdtPr and one w:sdtContent.
+w:permEnd, and for w:commentRangeStart and w:commentRangeEnd; and the w:fldChar begin,
+separate and end marks of each story (a note or a comment is a story of its own) nested
+in document order across paragraphs: a separate at most once per open field, every
+begin ended, no separate or end without a begin. Notes: every w:footnoteReference id
+names a w:footnote of the footnotes part, which holds the separators -1 and 0 and each
+id once. Comments: every comment range and w:commentReference id names a w:comment of
+the comments part, each w:comment id is given once and referenced; each w15:commentEx
+and w16cid:commentId paraId (and w15:paraIdParent) is the w14:paraId of a comment's
+last paragraph, and each w16cex:commentExtensible durableId is a w16cid:commentId's.
+Each w:sdt of any part holds exactly one w:sdtPr and one w:sdtContent.
 Prints one line per finding; exit status 1 with findings, 0 without."""
 import io
 import posixpath
@@ -25,6 +31,10 @@ import xml.etree.ElementTree as ET
 CT = "{http://schemas.openxmlformats.org/package/2006/content-types}"
 REL = "{http://schemas.openxmlformats.org/package/2006/relationships}"
 W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
+W14 = "{http://schemas.microsoft.com/office/word/2010/wordml}"
+W15 = "{http://schemas.microsoft.com/office/word/2012/wordml}"
+W16CID = "{http://schemas.microsoft.com/office/word/2016/wordml/cid}"
+W16CEX = "{http://schemas.microsoft.com/office/word/2018/wordml/cex}"
 R = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}"
 MC = "{http://schemas.openxmlformats.org/markup-compatibility/2006}"
 MC_ALTERNATE = MC + "AlternateContent"
@@ -288,7 +298,8 @@ def document_order(element):
 def check_range_pairs(part, root):
     """Each start id once and closed by one end after it, of bookmarks and permissions."""
     findings = []
-    for start, end in (("bookmarkStart", "bookmarkEnd"), ("permStart", "permEnd")):
+    for start, end in (("bookmarkStart", "bookmarkEnd"), ("permStart", "permEnd"),
+                       ("commentRangeStart", "commentRangeEnd")):
         opened, closed = {}, set()
         for e in document_order(root):
             if e.tag == W + start:
@@ -353,6 +364,86 @@ def check_story_markers(trees):
     return findings
 
 
+def story_parts(trees):
+    return [(part, tree) for part, tree in sorted(trees.items())
+            if tree.tag.startswith(W) and tree.tag[len(W):] in STORY_ROOTS]
+
+
+def check_note_references(trees):
+    findings = []
+    notes = [(part, tree) for part, tree in sorted(trees.items()) if tree.tag == W + "footnotes"]
+    ids = {}
+    for part, tree in notes:
+        for note in tree.findall(W + "footnote"):
+            nid = note.get(W + "id")
+            if nid in ids:
+                findings.append(f"{part}: w:footnote {nid} given twice")
+            ids[nid] = part
+        for nid in ("-1", "0"):
+            if nid not in ids:
+                findings.append(f"{part}: no separator w:footnote {nid}")
+    for part, tree in story_parts(trees):
+        for ref in tree.iter(W + "footnoteReference"):
+            rid = ref.get(W + "id")
+            if not notes:
+                findings.append(f"{part}: w:footnoteReference {rid} without a footnotes part")
+            elif rid not in ids or rid in ("-1", "0"):
+                findings.append(f"{part}: w:footnoteReference {rid} names no w:footnote")
+    return findings
+
+
+def check_comment_ids(trees):
+    findings = []
+    comments = next(((p, t) for p, t in sorted(trees.items()) if t.tag == W + "comments"), None)
+    ids, last_para_ids = set(), set()
+    if comments is not None:
+        part, root = comments
+        for comment in root.findall(W + "comment"):
+            cid = comment.get(W + "id")
+            if cid in ids:
+                findings.append(f"{part}: w:comment {cid} given twice")
+            ids.add(cid)
+            paragraphs = comment.findall(W + "p")
+            if paragraphs and paragraphs[-1].get(W14 + "paraId") is not None:
+                last_para_ids.add(paragraphs[-1].get(W14 + "paraId"))
+    referenced = set()
+    for part, tree in story_parts(trees):
+        for tag in ("commentRangeStart", "commentRangeEnd", "commentReference"):
+            for e in tree.iter(W + tag):
+                cid = e.get(W + "id")
+                if tag == "commentReference":
+                    referenced.add(cid)
+                if comments is None:
+                    findings.append(f"{part}: w:{tag} {cid} without a comments part")
+                elif cid not in ids:
+                    findings.append(f"{part}: w:{tag} {cid} names no w:comment")
+    if comments is not None:
+        for cid in sorted(ids - referenced):
+            findings.append(f"{comments[0]}: w:comment {cid} has no w:commentReference")
+    durable = set()
+    for part, tree in sorted(trees.items()):
+        if tree.tag == W16CID + "commentsIds":
+            for e in tree.findall(W16CID + "commentId"):
+                durable.add(e.get(W16CID + "durableId"))
+    for part, tree in sorted(trees.items()):
+        checks = []
+        if tree.tag == W15 + "commentsEx":
+            checks = [(e, W15, "commentEx", ("paraId", "paraIdParent")) for e in tree.findall(W15 + "commentEx")]
+        elif tree.tag == W16CID + "commentsIds":
+            checks = [(e, W16CID, "commentId", ("paraId",)) for e in tree.findall(W16CID + "commentId")]
+        for e, ns, name, attributes in checks:
+            for attribute in attributes:
+                value = e.get(ns + attribute)
+                if value is not None and value not in last_para_ids:
+                    findings.append(f"{part}: {name} {attribute} {value} is no comment's last paragraph")
+        if tree.tag == W16CEX + "commentsExtensible":
+            for e in tree.findall(W16CEX + "commentExtensible"):
+                value = e.get(W16CEX + "durableId")
+                if value not in durable:
+                    findings.append(f"{part}: commentExtensible durableId {value} is no w16cid:commentId's")
+    return findings
+
+
 def check(path):
     findings = []
     z = zipfile.ZipFile(path)
@@ -410,6 +501,8 @@ def check(path):
     findings += check_cells_end_with_paragraphs(trees)
     findings += check_story_markers(trees)
     findings += check_sdt_shape(trees)
+    findings += check_note_references(trees)
+    findings += check_comment_ids(trees)
     return findings
 
 

@@ -35,7 +35,8 @@ std::string Override(const std::string& part, const std::string& type) {
 // nested in another's instruction and the outer field's result running into the next
 // paragraph, a bookmark given in both branches of an mc:AlternateContent, and two
 // notes, each a story of its own, with a field and a bookmark reaching from one to the
-// other (ranges pair per part).
+// other (ranges pair per part); two references to them, and the separators; a comment
+// of two paragraphs and a reply to it, with their threading, durable ids and date.
 Parts SoundParts() {
   Parts p;
   p["[Content_Types].xml"] =
@@ -43,7 +44,11 @@ Parts SoundParts() {
                            Override("word/fontTable.xml", "fontTable+xml") +
                            Override("word/header1.xml", "header+xml") + Override("word/footer1.xml", "footer+xml") +
                            Override("word/numbering.xml", "numbering+xml") +
-                           Override("word/footnotes.xml", "footnotes+xml"));
+                           Override("word/footnotes.xml", "footnotes+xml") +
+                           Override("word/comments.xml", "comments+xml") +
+                           Override("word/commentsExtended.xml", "commentsExtended+xml") +
+                           Override("word/commentsIds.xml", "commentsIds+xml") +
+                           Override("word/commentsExtensible.xml", "commentsExtensible+xml"));
   p["_rels/.rels"] = zvtest::Relationships(zvtest::Relationship("rId1", zvtest::OfficeDocumentType(), "word/document.xml"));
   p["word/_rels/document.xml.rels"] = zvtest::Relationships(
       zvtest::Relationship("rId1", kRelTypes + "styles", "styles.xml") +
@@ -51,7 +56,14 @@ Parts SoundParts() {
       zvtest::Relationship("rId3", kRelTypes + "header", "header1.xml") +
       zvtest::Relationship("rId4", kRelTypes + "footer", "footer1.xml") +
       zvtest::Relationship("rId5", kRelTypes + "numbering", "numbering.xml") +
-      zvtest::Relationship("rId6", kRelTypes + "footnotes", "footnotes.xml"));
+      zvtest::Relationship("rId6", kRelTypes + "footnotes", "footnotes.xml") +
+      zvtest::Relationship("rId17", kRelTypes + "comments", "comments.xml") +
+      zvtest::Relationship("rId18", "http://schemas.microsoft.com/office/2011/relationships/commentsExtended",
+                           "commentsExtended.xml") +
+      zvtest::Relationship("rId19", "http://schemas.microsoft.com/office/2016/09/relationships/commentsIds",
+                           "commentsIds.xml") +
+      zvtest::Relationship("rId20", "http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible",
+                           "commentsExtensible.xml"));
   p["word/document.xml"] =
       kXmlHead + "<w:document" + kNs + "><w:body>"
       "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/><w:keepNext/>"
@@ -62,7 +74,8 @@ Parts SoundParts() {
       "<w:r><w:rPr><w:rStyle w:val=\"Strong\"/><w:b/><w:i/>"
       "<mc:AlternateContent><mc:Choice Requires=\"w14\"/><mc:Fallback/></mc:AlternateContent>"
       "<w:sz w:val=\"24\"/><w:lang w:val=\"en-US\"/>"
-      "<w:rPrChange w:id=\"2\" w:author=\"a\"><w:rPr><w:i/></w:rPr></w:rPrChange></w:rPr><w:t>Title</w:t></w:r></w:p>"
+      "<w:rPrChange w:id=\"2\" w:author=\"a\"><w:rPr><w:i/></w:rPr></w:rPrChange></w:rPr><w:t>Title</w:t></w:r>"
+      "<w:r><w:footnoteReference w:id=\"1\"/></w:r><w:r><w:footnoteReference w:id=\"2\"/></w:r></w:p>"
       "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"span\"/><w:permStart w:id=\"1\" w:edGrp=\"everyone\"/>"
       "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> IF </w:instrText></w:r>"
       "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> PAGE </w:instrText></w:r>"
@@ -93,7 +106,10 @@ Parts SoundParts() {
       "<w:tr><w:tc><w:tcPr><w:tcW w:w=\"1000\" w:type=\"dxa\"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl><w:p/></w:tc></w:tr>"
       "<w:tr><w:trPr><w:gridAfter w:val=\"1\"/><w:wAfter w:w=\"2000\" w:type=\"dxa\"/></w:trPr>"
       "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/><w:vMerge w:val=\"continue\"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>"
-      "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"0\"/></w:numPr></w:pPr></w:p>"
+      "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"0\"/></w:numPr></w:pPr>"
+      "<w:commentRangeStart w:id=\"10\"/><w:commentRangeStart w:id=\"11\"/><w:r><w:t>noted</w:t></w:r>"
+      "<w:commentRangeEnd w:id=\"10\"/><w:r><w:commentReference w:id=\"10\"/></w:r>"
+      "<w:commentRangeEnd w:id=\"11\"/><w:r><w:commentReference w:id=\"11\"/></w:r></w:p>"
       "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId3\"/><w:footerReference w:type=\"default\" r:id=\"rId4\"/>"
       "<w:headerReference w:type=\"first\" r:id=\"rId3\"/>"
       "<w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\""
@@ -140,10 +156,30 @@ Parts SoundParts() {
       "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/></w:num></w:numbering>";
   p["word/footer1.xml"] = kXmlHead + "<w:ftr" + kNs + "><w:p/></w:ftr>";
   p["word/footnotes.xml"] =
-      kXmlHead + "<w:footnotes" + kNs + "><w:footnote w:id=\"1\"><w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+      kXmlHead + "<w:footnotes" + kNs + "><w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/>"
+      "</w:r></w:p></w:footnote><w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r>"
+      "<w:continuationSeparator/></w:r></w:p></w:footnote><w:footnote w:id=\"1\"><w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
       "<w:r><w:instrText> PAGE </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
       "<w:bookmarkStart w:id=\"0\" w:name=\"note\"/></w:p></w:footnote>"
       "<w:footnote w:id=\"2\"><w:p><w:bookmarkEnd w:id=\"0\"/></w:p></w:footnote></w:footnotes>";
+  const std::string commentNs = kNs + " xmlns:w16cid=\"http://schemas.microsoft.com/office/word/2016/wordml/cid\""
+                                      " xmlns:w16cex=\"http://schemas.microsoft.com/office/word/2018/wordml/cex\"";
+  p["word/comments.xml"] =
+      kXmlHead + "<w:comments" + commentNs + "><w:comment w:id=\"10\" w:author=\"a\">"
+      "<w:p w14:paraId=\"00000001\"><w:r><w:annotationRef/><w:t>one</w:t></w:r></w:p>"
+      "<w:p w14:paraId=\"00000002\"><w:r><w:t>two</w:t></w:r></w:p></w:comment>"
+      "<w:comment w:id=\"11\" w:author=\"b\"><w:p w14:paraId=\"00000003\"><w:r><w:annotationRef/></w:r></w:p>"
+      "</w:comment></w:comments>";
+  p["word/commentsExtended.xml"] =
+      kXmlHead + "<w15:commentsEx" + commentNs + "><w15:commentEx w15:paraId=\"00000002\" w15:done=\"0\"/>"
+      "<w15:commentEx w15:paraId=\"00000003\" w15:paraIdParent=\"00000002\" w15:done=\"0\"/></w15:commentsEx>";
+  p["word/commentsIds.xml"] =
+      kXmlHead + "<w16cid:commentsIds" + commentNs + "><w16cid:commentId w16cid:paraId=\"00000002\""
+      " w16cid:durableId=\"0000000A\"/><w16cid:commentId w16cid:paraId=\"00000003\" w16cid:durableId=\"0000000B\"/>"
+      "</w16cid:commentsIds>";
+  p["word/commentsExtensible.xml"] =
+      kXmlHead + "<w16cex:commentsExtensible" + commentNs + "><w16cex:commentExtensible w16cex:durableId=\"0000000A\""
+      " w16cex:dateUtc=\"2021-01-01T00:00:00Z\"/></w16cex:commentsExtensible>";
   return p;
 }
 
@@ -415,6 +451,40 @@ const std::vector<Case> kCases = {
      "word/header1.xml: w:sdt 2 holds 2 w:sdtPr"},
     {"content control without content", "word/header1.xml", "<w:sdtContent><w:r><w:t>h</w:t></w:r></w:sdtContent>",
      "", "word/header1.xml: w:sdt 2 holds 0 w:sdtContent"},
+    // Note references.
+    {"reference naming no note", "word/document.xml", "<w:footnoteReference w:id=\"2\"/>",
+     "<w:footnoteReference w:id=\"7\"/>", "word/document.xml: w:footnoteReference 7 names no w:footnote"},
+    {"reference naming a separator", "word/document.xml", "<w:footnoteReference w:id=\"2\"/>",
+     "<w:footnoteReference w:id=\"0\"/>", "word/document.xml: w:footnoteReference 0 names no w:footnote"},
+    {"references without a footnotes part", "word/footnotes.xml", "", "",
+     "word/document.xml: w:footnoteReference 1 without a footnotes part"},
+    {"no separator", "word/footnotes.xml", "w:type=\"separator\" w:id=\"-1\"", "w:type=\"separator\" w:id=\"3\"",
+     "word/footnotes.xml: no separator w:footnote -1"},
+    {"no continuation separator", "word/footnotes.xml", "w:id=\"0\"><w:p><w:r><w:continuationSeparator/>",
+     "w:id=\"4\"><w:p><w:r><w:continuationSeparator/>", "word/footnotes.xml: no separator w:footnote 0"},
+    {"note id given twice", "word/footnotes.xml", "<w:footnote w:id=\"2\">", "<w:footnote w:id=\"1\">",
+     "word/footnotes.xml: w:footnote 1 given twice"},
+    // Comment ids across the comment parts.
+    {"range naming no comment", "word/document.xml", "<w:commentRangeStart w:id=\"11\"/>",
+     "<w:commentRangeStart w:id=\"12\"/>", "word/document.xml: w:commentRangeStart 12 names no w:comment"},
+    {"reference naming no comment", "word/document.xml", "<w:commentReference w:id=\"11\"/>",
+     "<w:commentReference w:id=\"13\"/>", "word/document.xml: w:commentReference 13 names no w:comment"},
+    {"comment without a reference", "word/document.xml", "<w:r><w:commentReference w:id=\"11\"/></w:r>", "",
+     "word/comments.xml: w:comment 11 has no w:commentReference"},
+    {"comment range end without its start", "word/document.xml", "<w:commentRangeStart w:id=\"10\"/>", "",
+     "word/document.xml: w:commentRangeEnd 10 without a w:commentRangeStart before it"},
+    {"ranges without a comments part", "word/comments.xml", "", "",
+     "word/document.xml: w:commentRangeStart 10 without a comments part"},
+    {"comment id given twice", "word/comments.xml", "<w:comment w:id=\"11\"", "<w:comment w:id=\"10\"",
+     "word/comments.xml: w:comment 10 given twice"},
+    {"thread entry naming a first paragraph", "word/commentsExtended.xml", "w15:paraId=\"00000002\"",
+     "w15:paraId=\"00000001\"", "word/commentsExtended.xml: commentEx paraId 00000001 is no comment's last paragraph"},
+    {"reply's parent naming no paragraph", "word/commentsExtended.xml", "w15:paraIdParent=\"00000002\"",
+     "w15:paraIdParent=\"00000009\"", "commentEx paraIdParent 00000009 is no comment's last paragraph"},
+    {"durable id entry naming no paragraph", "word/commentsIds.xml", "w16cid:paraId=\"00000003\"",
+     "w16cid:paraId=\"00000004\"", "word/commentsIds.xml: commentId paraId 00000004 is no comment's last paragraph"},
+    {"date entry naming no durable id", "word/commentsExtensible.xml", "w16cex:durableId=\"0000000A\"",
+     "w16cex:durableId=\"0000000C\"", "commentExtensible durableId 0000000C is no w16cid:commentId's"},
 };
 
 TEST(StructuralChecker, CatchesEachBrokenRule) {

@@ -20,17 +20,14 @@ For each document that `zvdocx import` takes with 0 (the others are not counted)
             --text prints them; a cell python3-docx gives again (it repeats a merged
             cell in every grid position it covers) is read once;
             only for outputs without w:sdt, w:ins, w:hyperlink or w:smartTag, whose
-            runs python3-docx 0.8 does not read.
+            runs python3-docx 0.8 does not read; python3-docx gives a note reference
+            no text, so each w:footnoteReference is read as the "1" the host keeps
+            for it.
 A column counts the documents that reached it: checker, reimport and docx take the
 exports that gave 0. Each failure prints one line:
   FAIL NAME COLUMN: what differs (the first differing line for the texts)
 and each column ends with "rate COLUMN P/T (X%)"; "rate docx skipped" without docx.
 A crash or a sanitizer report in any call fails that column.
-
-Known class (counted, printed "KNOWN NAME COLUMN note-mark: what", and the rate line ends
-with "known K"): the export writes no footnotes yet and drops each note reference mark
-from the main text, so in a document whose main text references footnotes a line that
-differs only by digit runs missing from the read text counts as known.
 """
 
 import concurrent.futures
@@ -115,28 +112,6 @@ def import_and_export(tool, path, scratch):
     return 0, output
 
 
-def only_note_marks_missing(want, have):
-    """Whether the read lines are the expected ones with some digit runs left out."""
-    if len(want) != len(have):
-        return False
-    for w, h in zip(want, have):
-        if w == h:
-            continue
-        pattern = "".join("(?:%s)?" % part if part.isdigit() else re.escape(part) for part in re.split(r"(\d+)", w))
-        if re.fullmatch(pattern, h) is None:
-            return False
-    return True
-
-
-def references_footnotes(path):
-    try:
-        with zipfile.ZipFile(path) as z:
-            main = next((n for n in z.namelist() if n.lower().endswith("document.xml") and "word/" in n.lower()), None)
-            return main is not None and b"footnoteReference" in z.read(main)
-    except (zipfile.BadZipFile, OSError, KeyError):
-        return False
-
-
 def first_difference(want, have):
     for i in range(max(len(want), len(have))):
         w = want[i] if i < len(want) else "(no more paragraphs)"
@@ -147,14 +122,9 @@ def first_difference(want, have):
     return "same lines"
 
 
-def compare_lines(want, have, notes):
-    """None when the lines agree; a difference that only drops note marks, in a document
-    whose main text references footnotes (notes), is the known class's."""
-    if want == have:
-        return None
-    if notes and only_note_marks_missing(want, have):
-        return ("note-mark", first_difference(want, have))
-    return first_difference(want, have)
+def compare_lines(want, have):
+    """None when the lines agree, else the first difference."""
+    return None if want == have else first_difference(want, have)
 
 
 def text_of(tool, path, what):
@@ -203,7 +173,6 @@ def check(tool, path):
     """(name, {column: None passed | text failed}); no columns when the import refuses."""
     name = os.path.basename(path)
     results = {}
-    notes = references_footnotes(path)
     with tempfile.TemporaryDirectory(prefix="zvroundtrip") as scratch:
         host = os.path.join(scratch, "doc.host")
         out = os.path.join(scratch, "out.docx")
@@ -229,17 +198,21 @@ def check(tool, path):
             second = text_of(tool, out, "re-import")
             want = [l for l in first.split("\n") if l.strip()]
             have = [l for l in second.split("\n") if l.strip()]
-            results["reimport"] = compare_lines(want, have, notes)
+            results["reimport"] = compare_lines(want, have)
         except Failure as f:
             results["reimport"] = str(f)
         if docx is not None and not unread_by_docx(out):
             try:
                 document = docx.Document(out)
+                for ref in list(document.element.body.iter(W + "footnoteReference")):
+                    mark = ref.makeelement(W + "t", {})
+                    mark.text = "1"
+                    ref.addnext(mark)
                 texts = []
                 docx_paragraphs(document._body, document.element.body, texts)
                 read = [FOLD.sub(" ", t).strip() for t in texts]
                 want, have = fold_lines("\n".join(paragraph_lines(first))), [p for p in read if p]
-                results["docx"] = compare_lines(want, have, notes)
+                results["docx"] = compare_lines(want, have)
             except Exception as e:  # python3-docx refusing the package is a failure of its own
                 results["docx"] = "python3-docx: %s: %s" % (type(e).__name__, e)
     return name, results

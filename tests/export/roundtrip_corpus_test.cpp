@@ -20,10 +20,6 @@ struct Rate {
   unsigned passed = 0, total = 0, known = 0;
 };
 
-// The documents whose main text references footnotes: until the export writes
-// footnotes, their reference marks are missing from the re-read text.
-constexpr unsigned kNoteMarkDocuments = 8;
-
 TEST(ExportRoundTrip, EveryCorpusDocumentComesBackWithItsText) {
   const fs::path corpus = fs::path(ZV_SHARED_DIR) / "corpus";
   if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
@@ -58,8 +54,8 @@ TEST(ExportRoundTrip, EveryCorpusDocumentComesBackWithItsText) {
   for (const char* column : {"export", "checker", "reimport"}) {
     ASSERT_EQ(rates.count(column), 1u) << "no rate for " << column << " in:\n" << out;
     const Rate r = rates[column];
-    EXPECT_EQ(r.passed + r.known, r.total) << column << ": " << r.passed << " of " << r.total;
-    EXPECT_LE(r.known, kNoteMarkDocuments) << column;
+    EXPECT_EQ(r.passed, r.total) << column << ": " << r.passed << " of " << r.total;
+    EXPECT_EQ(r.known, 0u) << column << ": no known class is left";
     RecordProperty(column, static_cast<int>(r.passed));
   }
   EXPECT_GT(rates["export"].total, 100u) << "the corpus holds more documents that import than that";

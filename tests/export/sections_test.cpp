@@ -13,6 +13,7 @@
 #include "markup/domtree.h"
 #include "tests/export/exportfixtures.h"
 #include "tests/export/sectionfixtures.h"
+#include "tests/export/stylefixtures.h"
 
 namespace {
 
@@ -449,8 +450,11 @@ TEST(SectionPageData, BordersSurroundingHeaderAndFooter) {
 }
 
 // The record's note settings: the document record's tail with its start and format.
+// A note is written in the note or the default paragraph style: the record holds one.
 Bytes DocDataWithNotes(u32 format, u32 start) {
-  Bytes data = fx::DefaultDocData(true);
+  efx::StyleSpec normal;
+  normal.name = u"Normal";
+  Bytes data = efx::StyledDocData({normal});
   qo::DocDataView view;
   EXPECT_TRUE(qo::ParseDocDataRecord(data.data() + 4, qo::LoadU32(data.data()), &view));
   const size_t at = static_cast<size_t>(view.noteSettings - data.data());
@@ -463,9 +467,9 @@ fx::BlockLayout BodyWithFootnote() {
   fx::BlockLayout b = BodyFor(1);
   b.F |= qo::section_flag::kSecondFlagWord;
   b.G |= qo::section_flag2::kNoteEntries;
-  const Bytes note = fx::TemplateBlock();
+  // A note without a block of its own: the export writes its mark alone.
   b.sections[qo::kSecNoteEntries] = W().U16(1).U32(1).U32(2).U32(0x04000000).U32(255).U8(60).U32(1).U16(0)
-      .U32(static_cast<u32>(note.size())).Zeros(16).Add(note).b;
+      .U32(0).Zeros(16).b;
   return b;
 }
 
