@@ -14,6 +14,8 @@ w:bookmarkEnd after it, no w:bookmarkEnd without its start, the same for w:permS
 w:permEnd; and the w:fldChar begin, separate and end marks of each story (a note or a
 comment is a story of its own) nested in document order across paragraphs: a separate
 at most once per open field, every begin ended, no separate or end without a begin.
+In the custom properties part: each property's pid a number, none given twice, the
+lowest 2 (0 and 1 are reserved).
 Prints one line per finding; exit status 1 with findings, 0 without."""
 import io
 import posixpath
@@ -341,6 +343,28 @@ def check_story_markers(trees):
     return findings
 
 
+CUSTOM = "{http://schemas.openxmlformats.org/officeDocument/2006/custom-properties}"
+
+
+def check_custom_pids(trees):
+    findings = []
+    for part, tree in sorted(trees.items()):
+        if tree.tag != CUSTOM + "Properties":
+            continue
+        pids = []
+        for prop in tree.findall(CUSTOM + "property"):
+            text = prop.get("pid")
+            if text is None or not text.isdigit():
+                findings.append(f"{part}: property {prop.get('name')!r} has pid {text!r}")
+                continue
+            if int(text) in pids:
+                findings.append(f"{part}: pid {text} given twice")
+            pids.append(int(text))
+        if pids and min(pids) != 2:
+            findings.append(f"{part}: the lowest pid is {min(pids)}, not 2")
+    return findings
+
+
 def check(path):
     findings = []
     z = zipfile.ZipFile(path)
@@ -397,6 +421,7 @@ def check(path):
     findings += check_numbering_references(trees)
     findings += check_cells_end_with_paragraphs(trees)
     findings += check_story_markers(trees)
+    findings += check_custom_pids(trees)
     return findings
 
 
