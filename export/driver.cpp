@@ -96,7 +96,9 @@ void CExport::Export() {
   CreateMainDocumentPart();
   LoadDocumentData();
   BuildSections();
-  // Core, application and custom properties come with their writer.
+  WriteCorePropertiesPart();
+  WriteAppPropertiesPart();
+  WriteCustomPropertiesPart();
   WriteStylesPart();
   // The objects of every story come with their own writer; none is collected yet.
   WriteHeaderFooterParts();
@@ -204,10 +206,6 @@ void CExport::OpenHostDocument() {
   ResetListTexts();
 }
 
-void CExport::LoadProtection() {
-  // Document protection comes with the protection settings; nothing is loaded yet.
-}
-
 void CExport::ReadSettingsProperties() {
   // The caller's text blocks, each read within its own size.
   auto readBlock = [&](size_t at, auto&& use) {
@@ -236,8 +234,9 @@ void CExport::ReadSettingsProperties() {
         at += 2 * (text.size() + 1);
         if (text.empty()) continue;
         if (k < 2) {
+          // The import hands the dates out in UTC without a zone designator.
           W3CDTFDate& date = k == 0 ? created : modified;
-          if (ParseW3CDTF(date, text, 0)) propertyFlags |= 1u << k;
+          if (ParseW3CDTF(date, text, kW3CDTFAssumeUtc)) propertyFlags |= 1u << k;
           continue;
         }
         if (k == 5) TabsToCommas(text);

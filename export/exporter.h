@@ -19,6 +19,7 @@
 #include "export/styles.h"
 #include "export/tablemodel.h"
 #include "foundation/buffers.h"
+#include "foundation/protection/protection.h"
 #include "foundation/stringtable.h"
 #include "foundation/vocabulary/formfielddata.h"
 #include "hostdoc/blockreader.h"
@@ -47,12 +48,22 @@ constexpr u32 kExportStoredSdtContinues = 0x200000;
 constexpr u32 kExportPlaceholderBlanks = 0x400000;
 constexpr u32 kExportInheritedFlags = 0x20200;  // the bits a nested exporter takes over
 
-// propertyFlags.
+// propertyFlags; the bits 0x1 to 0x20 are those of propertyStrings' indexes 0 to 5.
 constexpr u32 kPropertyCreated = 0x1;
 constexpr u32 kPropertyModified = 0x2;
+constexpr u32 kPropertyCreator = 0x4;
+constexpr u32 kPropertySubject = 0x8;
+constexpr u32 kPropertyApplication = 0x10;
+constexpr u32 kPropertyKeywords = 0x20;
 constexpr u32 kPropertyTitle = 0x40;
 constexpr u32 kPropertyHyperlinkBase = 0x80;
+constexpr u32 kPropertyAppRequested = 0x300;  // the host asks for the part without values
 constexpr u32 kPropertyCustom = 0x400;
+constexpr u32 kPropertyCustomRequested = 0x2000;  // the host asks for the part without items
+constexpr u32 kPropertyIndexCreator = 2;
+constexpr u32 kPropertyIndexSubject = 3;
+constexpr u32 kPropertyIndexApplication = 4;
+constexpr u32 kPropertyIndexKeywords = 5;
 
 constexpr u32 kDefaultTabStop = 1134;
 constexpr u32 kDefaultPageWidth = 12240;
@@ -183,8 +194,14 @@ class CExport {
   u32 FindFontForFormat(const u8* hostCharFormat, const u8* extension);
   void WriteFontTablePart();
 
-  // Settings (export/settings.cpp).
+  // Settings and document protection (export/settings.cpp, export/protection.cpp).
   void WriteSettingsPart();
+  void WriteDocumentProtection(DomNode* settingsElement, bool fromRecord);
+
+  // Core, application and custom property parts (export/propertyparts.cpp).
+  void WriteCorePropertiesPart();
+  void WriteAppPropertiesPart();
+  void WriteCustomPropertiesPart();
 
   // The footnotes and comments parts (export/footnotes.cpp, export/comments.cpp).
   void WriteFootnotesPart();
@@ -483,6 +500,10 @@ class CExport {
   void PlaceStoredSdt(u32 start, u32 end, bool reachesBlockEnd);
   void LeaveStoredSdt();
   void DropStoredSdt();
+  // Document protection from the caller's settings (export/protection.cpp).
+  ProtectionInfo protection;
+  bool protectionEnforced = false;
+  bool protectionUnenforced = false;
 
  private:
   void InitMembers();

@@ -22,6 +22,7 @@
 #include "hostdoc/examine/dump.h"
 #include "hostdoc/ranges.h"
 #include "hostdoc/hostdoc.h"
+#include "tools/handover.h"
 #include "zvdocx.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -87,10 +88,14 @@ constexpr char kUsage[] =
     "               keywords; result custom NAME TYPE VALUE; result protection\n"
     "               flags 0xHEX; result permission TEXT\n"
     "  export IN OUT  write the host document IN as a DOCX package to OUT; a DOCX\n"
-    "               package as IN is imported first (a round trip); IN at most\n"
+    "               package as IN is imported first (a round trip, as a host runs\n"
+    "               it: the import's title, property strings, custom properties\n"
+    "               and protection are handed to the export); IN at most\n"
     "               268435456 bytes\n"
     "    --flags HEX  the option word of that import, as for import; only with a\n"
-    "               DOCX package as IN\n"
+    "               DOCX package as IN; default 4080400 (links, kept fields and\n"
+    "               content controls, bookmark ranges); the result bits 7, 25,\n"
+    "               27 and 28 are always added\n"
     "\n"
     "exit status: 0 done; 1 FILE (or IN) cannot be read or is too large; 2 usage error;\n"
     "N the document was refused with result code N (1 malformed, 10 another version);\n"
@@ -228,17 +233,10 @@ bool IsPackage(const std::vector<u8>& b) {
          startsWith(kCompound, sizeof kCompound);
 }
 
-// The import's settings record: the host version and the option word, nothing else.
-std::vector<u8> ImportSettings(u32 options) {
-  std::vector<u8> settings(ZV_FILTER_SETTINGS_SIZE, 0);
-  qo::StoreU16(settings.data() + ZV_FS_VERSION_OFFSET, ZV_HOST_FORMAT_VERSION);
-  qo::StoreU32(settings.data() + ZV_FS_OPTIONS_OFFSET, options);
-  return settings;
-}
-
 // ---- the result blocks of --results
 
-constexpr u32 kResultOptions = 0x80 | 0x2000000 | 0x8000000 | 0x10000000;
+using zvhost::ImportSettings;
+using zvhost::kResultOptions;
 
 // A text in double quotes: backslash, quote, TAB, LF and the other units below U+0020
 // (and lone surrogates) escaped, everything else as UTF-8.
@@ -674,9 +672,9 @@ std::string Result(const char* what, unsigned code) {
 }
 
 // export IN OUT: the host's two calls in a row when IN is a package, the export alone
-// otherwise; OUT is written only when the conversion succeeded. importOptions, when
-// given, is the option word of the import; without it the import gets no settings, as
-// before the option existed.
+// otherwise; OUT is written only when the conversion succeeded. The import's option
+// word is the host's round-trip word unless importOptions gives one; the result blocks
+// are asked for in any case and handed to the export, as a host hands them.
 int Export(const char* in, const char* out, const u32* importOptions) {
   Block source;
   bool package = false;
@@ -691,19 +689,23 @@ int Export(const char* in, const char* out, const u32* importOptions) {
     ZV_GlobalUnlock(source.handle);
   }
   Block imported;
+  std::vector<u8> importSettings;
   if (package) {
     uint64_t cell = ZV_HOST_FORMAT_VERSION;
-    std::vector<u8> settings;
-    if (importOptions) settings = ImportSettings(*importOptions);
-    auto* filterSettings = settings.empty() ? nullptr : reinterpret_cast<FilterSettings*>(settings.data());
-    const unsigned code = ZV_Import(source.handle, ZV_INVALID_HANDLE, nullptr, &cell, filterSettings, nullptr);
+    importSettings = ImportSettings((importOptions ? *importOptions : zvhost::kRoundTripOptions) | kResultOptions);
+    const unsigned code = ZV_Import(source.handle, ZV_INVALID_HANDLE, nullptr, &cell,
+                                    reinterpret_cast<FilterSettings*>(importSettings.data()), nullptr);
     if (code != ZV_OK) return Fail(in, Result("the import", code), static_cast<int>(code));
     imported.handle = reinterpret_cast<ZV_HGLOBAL>(static_cast<uintptr_t>(cell));
   }
+  const zvhost::ImportResults results(importSettings);
+  std::vector<u8> exportSettings;
+  if (package) exportSettings = results.ExportSettings();
+  auto* filterSettings = exportSettings.empty() ? nullptr : reinterpret_cast<FilterSettings*>(exportSettings.data());
   Block written;
   uint32_t size = 0;
   const unsigned code =
-      ZV_Export(package ? imported.handle : source.handle, ZV_INVALID_HANDLE, &written.handle, nullptr, &size);
+      ZV_Export(package ? imported.handle : source.handle, ZV_INVALID_HANDLE, &written.handle, filterSettings, &size);
   if (code != ZV_OK) return Fail(in, Result("the export", code), static_cast<int>(code));
   const auto* bytes = static_cast<const u8*>(ZV_GlobalLock(written.handle));
   const std::string reason = WriteOutput(out, bytes, size);

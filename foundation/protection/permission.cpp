@@ -67,6 +67,8 @@ struct PermissionField {
   std::u16string ProtectionInfo::*text = nullptr;
   u32 ProtectionInfo::*number = nullptr;
   void (ProtectionInfo::*parse)(const std::u16string&) = nullptr;
+  // Text read from a document as it stood: it may hold what ends or empties a field.
+  bool freeText = false;
 };
 
 using K = FieldKind;
@@ -77,7 +79,7 @@ constexpr PermissionField kPermissionFields[] = {
     {.kind = K::kWord, .row = &Info::edit, .words = kEditWords, .unknownRow = kEditNone},
     {.kind = K::kFlag, .flag = &Info::formatting},
     {.kind = K::kFlag, .flag = &Info::enforcement},
-    {.kind = K::kText, .text = &Info::algorithmName, .parse = &Info::SetAlgorithmName},
+    {.kind = K::kText, .text = &Info::algorithmName, .parse = &Info::SetAlgorithmName, .freeText = true},
     {.kind = K::kText, .text = &Info::hashText, .parse = &Info::SetHashValue},
     {.kind = K::kText, .text = &Info::saltText, .parse = &Info::SetSaltValue},
     {.kind = K::kSpinCount, .number = &Info::spinCount},
@@ -85,11 +87,11 @@ constexpr PermissionField kPermissionFields[] = {
     {.kind = K::kWord, .row = &Info::classRow, .words = kAlgorithmClassWords},
     {.kind = K::kWord, .row = &Info::typeRow, .words = kAlgorithmTypeWords},
     {.kind = K::kSid, .number = &Info::sid},
-    {.kind = K::kText, .text = &Info::cryptProvider},
+    {.kind = K::kText, .text = &Info::cryptProvider, .freeText = true},
     {.kind = K::kText, .text = &Info::algIdExtText, .parse = &Info::SetAlgIdExt},
-    {.kind = K::kText, .text = &Info::algIdExtSource},
+    {.kind = K::kText, .text = &Info::algIdExtSource, .freeText = true},
     {.kind = K::kText, .text = &Info::providerTypeExtText, .parse = &Info::SetProviderTypeExt},
-    {.kind = K::kText, .text = &Info::providerTypeExtSource},
+    {.kind = K::kText, .text = &Info::providerTypeExtSource, .freeText = true},
     {.kind = K::kNumber, .number = &Info::providerType, .parse = &Info::SetProviderTypeNumber},
     {.kind = K::kNumber, .number = &Info::algId, .parse = &Info::SetAlgIdText},
     {.kind = K::kLegacyKey, .number = &Info::legacyKey},
@@ -141,6 +143,10 @@ void AppendUnsigned(std::u16string& out, u32 value) {
   out += FormatUInt(buffer, value);
 }
 
+bool CutsField(const std::u16string& text) {
+  return text.find(kDelimiter) != std::u16string::npos || (!text.empty() && text[0] == kLineFeed);
+}
+
 // The field's text followed by its delimiter.
 void WriteField(const PermissionField& f, const ProtectionInfo& info, std::u16string& out) {
   switch (f.kind) {
@@ -156,7 +162,9 @@ void WriteField(const PermissionField& f, const ProtectionInfo& info, std::u16st
       out += info.legacyKey != 0 && info.*f.flag != 0 ? u'1' : u'0';
       break;
     case K::kText:
-      out += info.*f.text;
+      // A free text that would end its field early or read as empty cannot be carried:
+      // it would move every later field, the legacy key among them. It is left out.
+      if (!f.freeText || !CutsField(info.*f.text)) out += info.*f.text;
       break;
     case K::kSpinCount:
       AppendSigned(out, static_cast<i32>(info.*f.number));

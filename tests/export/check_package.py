@@ -21,6 +21,8 @@ the comments part, each w:comment id is given once and referenced; each w15:comm
 and w16cid:commentId paraId (and w15:paraIdParent) is the w14:paraId of a comment's
 last paragraph, and each w16cex:commentExtensible durableId is a w16cid:commentId's.
 Each w:sdt of any part holds exactly one w:sdtPr and one w:sdtContent.
+In the custom properties part: each property's pid a number, none given twice, the
+lowest 2 (0 and 1 are reserved).
 Prints one line per finding; exit status 1 with findings, 0 without."""
 import io
 import posixpath
@@ -444,6 +446,28 @@ def check_comment_ids(trees):
     return findings
 
 
+CUSTOM = "{http://schemas.openxmlformats.org/officeDocument/2006/custom-properties}"
+
+
+def check_custom_pids(trees):
+    findings = []
+    for part, tree in sorted(trees.items()):
+        if tree.tag != CUSTOM + "Properties":
+            continue
+        pids = []
+        for prop in tree.findall(CUSTOM + "property"):
+            text = prop.get("pid")
+            if text is None or not text.isdigit():
+                findings.append(f"{part}: property {prop.get('name')!r} has pid {text!r}")
+                continue
+            if int(text) in pids:
+                findings.append(f"{part}: pid {text} given twice")
+            pids.append(int(text))
+        if pids and min(pids) != 2:
+            findings.append(f"{part}: the lowest pid is {min(pids)}, not 2")
+    return findings
+
+
 def check(path):
     findings = []
     z = zipfile.ZipFile(path)
@@ -503,6 +527,7 @@ def check(path):
     findings += check_sdt_shape(trees)
     findings += check_note_references(trees)
     findings += check_comment_ids(trees)
+    findings += check_custom_pids(trees)
     return findings
 
 

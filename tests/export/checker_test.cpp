@@ -48,8 +48,18 @@ Parts SoundParts() {
                            Override("word/comments.xml", "comments+xml") +
                            Override("word/commentsExtended.xml", "commentsExtended+xml") +
                            Override("word/commentsIds.xml", "commentsIds+xml") +
-                           Override("word/commentsExtensible.xml", "commentsExtensible+xml"));
-  p["_rels/.rels"] = zvtest::Relationships(zvtest::Relationship("rId1", zvtest::OfficeDocumentType(), "word/document.xml"));
+                           Override("word/commentsExtensible.xml", "commentsExtensible+xml") +
+                           "<Override PartName=\"/docProps/custom.xml\" ContentType=\"application/"
+                           "vnd.openxmlformats-officedocument.custom-properties+xml\"/>");
+  p["_rels/.rels"] = zvtest::Relationships(
+      zvtest::Relationship("rId1", zvtest::OfficeDocumentType(), "word/document.xml") +
+      zvtest::Relationship("rId2", kRelTypes + "custom-properties", "docProps/custom.xml"));
+  p["docProps/custom.xml"] =
+      kXmlHead + "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\""
+      " xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+      "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"2\" name=\"Client\"><vt:lpwstr>A</vt:lpwstr></property>"
+      "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"3\" name=\"Done\"><vt:bool>true</vt:bool></property>"
+      "</Properties>";
   p["word/_rels/document.xml.rels"] = zvtest::Relationships(
       zvtest::Relationship("rId1", kRelTypes + "styles", "styles.xml") +
       zvtest::Relationship("rId2", kRelTypes + "fontTable", "fontTable.xml") +
@@ -485,6 +495,17 @@ const std::vector<Case> kCases = {
      "w16cid:paraId=\"00000004\"", "word/commentsIds.xml: commentId paraId 00000004 is no comment's last paragraph"},
     {"date entry naming no durable id", "word/commentsExtensible.xml", "w16cex:durableId=\"0000000A\"",
      "w16cex:durableId=\"0000000C\"", "commentExtensible durableId 0000000C is no w16cid:commentId's"},
+    // Custom property ids.
+    {"custom pid given twice", "docProps/custom.xml", "pid=\"3\"", "pid=\"2\"",
+     "docProps/custom.xml: pid 2 given twice"},
+    {"custom pids not starting at 2", "docProps/custom.xml", "pid=\"2\"", "pid=\"4\"",
+     "docProps/custom.xml: the lowest pid is 3, not 2"},
+    {"custom pid of a reserved value", "docProps/custom.xml", "pid=\"2\"", "pid=\"1\"",
+     "docProps/custom.xml: the lowest pid is 1, not 2"},
+    {"custom pid that is no number", "docProps/custom.xml", "pid=\"3\"", "pid=\"x\"",
+     "docProps/custom.xml: property 'Done' has pid 'x'"},
+    {"custom property without a pid", "docProps/custom.xml", " pid=\"3\"", "",
+     "docProps/custom.xml: property 'Done' has pid None"},
 };
 
 TEST(StructuralChecker, CatchesEachBrokenRule) {

@@ -4,8 +4,14 @@ exported again, and the written package is held against the first import.
 
 usage: roundtrip.py ZVDOCX FILE_OR_FOLDER...
 
+The round trip runs as a host runs it: `zvdocx export --flags 4080400 FILE OUT.docx`
+imports FILE with the host's option word (HYPERLINK fields as links, kept fields and
+content controls, bookmark ranges) and hands the import's result blocks (title, property
+strings, custom properties, protection) to the export; HOST is that import's host
+document (`zvdocx import --flags 4080400`), and every dump reads with the same word.
+
 For each document that `zvdocx import` takes with 0 (the others are not counted):
-- export:   `zvdocx export HOST OUT.docx` gives 0;
+- export:   `zvdocx export --flags 4080400 FILE OUT.docx` gives 0;
 - checker:  the structural checker (check_package.py) has no finding on OUT.docx;
 - reimport: `zvdocx dump --text OUT.docx` prints the paragraphs `zvdocx dump --text HOST`
             printed, in order and exactly, and both host documents pass the verifier
@@ -53,6 +59,8 @@ COLUMNS = ("export", "checker", "reimport", "docx")
 W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
 UNREAD_BY_DOCX = {W + "sdt", W + "ins", W + "hyperlink", W + "smartTag"}
 FOLD = re.compile(r"\s+")
+# The host's import options for a round trip; the command adds the result bits.
+FLAGS = "4080400"
 
 
 class Failure(Exception):
@@ -98,13 +106,13 @@ def import_and_export(tool, path, scratch):
     host = os.path.join(scratch, "doc.host")
     output = os.path.join(scratch, "out.docx")
     try:
-        code, _ = run(tool, ["import", path, host])
+        code, _ = run(tool, ["import", "--flags", FLAGS, path, host])
         if code != 0:
             return code, None
         status, _ = run(tool, ["dump", host])
         if status != 0:
             return 0, "the verifier reports findings on the import (status %d)" % status
-        status, _ = run(tool, ["export", host, output])
+        status, _ = run(tool, ["export", "--flags", FLAGS, path, output])
         if status != 0:
             return 0, "export code %d" % status
     except Failure as f:
@@ -128,7 +136,7 @@ def compare_lines(want, have):
 
 
 def text_of(tool, path, what):
-    code, text = run(tool, ["dump", "--text", path])
+    code, text = run(tool, ["dump", "--text", "--flags", FLAGS, path])
     if code != 0:
         raise Failure("dump --text of the %s gives %d" % (what, code))
     code, _ = run(tool, ["dump", path])
@@ -177,7 +185,7 @@ def check(tool, path):
         host = os.path.join(scratch, "doc.host")
         out = os.path.join(scratch, "out.docx")
         try:
-            code, _ = run(tool, ["import", path, host])
+            code, _ = run(tool, ["import", "--flags", FLAGS, path, host])
             if code != 0:
                 return name, results
             first = text_of(tool, host, "first import")
@@ -185,7 +193,7 @@ def check(tool, path):
             results["export"] = "the first import: %s" % f
             return name, results
         try:
-            code, _ = run(tool, ["export", host, out])
+            code, _ = run(tool, ["export", "--flags", FLAGS, path, out])
             if code != 0:
                 raise Failure("code %d" % code)
             results["export"] = None

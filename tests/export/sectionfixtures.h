@@ -4,7 +4,9 @@
 
 #include <map>
 
+#include "hostdoc/docdataview.h"
 #include "tests/export/exportfixtures.h"
+#include "tests/export/stylefixtures.h"
 
 namespace sfx {
 
@@ -113,5 +115,30 @@ inline Bytes Doc(const std::vector<Rec>& records, fx::BlockLayout body, Bytes do
   return doc;
 }
 inline Bytes Doc(const std::vector<Rec>& records) { return Doc(records, BodyFor(records.size())); }
+
+// The record's note settings: the document record's tail with its start and format.
+// A note is written in the note or the default paragraph style: the record holds one.
+inline Bytes DocDataWithNotes(u32 format, u32 start) {
+  efx::StyleSpec normal;
+  normal.name = u"Normal";
+  Bytes data = efx::StyledDocData({normal});
+  qo::DocDataView view;
+  EXPECT_TRUE(qo::ParseDocDataRecord(data.data() + 4, qo::LoadU32(data.data()), &view));
+  const size_t at = static_cast<size_t>(view.noteSettings - data.data());
+  qo::StoreU16(data.data() + at + qo::doc_data::kTailNoteStart, start);
+  data[at + qo::doc_data::kTailNoteNumberStyle] = static_cast<u8>(format);
+  return data;
+}
+
+// A one-section body whose first character anchors a footnote.
+inline fx::BlockLayout BodyWithFootnote() {
+  fx::BlockLayout b = BodyFor(1);
+  b.F |= qo::section_flag::kSecondFlagWord;
+  b.G |= qo::section_flag2::kNoteEntries;
+  // A note without a block of its own: the export writes its mark alone.
+  b.sections[qo::kSecNoteEntries] = W().U16(1).U32(1).U32(2).U32(0x04000000).U32(255).U8(60).U32(1).U16(0)
+      .U32(0).Zeros(16).b;
+  return b;
+}
 
 }  // namespace sfx

@@ -133,9 +133,13 @@ const Case kCases[] = {
      "$ZVDOCX export --flags 0x80000 \"$DIR/fields.docx\" \"$DIR/kept.docx\" && python3 "
      "\"$SRC/tests/export/check_package.py\" \"$DIR/kept.docx\" && $ZVDOCX dump --text --flags 80000 \"$DIR/kept.docx\"",
      0, {"zvdocx: wrote ", "/kept.docx (", "pages 9\n"}, {}},
-    {"export of a DOCX imported without option flags loses the field's result",
-     "$ZVDOCX export \"$DIR/fields.docx\" \"$DIR/plain.docx\" && $ZVDOCX dump --text --flags 80000 \"$DIR/plain.docx\"", 0,
+    {"export of a DOCX imported with the option word 0 loses the field's result",
+     "$ZVDOCX export --flags 0 \"$DIR/fields.docx\" \"$DIR/plain.docx\" && $ZVDOCX dump --text --flags 80000 "
+     "\"$DIR/plain.docx\"", 0,
      {"/plain.docx (", "pages \n"}, {}},
+    {"export of a DOCX keeps its field with the host's round-trip options by default",
+     "$ZVDOCX export \"$DIR/fields.docx\" \"$DIR/host.docx\" && $ZVDOCX dump --text --flags 80000 \"$DIR/host.docx\"", 0,
+     {"/host.docx (", "pages 9\n"}, {}},
     {"export --flags of a host document",
      "$ZVDOCX export --flags 80000 \"$DIR/sound.bin\" \"$DIR/h.docx\"; s=$?; test -e \"$DIR/h.docx\" && echo written; "
      "exit $s", 2, {}, {"export: --flags needs a DOCX package as IN"}},

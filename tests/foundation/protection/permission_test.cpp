@@ -134,6 +134,47 @@ TEST(PermissionString, FieldTextsByValue) {
   }
 }
 
+// A free text read from a document (a provider name and the like) that holds ";" or
+// begins with LF cannot be carried: it is written empty, and every later field keeps its
+// place, so the legacy key and hashOk still verify the password. Other texts keep their
+// bytes, LF inside a text included.
+TEST(PermissionString, FreeTextThatWouldCutItsFieldIsWrittenEmpty) {
+  struct Case {
+    const char* name;
+    std::u16string ProtectionInfo::*field;
+    std::u16string value;
+    std::u16string back;  // as read back
+  } cases[] = {
+      {"provider with a delimiter", &ProtectionInfo::cryptProvider, u"A;B", u""},
+      {"provider beginning with LF", &ProtectionInfo::cryptProvider, u"\nAB", u""},
+      {"provider with LF inside", &ProtectionInfo::cryptProvider, u"A\nB", u"A\nB"},
+      {"plain provider", &ProtectionInfo::cryptProvider, u"Microsoft Enhanced RSA and AES Cryptographic Provider",
+       u"Microsoft Enhanced RSA and AES Cryptographic Provider"},
+      {"extension source with a delimiter", &ProtectionInfo::algIdExtSource, u"x;y", u""},
+      {"provider type source with a delimiter", &ProtectionInfo::providerTypeExtSource, u";", u""},
+      // Left out, the name is completed from the algorithm's SID again.
+      {"algorithm name with a delimiter", &ProtectionInfo::algorithmName, u"SHA;512", u"SHA-512"},
+  };
+  for (const Case& c : cases) {
+    ProtectionInfo info;
+    ASSERT_EQ(ParsePermissionString(info, TakeString(EncryptPassword(u"secret")), false), S_OK) << c.name;
+    const u32 key = info.legacyKey;
+    ASSERT_NE(key, 0u) << c.name;
+    info.*c.field = c.value;
+    std::u16string text;
+    ASSERT_EQ(FormatPermissionString(info, text), S_OK) << c.name;
+    EXPECT_EQ(Fields(text).size(), 23u) << c.name;
+    ProtectionInfo back;
+    ASSERT_EQ(ParsePermissionString(back, text, false), S_OK) << c.name;
+    EXPECT_EQ(back.*c.field, c.back) << c.name;
+    EXPECT_EQ(back.legacyKey, key) << c.name;
+    EXPECT_EQ(back.hashOk, 1) << c.name;
+    EXPECT_EQ(back.hashText, info.hashText) << c.name;
+    EXPECT_EQ(VerifyPassword(u"secret", text.c_str()), 1u) << c.name;
+    EXPECT_EQ(VerifyPassword(u"secreT", text.c_str()), 0u) << c.name;
+  }
+}
+
 // The block holds the text and its terminator, nothing more.
 TEST(PermissionString, EncryptPasswordBlockSize) {
   HGLOBAL block = EncryptPassword(nullptr);
