@@ -1,6 +1,7 @@
 // What the benchmarks need: the few ZIP records they read for their floors (a plain
 // ZIP, no ZIP64, no comment, every length checked against the end), the import's floor
-// and the import itself, the timing and the package file. Each program defines Die.
+// and the import itself, the timing, the package file and the ZIP writer of the
+// benchmarks that generate their package. Each program defines Die.
 #pragma once
 
 #include <expat.h>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zvdocx.h"
@@ -144,6 +146,72 @@ inline void ImportAndFree(const std::vector<uint8_t>& zip, uint32_t options = 0)
   ZV_GlobalFree(block);
   if (code != ZV_OK) Die("the import failed with result " + std::to_string(code));
   ZV_GlobalFree(reinterpret_cast<ZV_HGLOBAL>(static_cast<uintptr_t>(cell)));
+}
+
+inline void Put16(std::string& s, uint32_t v) {
+  s.push_back(static_cast<char>(v & 0xFF));
+  s.push_back(static_cast<char>(v >> 8 & 0xFF));
+}
+inline void Put32(std::string& s, uint32_t v) {
+  Put16(s, v & 0xFFFF);
+  Put16(s, v >> 16);
+}
+
+// A ZIP of raw-deflated entries, as word processors write them.
+inline std::vector<uint8_t> DeflatedZip(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::string out, central;
+  for (const auto& [name, data] : entries) {
+    std::string packed(compressBound(static_cast<uLong>(data.size())) + 64, '\0');
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+      Die("deflateInit2 failed");
+    }
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_out = static_cast<uInt>(packed.size());
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END) Die("deflate failed");
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    const uint32_t crc =
+        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    const uint32_t offset = static_cast<uint32_t>(out.size());
+    auto header = [&](std::string& s, bool isCentral) {
+      Put32(s, isCentral ? 0x02014b50 : 0x04034b50);
+      if (isCentral) Put16(s, 20);
+      Put16(s, 20);
+      Put16(s, 0);
+      Put16(s, 8);
+      Put32(s, 0);
+      Put32(s, crc);
+      Put32(s, static_cast<uint32_t>(packed.size()));
+      Put32(s, static_cast<uint32_t>(data.size()));
+      Put16(s, static_cast<uint32_t>(name.size()));
+      Put16(s, 0);
+      if (isCentral) {
+        Put16(s, 0);
+        Put16(s, 0);
+        Put16(s, 0);
+        Put32(s, 0);
+        Put32(s, offset);
+      }
+      s += name;
+    };
+    header(out, false);
+    out += packed;
+    header(central, true);
+  }
+  const uint32_t centralOffset = static_cast<uint32_t>(out.size());
+  out += central;
+  Put32(out, 0x06054b50);
+  Put16(out, 0);
+  Put16(out, 0);
+  Put16(out, static_cast<uint32_t>(entries.size()));
+  Put16(out, static_cast<uint32_t>(entries.size()));
+  Put32(out, static_cast<uint32_t>(central.size()));
+  Put32(out, centralOffset);
+  Put16(out, 0);
+  return std::vector<uint8_t>(out.begin(), out.end());
 }
 
 inline std::vector<uint8_t> ReadPackage(const std::string& path) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "hostdoc/story.h"
 #include "hostdoc/storyowner.h"
@@ -342,6 +344,85 @@ bool IsPair(const RevisionRecord& ins, const RevisionRecord& del) {
   return ins.Kind() == revision_record::kInsertion && del.Kind() == revision_record::kDeletion &&
          ins.Start() == del.Start() && ins.End() == del.End();
 }
+
+// The records that hold one date, by place in order, with the largest end over every
+// aligned run of them (a tree, one level per power of two), so that the first of them
+// from a place on that reaches an end is found in logarithmic time.
+class DateHolders {
+ public:
+  static constexpr size_t kNone = SIZE_MAX;
+
+  void Append(size_t place, u32 end) {
+    places.push_back(place);
+    if (levels.empty()) levels.emplace_back();
+    levels[0].push_back(end);
+    size_t x = levels[0].size() - 1;
+    for (size_t h = 0; levels[h].size() > 1; ++h, x /= 2) {
+      const std::vector<u32>& below = levels[h];
+      const size_t p = x / 2;
+      const u32 v = std::max(below[2 * p], 2 * p + 1 < below.size() ? below[2 * p + 1] : 0);
+      if (h + 1 == levels.size()) levels.emplace_back();
+      std::vector<u32>& above = levels[h + 1];
+      if (p == above.size()) {
+        above.push_back(v);
+      } else {
+        above[p] = v;
+      }
+    }
+  }
+
+  // The first place at or after `from` whose record ends at or after `end`; kNone when none.
+  size_t FirstReaching(size_t from, u32 end) const {
+    size_t x = static_cast<size_t>(std::lower_bound(places.begin(), places.end(), from) - places.begin());
+    size_t h = 0;
+    for (;;) {
+      if (x >= levels[h].size()) return kNone;
+      if (levels[h][x] >= end) break;
+      ++x;
+      // A left child's parent starts where it starts.
+      while (x % 2 == 0 && h + 1 < levels.size()) {
+        x /= 2;
+        ++h;
+      }
+    }
+    while (h > 0) {
+      --h;
+      x *= 2;
+      if (levels[h][x] < end) ++x;
+    }
+    return places[x];
+  }
+
+ private:
+  std::vector<size_t> places;
+  std::vector<std::vector<u32>> levels;  // levels[0]: the ends, by place
+};
+
+}  // namespace
+
+// Taken literally, each record in order gives date + 1 to every later record that ends
+// at or before its end and holds its date by then: quadratic. A record's final date
+// depends only on the earlier records' final dates, so each is settled in turn: while
+// an earlier record after the last one that moved it holds its date and reaches its
+// end, the first such moves it on by one.
+void DistinguishNestedDates(std::vector<RevisionRecord>& records) {
+  std::unordered_map<u64, DateHolders> holders;
+  for (size_t j = 0; j < records.size(); ++j) {
+    u64 date = records[j].Date();
+    const u32 end = records[j].End();
+    size_t from = 0;
+    for (auto at = holders.find(date); at != holders.end(); at = holders.find(date)) {
+      const size_t i = at->second.FirstReaching(from, end);
+      if (i == DateHolders::kNone) break;
+      ++date;
+      from = i + 1;
+    }
+    records[j].SetU64(revision_record::kDate, date);
+    holders[date].Append(j, end);
+  }
+}
+
+namespace {
 }  // namespace
 
 void StoryBuilder::FixRevisionsAfterDelete(u32 from, u32 to) {
@@ -364,19 +445,26 @@ void StoryBuilder::FixRevisionsAfterDelete(u32 from, u32 to) {
 }
 
 u32 StoryBuilder::RenumberRanges(u32 from, u32 to, u32 depth, u32 parentCell, u32 firstIndex) {
+  // One pass that moves the records it keeps down over the ones merged away; the gap
+  // left is closed once at the end.
   constexpr size_t kNone = SIZE_MAX;
   size_t previous = kNone;
   size_t k = firstIndex;
+  size_t write = firstIndex;
+  const auto keep = [&](size_t from) {
+    if (write != from) revisions[write] = revisions[from];
+    return write++;
+  };
   while (k < revisions.size()) {
     RevisionRecord& r = revisions[k];
-    if (r.Start() >= to) return static_cast<u32>(k);
+    if (r.Start() >= to) break;
     if (r.End() <= from || r.Depth() != 0) {
-      ++k;
+      keep(k++);
       continue;
     }
     if (previous != kNone && SameChange(revisions[previous], r) && r.Start() == revisions[previous].End()) {
       revisions[previous].SetEnd(r.End());
-      revisions.erase(revisions.begin() + static_cast<std::ptrdiff_t>(k));
+      ++k;
       continue;
     }
     r.SetU32(revision_record::kDepth, depth);
@@ -384,14 +472,16 @@ u32 StoryBuilder::RenumberRanges(u32 from, u32 to, u32 depth, u32 parentCell, u3
     if (k + 1 < revisions.size() && IsPair(r, revisions[k + 1])) {
       revisions[k + 1].SetU32(revision_record::kDepth, depth);
       revisions[k + 1].SetU32(revision_record::kParentCell, parentCell);
-      previous = k + 1;  // the pair's deletion is the last record taken
+      keep(k);
+      previous = keep(k + 1);  // the pair's deletion is the last record taken
       k += 2;
       continue;
     }
-    previous = k;
-    ++k;
+    previous = keep(k++);
   }
-  return static_cast<u32>(revisions.size());
+  revisions.erase(revisions.begin() + static_cast<std::ptrdiff_t>(write),
+                  revisions.begin() + static_cast<std::ptrdiff_t>(k));
+  return static_cast<u32>(write);
 }
 
 void StoryBuilder::CopyRanges(const RevisionRecord& r) {
@@ -408,31 +498,30 @@ void StoryBuilder::CopyRanges(const RevisionRecord& r) {
 void StoryBuilder::FinishRevisionRanges() {
   RenumberRanges(0, 0xFFFFFFFF, 0, 0, 0);
   if (revisionsCopied) {
+    size_t write = 0;
     size_t k = 0;
     while (k < revisions.size()) {
       if (k + 1 < revisions.size() && IsPair(revisions[k], revisions[k + 1])) {
+        revisions[write++] = revisions[k];
+        revisions[write++] = revisions[k + 1];
         k += 2;
         continue;
       }
-      RevisionRecord& r = revisions[k];
+      RevisionRecord r = revisions[k++];
       const u32 cells = r.U32(revision_record::kCells);
-      while (cells != 0 && k + 1 < revisions.size()) {
-        const RevisionRecord& next = revisions[k + 1];
+      while (cells != 0 && k < revisions.size()) {
+        const RevisionRecord& next = revisions[k];
         if (next.Start() != r.End() || next.U32(revision_record::kCells) != cells || !SameChange(r, next) ||
             next.Depth() != r.Depth() || next.U32(revision_record::kParentCell) != r.U32(revision_record::kParentCell))
           break;
         r.SetEnd(next.End());
-        revisions.erase(revisions.begin() + static_cast<std::ptrdiff_t>(k + 1));
+        ++k;
       }
-      ++k;
+      revisions[write++] = r;
     }
+    revisions.resize(write);
   }
-  for (size_t i = 0; i < revisions.size(); ++i) {
-    for (size_t j = i + 1; j < revisions.size(); ++j) {
-      if (revisions[j].End() <= revisions[i].End() && revisions[j].Date() == revisions[i].Date())
-        revisions[j].SetU64(revision_record::kDate, revisions[j].Date() + 1);
-    }
-  }
+  DistinguishNestedDates(revisions);
 }
 
 void StoryBuilder::TruncateRanges(u32 length) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "hostdoc/formats.h"
 #include "platform/winapi.h"
@@ -89,6 +90,11 @@ struct RevisionRecord : PackedRecord<revision_record::kSize> {
   void SetStart(u32 v) { SetU32(revision_record::kStart, v); }
   void SetEnd(u32 v) { SetU32(revision_record::kEnd, v); }
 };
+
+// The last step of a story's revision ranges: for each record in order, every later
+// record that ends at or before its end and has the same date gets the date + 1, so that
+// nested revisions have distinct dates.
+void DistinguishNestedDates(std::vector<RevisionRecord>& records);
 
 // An editable range opened by a permission start and closed by its end.
 struct RangePermData {

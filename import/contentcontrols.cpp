@@ -569,6 +569,10 @@ void CImport::EndContentControl(u32) {
 }
 
 void CImport::StoreCapturedMarkup(std::u16string&& xml) {
+  if (hooks.statistics) {
+    hooks.statistics->controlMarkupUnits += xml.size();
+    ++hooks.statistics->controlCaptures;
+  }
   if (xml.empty() || captureKind != control_capture::kKept) return;
   std::u16string& d = fieldData;
   d.assign(FieldTypeName(captureFieldType));

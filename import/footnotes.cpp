@@ -121,6 +121,10 @@ void CImport::BeginKeptNote() {
 }
 
 void CImport::TakeFootnoteXml(std::u16string&& xml) {
+  if (hooks.statistics) {
+    hooks.statistics->noteMarkupUnits += xml.size();
+    ++hooks.statistics->noteCaptures;
+  }
   if (currentNote < 0) return;
   NoteRecord& note = assembly.notes[static_cast<size_t>(currentNote)];
   if (note.flags & kNoteDropped) return;

@@ -191,9 +191,18 @@ struct ImportHandover {
   u32 resultCount = 0;
 };
 
-// What tests may attach to an import: a record of the driver's steps and parses, a
-// failure injected into the destruction that follows a successful run, and the fonts
-// the import finds installed.
+// What an import adds up about the markup it captured, for the benchmarks: counted
+// once per capture, as its sink takes it.
+struct ImportStatistics {
+  u64 noteMarkupUnits = 0;     // UTF-16 units of the notes' captured markup
+  u64 controlMarkupUnits = 0;  // of the content controls' (start tag and properties)
+  u32 noteCaptures = 0;
+  u32 controlCaptures = 0;
+};
+
+// What tests and benchmarks may attach to an import: a record of the driver's steps
+// and parses, a failure injected into the destruction that follows a successful run,
+// the fonts the import finds installed and where it adds up its captures.
 struct ImportHooks {
   void (*step)(void* context, ImportStep step) = nullptr;
   void (*parse)(void* context, u32 pass) = nullptr;
@@ -202,6 +211,7 @@ struct ImportHooks {
   FontService* fontService = nullptr;  // the installed fonts; null: the system's
   u32 firstFieldCounter = 0;  // the field counter every story starts from (0: ids from 1)
   const LocaleSeparators* locale = nullptr;  // the user locale's separators; null: the platform's
+  ImportStatistics* statistics = nullptr;     // null: nothing is added up
 };
 
 // A table pre-scan record.

@@ -96,7 +96,7 @@ BOOL TzSpecificLocalTimeToSystemTime(const void* zone, const SYSTEMTIME* local, 
   tm.tm_min = local->wMinute;
   tm.tm_sec = local->wSecond;
   tm.tm_isdst = -1;
-  tzset();
+  // mktime reads the zone as tzset does (POSIX); a second read would only cost a stat.
   errno = 0;
   const time_t t = mktime(&tm);
   if (t == static_cast<time_t>(-1) && errno != 0) return 0;

@@ -2,6 +2,9 @@
 // links, editable-range permissions and revision ranges of a story.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <random>
+
 #include "storyfixtures.h"
 
 namespace {
@@ -398,6 +401,138 @@ TEST(Revisions, CopiedRangesStayOrderedAndDeletionRemovesEmptiedOnes) {
   ASSERT_EQ(s.revisions.size(), 2u) << "4..8 is gone";
   EXPECT_EQ(s.revisions[1].Start(), 5u);
   EXPECT_EQ(s.revisions[1].End(), 6u);
+}
+
+// The revision steps taken literally, one record at a time: removals close up the list
+// at once, and the dates are compared pair by pair.
+namespace literal {
+using Records = std::vector<RevisionRecord>;
+bool SameChange(const RevisionRecord& a, const RevisionRecord& b) {
+  return a.Kind() == b.Kind() && a.Author() == b.Author() && a.Date() == b.Date();
+}
+bool IsPair(const RevisionRecord& ins, const RevisionRecord& del) {
+  return ins.Kind() == revision_record::kInsertion && del.Kind() == revision_record::kDeletion &&
+         ins.Start() == del.Start() && ins.End() == del.End();
+}
+void Take(RevisionRecord& r, u32 depth, u32 parentCell) {
+  r.SetU32(revision_record::kDepth, depth);
+  r.SetU32(revision_record::kParentCell, parentCell);
+}
+u32 Renumber(Records& v, u32 from, u32 to, u32 depth, u32 parentCell, u32 firstIndex) {
+  size_t previous = SIZE_MAX;
+  for (size_t k = firstIndex; k < v.size();) {
+    if (v[k].Start() >= to) return static_cast<u32>(k);
+    if (v[k].End() <= from || v[k].Depth() != 0) {
+      ++k;
+    } else if (previous != SIZE_MAX && SameChange(v[previous], v[k]) && v[k].Start() == v[previous].End()) {
+      v[previous].SetEnd(v[k].End());
+      v.erase(v.begin() + static_cast<std::ptrdiff_t>(k));
+    } else if (Take(v[k], depth, parentCell); k + 1 < v.size() && IsPair(v[k], v[k + 1])) {
+      Take(v[k + 1], depth, parentCell);
+      previous = k + 1;
+      k += 2;
+    } else {
+      previous = k++;
+    }
+  }
+  return static_cast<u32>(v.size());
+}
+void Finish(Records& v, bool copied) {
+  Renumber(v, 0, 0xFFFFFFFF, 0, 0, 0);
+  for (size_t k = 0; copied && k < v.size(); ++k) {
+    if (k + 1 < v.size() && IsPair(v[k], v[k + 1])) {
+      ++k;
+      continue;
+    }
+    const u32 cells = v[k].U32(revision_record::kCells);
+    while (cells != 0 && k + 1 < v.size() && v[k + 1].Start() == v[k].End() &&
+           v[k + 1].U32(revision_record::kCells) == cells && SameChange(v[k], v[k + 1]) &&
+           v[k + 1].Depth() == v[k].Depth() &&
+           v[k + 1].U32(revision_record::kParentCell) == v[k].U32(revision_record::kParentCell)) {
+      v[k].SetEnd(v[k + 1].End());
+      v.erase(v.begin() + static_cast<std::ptrdiff_t>(k + 1));
+    }
+  }
+  for (size_t i = 0; i < v.size(); ++i) {
+    for (size_t j = i + 1; j < v.size(); ++j) {
+      if (v[j].End() <= v[i].End() && v[j].Date() == v[i].Date()) v[j].SetU64(revision_record::kDate, v[j].Date() + 1);
+    }
+  }
+}
+}  // namespace literal
+
+// Small random lists in text order with few authors, dates and cell counts, so that
+// merges, pairs, nesting and chains of equal dates all occur.
+std::vector<RevisionRecord> RandomRevisions(std::mt19937& rng) {
+  using namespace revision_record;
+  auto pick = [&](u32 n) { return static_cast<u32>(rng() % n); };
+  std::vector<RevisionRecord> v;
+  u32 start = 0;
+  const u32 count = pick(24);
+  while (v.size() < count) {
+    start += pick(3);
+    RevisionRecord r = Revision(pick(2) ? kInsertion : kDeletion, start, start + pick(4) + (pick(4) ? 1 : 0),
+                                1 + pick(2), 100 + pick(3));
+    if (pick(5) == 0) r.SetU32(kDepth, 1 + pick(2));
+    if (pick(4) == 0) r.SetU32(kCells, 1 + pick(2));
+    if (pick(6) == 0) r.SetU32(kParentCell, 1);
+    if (pick(6) == 0) r.SetStart(r.Start() > 2 ? r.Start() - 2 : 0);  // out of order now and then
+    v.push_back(r);
+    if (pick(4) == 0 && r.Kind() == kInsertion) {
+      RevisionRecord d = r;
+      d.SetU32(kKind, kDeletion);
+      v.push_back(d);
+    }
+  }
+  return v;
+}
+
+TEST(Revisions, RenumberingAndFinishingGiveTheLiteralStepsResult) {
+  std::mt19937 rng(23);
+  for (int round = 0; round < 4000; ++round) {
+    const std::vector<RevisionRecord> input = RandomRevisions(rng);
+    SCOPED_TRACE("round " + std::to_string(round));
+    {
+      StoryBuilder s(nullptr);
+      s.revisions = input;
+      s.revisionsCopied = round % 2;
+      std::vector<RevisionRecord> expected = input;
+      literal::Finish(expected, s.revisionsCopied != 0);
+      s.FinishRevisionRanges();
+      ASSERT_EQ(s.revisions, expected) << "at reset";
+    }
+    {
+      // A row's renumbering from a later record, with its early stop.
+      StoryBuilder s(nullptr);
+      s.revisions = input;
+      const u32 from = static_cast<u32>(rng() % 20), to = from + static_cast<u32>(rng() % 30);
+      const u32 first = input.empty() ? 0 : static_cast<u32>(rng() % input.size());
+      std::vector<RevisionRecord> expected = input;
+      const u32 stop = literal::Renumber(expected, from, to, 2, 1, first);
+      ASSERT_EQ(s.RenumberRanges(from, to, 2, 1, first), stop) << "for a row";
+      ASSERT_EQ(s.revisions, expected) << "for a row";
+    }
+  }
+}
+
+TEST(Revisions, DistinctDatesOverManyRecordsTakeNoQuadraticTime) {
+  // One change over the whole text holding 80,000 of the same date, each with one nested
+  // in it: literally, 12.8 billion comparisons.
+  using namespace revision_record;
+  constexpr u32 kPairs = 80000;
+  std::vector<RevisionRecord> v = {Revision(kDeletion, 0, 4 * kPairs, 1, 7)};
+  for (u32 i = 0; i < kPairs; ++i) {
+    v.push_back(Revision(kInsertion, 4 * i + 1, 4 * i + 4, 1, 7));
+    v.push_back(Revision(kInsertion, 4 * i + 2, 4 * i + 3, 2, 7));
+  }
+  const auto started = std::chrono::steady_clock::now();
+  DistinguishNestedDates(v);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 10.0);
+  EXPECT_EQ(v[0].Date(), 7u);
+  for (u32 i = 1; i < v.size(); i += 2) {
+    ASSERT_EQ(v[i].Date(), 8u) << "inside the first: " << i;
+    ASSERT_EQ(v[i + 1].Date(), 9u) << "inside the first and its own: " << i + 1;
+  }
 }
 
 TEST(RangeSplits, AStraddlingRangeLeavesTheStoryAPartStartingAtZero) {
