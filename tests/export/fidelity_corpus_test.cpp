@@ -33,7 +33,7 @@ TEST(ExportFidelity, CorpusHeadersFootersAndFormattingMatchTheSource) {
 
   std::map<std::string, Rate> rates;
   unsigned headerDocuments = 0, sections = 0, defaultKinds = 0, firstKinds = 0, evenKinds = 0;
-  unsigned paragraphs = 0, paired = 0, stylesInUse = 0, customStyles = 0;
+  unsigned paragraphs = 0, paired = 0, stylesInUse = 0, customStyles = 0, unreadControls = 0;
   size_t from = 0;
   for (size_t to; (to = out.find('\n', from)) != std::string::npos; from = to + 1) {
     const std::string line = out.substr(from, to - from);
@@ -50,6 +50,7 @@ TEST(ExportFidelity, CorpusHeadersFootersAndFormattingMatchTheSource) {
                std::sscanf(line.c_str(), "paragraphs %u paired %u", &paragraphs, &paired) == 2 ||
                std::sscanf(line.c_str(), "styles in use %u custom %u", &stylesInUse, &customStyles) == 2 ||
                line.rfind("known ", 0) == 0) {
+      std::sscanf(line.c_str(), "known docx-controls %u:", &unreadControls);
       std::cout << line << "\n";
     }
   }
@@ -74,9 +75,12 @@ TEST(ExportFidelity, CorpusHeadersFootersAndFormattingMatchTheSource) {
   EXPECT_GT(firstKinds, 0u);
   EXPECT_EQ(rates["kinds"].compared, defaultKinds + firstKinds + evenKinds);
   EXPECT_EQ(rates["docx-kinds"].compared, rates["kinds"].compared);
-  // Page fields are fields on both sides now: no known class excuses a story's text.
+  // Page fields are fields on both sides now: no known class excuses a story's text but
+  // python3-docx's, which does not read into a content control: the header control of
+  // docx_anchor_header_after_anchor, in both kinds its section shows.
   EXPECT_EQ(rates["kinds"].known, 0u);
-  EXPECT_EQ(rates["docx-kinds"].known, 0u);
+  EXPECT_EQ(rates["docx-kinds"].known, unreadControls);
+  EXPECT_EQ(unreadControls, 2u);
 
   // Paragraphs are paired by text: nearly all of the source's find theirs.
   EXPECT_GE(paired * 100, paragraphs * 99u) << paired << " of " << paragraphs << " paragraphs paired";

@@ -18,7 +18,9 @@ import's field rules (oracle.py's apply_field_rules: no field instruction, no re
 PAGE, NUMPAGES, SET or ASK, w:instrText outside an instruction as text). Source and
 output are read by that rule, and python3-docx reads the output's header,
 first_page_header, even_page_header and footers (its paragraph texts with its tables'
-cells' in document order, tabs and breaks left out).
+cells' in document order, tabs and breaks left out). python3-docx does not read into a
+w:sdt: its text may lack exactly what the written part holds inside controls when the
+rule's text of that part is the source's (known class docx-controls).
 
 Formatting: the source's body paragraphs and runs resolved by wordformat.py (the import
 oracle's rules); the output's read through python3-docx's paragraph, run, style and font
@@ -141,28 +143,28 @@ def show_expected(expected):
 
 # ---- headers and footers, by the rule on both sides
 
-def part_paragraphs(element, out):
+def part_paragraphs(element, out, skipped=NOT_TEXT):
     for c in element:
         name = word_name(c)
-        if name in NOT_TEXT:
+        if name in skipped:
             continue
         if name == "p":
             parts = []
-            paragraph_text(c, parts)
+            paragraph_text(c, parts, skipped)
             out.append("".join(parts))
         else:
-            part_paragraphs(c, out)
+            part_paragraphs(c, out, skipped)
 
 
-def paragraph_text(element, out):
+def paragraph_text(element, out, skipped=NOT_TEXT):
     for c in element:
         name = word_name(c)
-        if name in NOT_TEXT or name == "p":
+        if name in skipped or name == "p":
             continue
         if name == "t":
             out.append((c.text or "").replace("\t", ""))
         else:
-            paragraph_text(c, out)
+            paragraph_text(c, out, skipped)
 
 
 def rel_targets(archive, names, part):
@@ -186,8 +188,9 @@ def on_off_element(element):
     return element is not None and wordformat.on_off(element) is True
 
 
-def header_footer_texts(path):
-    """(has references, [{(story, kind): text} per section], shown kinds per section)."""
+def header_footer_texts(path, skipped=NOT_TEXT):
+    """(has references, [{(story, kind): text} per section], shown kinds per section); the
+    elements named in skipped and all they hold are left out of the texts."""
     with zipfile.ZipFile(path) as archive:
         names = oracle.part_lookup(archive)
         main = oracle.main_part_name(archive, names)
@@ -215,7 +218,7 @@ def header_footer_texts(path):
                 if rel[1] not in cache:
                     paragraphs = []
                     story_root = oracle.apply_field_rules(ET.fromstring(archive.read(rel[1])))
-                    part_paragraphs(story_root, paragraphs)
+                    part_paragraphs(story_root, paragraphs, skipped)
                     cache[rel[1]] = "\n".join(paragraphs)
                 own[(story, kind)] = cache[rel[1]]
             texts = {}
@@ -428,7 +431,16 @@ def automatic_spacing(d):
     return d["where"] == "paragraph" and side is not None and d["source_ppr"].get(side) and d["got"] == 0
 
 
+def unread_control_content(d):
+    """python3-docx's text is the written part's without its controls' content, and the
+    written part holds the source's whole text: nothing is lost but in python3-docx."""
+    return (d["where"] == "story" and d.get("column") == "docx-kinds" and d["written"] == d["want"] and
+            d["got"] == d["outside_controls"] and d["outside_controls"] != d["written"])
+
+
 KNOWN = [
+    ("docx-controls", "python3-docx 0.8 does not descend into a w:sdt: the text the written header or "
+     "footer holds inside a content control is not in its reading", unread_control_content),
     ("autospacing", "the host has no automatic spacing: the import gives 0 before or after a paragraph "
      "whose w:beforeAutospacing or w:afterAutospacing is on", automatic_spacing),
     ("negative-indent", "the host holds no negative left or right indent: the import gives 0 for one "
@@ -486,18 +498,21 @@ def compare_headers(source, output, tally, faults):
     if not has_refs:
         return
     _, got, _ = header_footer_texts(output)
+    # The written parts' texts without what their controls hold: all python3-docx reads.
+    _, outside, _ = header_footer_texts(output, NOT_TEXT | {"sdt"})
     read = docx_header_footer_texts(docx.Document(output))
     if len(got) != len(want) or len(read) != len(want):
         faults.append("%d sections, %d written, %d read by python3-docx" % (len(want), len(got), len(read)))
         return
     tally.header_documents += 1
     tally.sections += len(want)
-    for n, (w, g, r, kinds) in enumerate(zip(want, got, read, shown)):
+    for n, (w, g, r, o, kinds) in enumerate(zip(want, got, read, outside, shown)):
         for kind in kinds:
             tally.kinds[kind] = tally.kinds.get(kind, 0) + 1
             for column, have in (("kinds", g), ("docx-kinds", r)):
                 differences = [{"key": "%s %d %s" % (story, n + 1, kind), "want": w[(story, kind)],
-                                "got": have[(story, kind)], "where": "story"}
+                                "got": have[(story, kind)], "where": "story", "column": column,
+                                "written": g[(story, kind)], "outside_controls": o[(story, kind)]}
                                for story in ("header", "footer") if w[(story, kind)] != have[(story, kind)]]
                 bad = tally.add(column, differences, {})
                 if bad:

@@ -73,6 +73,9 @@ TEST(ExportStructure, CorpusTablesAndListsMatchTheSource) {
   EXPECT_EQ(run.rates.at("export").compared, 46u);
   EXPECT_EQ(run.rates.at("tables").compared, 36u + 4u);
   EXPECT_EQ(run.rates.at("tables").known, 0u) << "a header's page field is read as a field on both sides";
+  // python3-docx does not read into a content control: TestFiles_Strict01's first table
+  // stands in one.
+  EXPECT_EQ(run.rates.at("docx").known, 1u);
   // The cells of the three documents with spans or merges (135, 86, 12) and the fixture's.
   EXPECT_EQ(run.rates.at("grid").compared, 233u + 14u);
   EXPECT_EQ(run.rates.at("lists").compared, 144u);

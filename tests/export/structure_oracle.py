@@ -44,7 +44,9 @@ Tables, the same rule on both sides:
 - python3-docx ("docx", one item per document) opens the output, and its body tables
   and their rows are as many as the source's, a table whose element follows another
   table's counted with that one (python3-docx 0.8 repeats a merged cell in every grid
-  position, so it does not give the cell texts).
+  position, so it does not give the cell texts). It does not read into a w:sdt: when the
+  written body's tables through the containers are the source's and python3-docx reads
+  exactly those outside controls, the difference is known (docx-controls).
 
 Lists:
 - A paragraph is numbered directly when its own w:pPr has a w:numPr whose w:numId is not
@@ -118,6 +120,7 @@ except ImportError:
 word_name = oracle.word_name
 COLUMNS = ("export", "checker", "docx", "tables", "grid", "lists", "labels")
 TEXT_CONTAINERS = oracle.CONTAINERS - {"tbl", "tr", "tc"}
+CONTROLS = {"sdt", "sdtContent"}
 HEADER_FOOTER = {"headerReference": 0, "footerReference": 1}
 KIND_ORDER = {"default": 0, "first": 1, "even": 2}
 PLACEHOLDER = re.compile(r"%([1-9])")
@@ -206,7 +209,7 @@ class Table:
             yield from e.iter()
 
 
-def tables_in(element, out):
+def tables_in(element, out, containers=TEXT_CONTAINERS):
     """The tables directly in a story or a cell (through the containers); a w:tbl whose
     previous sibling, range markers aside, is a w:tbl joins that table."""
     previous = None
@@ -222,8 +225,8 @@ def tables_in(element, out):
         if name in RANGE_MARKERS:
             continue
         previous = None
-        if name in TEXT_CONTAINERS:
-            tables_in(c, out)
+        if name in containers:
+            tables_in(c, out, containers)
 
 
 def rows_of(table):
@@ -677,6 +680,10 @@ class Census:
 # ---- known differences: (class, reason, test over (column, difference))
 
 KNOWN = [
+    ("docx-controls", "python3-docx 0.8 does not descend into a w:sdt: a table the written body holds inside "
+     "a block-level content control is not among its tables (the written body holds every table of the source, "
+     "and python3-docx reads exactly those outside controls)",
+     lambda column, d: column == "docx" and isinstance(d, dict) and d["in_controls"]),
     ("prefix-literals", "the import builds the prefix of a level that shows higher levels' numbers from every "
      "literal before its own placeholder (numbering_oracle.py's known class), so \"%1.%2.%3\" is written "
      "\"%1.%2..%3\" and its label repeats the separator",
@@ -719,7 +726,12 @@ def check(name, source, output, tally):
         try:
             want = [len(rows_of(t)) for t in source.body_tables]
             have = docx_counts(output)
-            tally.add(name, "docx", None if want == have else "tables and rows %r, python3-docx reads %r" % (want, have))
+            written_rows = [len(rows_of(t)) for t in written.body_tables]
+            outside = []
+            tables_in(written.body, outside, TEXT_CONTAINERS - CONTROLS)
+            tally.add(name, "docx", None if want == have else {
+                "what": "tables and rows %r, python3-docx reads %r" % (want, have),
+                "in_controls": written_rows == want and have == [len(rows_of(t)) for t in outside]})
         except Exception as e:  # python3-docx refusing the package is a failure of its own
             tally.add(name, "docx", "python3-docx: %s: %s" % (type(e).__name__, e))
     if len(written.tables) != len(source.tables):
