@@ -418,6 +418,23 @@ def check_documents(operands, prefix, check):
     return failures
 
 
+def census_report(operands, prefix, check, census, rates):
+    """Runs check(path, scratch) over the documents, with a scratch folder of the given
+    prefix, each giving its result lines; then prints the census (a list value joined with
+    "+"), the lines and each rate of rates (key: [ok, all]). The exit status: 1 when a line
+    is a FAIL line, else 0."""
+    lines = []
+    with tempfile.TemporaryDirectory(prefix=prefix) as scratch:
+        for path in documents(operands):
+            lines.extend(check(path, scratch))
+    print("census " + ", ".join("%s %s" % (k, "+".join(v) if isinstance(v, list) else v) for k, v in census.items()))
+    for line in lines:
+        print(line)
+    for key, (ok, all_) in rates.items():
+        print(rate(key, ok, all_))
+    return 1 if any(line.startswith("FAIL") for line in lines) else 0
+
+
 def early_exit(argv, doc, selftest=None):
     """The exit status when the command line asks for the selftest (the selftest's) or
     names no documents (2, after the usage); None when there are documents to check."""
