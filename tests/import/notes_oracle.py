@@ -48,12 +48,7 @@ KINDS = ("footnotes", "endnotes", "comments", "commentsExtended", "commentsIds",
 SKIPPED = {"del", "moveFrom"}
 
 
-def wattr(element, name):
-    for ns in W:
-        v = element.get("{%s}%s" % (ns, name))
-        if v is not None:
-            return v
-    return None
+wattr = oracle.word_attr
 
 
 def parse_int(text):

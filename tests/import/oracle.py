@@ -90,6 +90,15 @@ def word_name(element):
     return local if ns in WORD_NAMESPACES else None
 
 
+def word_attr(element, name):
+    """The element's attribute of that local name in either WordprocessingML namespace, or None."""
+    for ns in WORD_NAMESPACES:
+        v = element.get("{%s}%s" % (ns, name))
+        if v is not None:
+            return v
+    return None
+
+
 def fold(text):
     return FOLD.sub(" ", text).strip()
 

@@ -58,12 +58,7 @@ RUN_SPACES = {"tab", "br", "cr"}
 MARK = "\n"
 
 
-def wattr(element, name):
-    for ns in W:
-        v = element.get("{%s}%s" % (ns, name))
-        if v is not None:
-            return v
-    return None
+wattr = oracle.word_attr
 
 
 def counted(element):
