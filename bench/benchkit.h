@@ -130,16 +130,28 @@ inline void Floor(const std::vector<uint8_t>& zip, int mainParses) {
   }
 }
 
-// One import through ZV_Import with the given option word, its result freed.
-inline void ImportAndFree(const std::vector<uint8_t>& zip, uint32_t options = 0) {
+// The package copied into a new global-memory block, for an import to read.
+inline ZV_HGLOBAL PackageBlock(const std::vector<uint8_t>& zip) {
   ZV_HGLOBAL block = ZV_GlobalAlloc(ZV_GMEM_MOVEABLE, zip.size());
   if (block == nullptr) Die("no memory for the package");
   std::memcpy(ZV_GlobalLock(block), zip.data(), zip.size());
   ZV_GlobalUnlock(block);
+  return block;
+}
+
+// The filter settings record of the host format's version with the given option word.
+inline std::vector<uint8_t> ImportSettings(uint32_t options) {
   std::vector<uint8_t> settings(ZV_FILTER_SETTINGS_SIZE, 0);
   settings[ZV_FS_VERSION_OFFSET] = ZV_HOST_FORMAT_VERSION & 0xFF;
   settings[ZV_FS_VERSION_OFFSET + 1] = ZV_HOST_FORMAT_VERSION >> 8;
   for (unsigned i = 0; i < 4; ++i) settings[ZV_FS_OPTIONS_OFFSET + i] = static_cast<uint8_t>(options >> (8 * i));
+  return settings;
+}
+
+// One import through ZV_Import with the given option word, its result freed.
+inline void ImportAndFree(const std::vector<uint8_t>& zip, uint32_t options = 0) {
+  ZV_HGLOBAL block = PackageBlock(zip);
+  std::vector<uint8_t> settings = ImportSettings(options);
   uint64_t cell = ZV_HOST_FORMAT_VERSION;
   const unsigned code =
       ZV_Import(block, ZV_INVALID_HANDLE, nullptr, &cell, reinterpret_cast<FilterSettings*>(settings.data()), nullptr);

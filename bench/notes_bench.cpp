@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -342,14 +341,8 @@ Package NotesPackage() {
 // One import with the option word, its host document kept when `document` is given.
 void Import(const std::vector<uint8_t>& zip, uint32_t options, qo::ImportStatistics* statistics = nullptr,
             std::vector<uint8_t>* document = nullptr) {
-  ZV_HGLOBAL block = ZV_GlobalAlloc(ZV_GMEM_MOVEABLE, zip.size());
-  if (block == nullptr) Die("no memory for the package");
-  std::memcpy(ZV_GlobalLock(block), zip.data(), zip.size());
-  ZV_GlobalUnlock(block);
-  std::vector<uint8_t> settings(ZV_FILTER_SETTINGS_SIZE, 0);
-  settings[ZV_FS_VERSION_OFFSET] = ZV_HOST_FORMAT_VERSION & 0xFF;
-  settings[ZV_FS_VERSION_OFFSET + 1] = ZV_HOST_FORMAT_VERSION >> 8;
-  for (unsigned i = 0; i < 4; ++i) settings[ZV_FS_OPTIONS_OFFSET + i] = static_cast<uint8_t>(options >> (8 * i));
+  ZV_HGLOBAL block = PackageBlock(zip);
+  std::vector<uint8_t> settings = ImportSettings(options);
   qo::ImportHooks hooks;
   hooks.statistics = statistics;
   uint64_t cell = ZV_HOST_FORMAT_VERSION;

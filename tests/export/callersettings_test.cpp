@@ -15,18 +15,6 @@ namespace {
 using namespace efx;
 namespace fs = qo::filter_settings;
 
-// Every block the case hands in, freed with the case.
-struct Blocks {
-  ~Blocks() {
-    for (ZV_HGLOBAL h : held) ZV_GlobalFree(h);
-  }
-  ZV_HGLOBAL Add(const Bytes& b) {
-    held.push_back(ToGlobal(b));
-    return held.back();
-  }
-  std::vector<ZV_HGLOBAL> held;
-};
-
 // Wide strings back to back, each with its terminator unless the last is left open.
 Bytes Strings(const std::vector<std::u16string>& list, bool lastOpen = false) {
   W w;
@@ -86,7 +74,7 @@ TEST(CallerSettings, TheTitle) {
       {"no title anywhere", RecordDoc(u"", u""), std::nullopt, true, u""},
   };
   for (const Case& c : cases) {
-    Blocks blocks;
+    HeldBlocks blocks;
     Settings s;
     s.U32(fs::kFlags, c.flag ? fs::kFlagTitle : 0);
     if (c.callerTitle) s.Ptr(fs::kTitle, blocks.Add(*c.callerTitle));
@@ -115,7 +103,7 @@ TEST(CallerSettings, ThePropertyStrings) {
       {"without the flag nothing is read", Strings({u"", u"", u"Ann", u"Subject", u"App", u"k"}), false, 0, {}},
   };
   for (const Case& c : cases) {
-    Blocks blocks;
+    HeldBlocks blocks;
     Settings s;
     s.U32(fs::kFlags, c.flag ? fs::kFlagPropertyStrings : 0);
     s.Ptr(fs::kPropertyStrings, blocks.Add(c.block));
@@ -125,7 +113,7 @@ TEST(CallerSettings, ThePropertyStrings) {
       EXPECT_EQ(Utf8(l.exporter->propertyStrings[k]), Utf8(c.strings[k])) << c.name << ", string " << k;
   }
   // The two dates as parsed: to the second in UTC, and a year and month.
-  Blocks blocks;
+  HeldBlocks blocks;
   Settings s;
   s.U32(fs::kFlags, fs::kFlagPropertyStrings);
   s.Ptr(fs::kPropertyStrings, blocks.Add(Strings({u"2021-01-02T03:04:05Z", u"2022-06"})));
@@ -160,7 +148,7 @@ TEST(CallerSettings, TheCustomProperties) {
       {"without the flag nothing is read", qo::CustomPropertyListBytes(list), false, 0},
   };
   for (const Case& c : cases) {
-    Blocks blocks;
+    HeldBlocks blocks;
     Settings s;
     s.U32(fs::kFlags, c.flag ? fs::kFlagCustomProperties : 0);
     s.Ptr(fs::kCustomProperties, blocks.Add(c.block));

@@ -429,26 +429,6 @@ TEST(ContentControlsExport, DateTextTakesTheUtcDateAndTheFormatInsideTheData) {
 
 // ---- through the export
 
-std::string LocalName(const Node& n) { return Utf8(std::u16string(n.localName())); }
-
-// An element as "name(attribute=value,...)[children]", names without their prefix.
-std::string Shape(const Node& n) {
-  std::string s = LocalName(n);
-  if (!n.attributes.empty()) {
-    s += "(";
-    for (size_t i = 0; i < n.attributes.size(); ++i)
-      s += (i ? "," : "") + Utf8(std::u16string(n.attributes[i].localName())) + "=" + Utf8(n.attributes[i].value);
-    s += ")";
-  }
-  const auto kids = Children(n);
-  if (!kids.empty()) {
-    s += "[";
-    for (size_t i = 0; i < kids.size(); ++i) s += (i ? " " : "") + Shape(*kids[i]);
-    s += "]";
-  }
-  return s;
-}
-
 // Each w:sdt of the body: "parent: properties | the element names and text of its
 // content", properties without w:id.
 std::vector<std::string> WrittenControls(const Node& document) {
@@ -461,7 +441,7 @@ std::vector<std::string> WrittenControls(const Node& document) {
         for (const Node* part : Children(*c)) {
           if (part->qualifiedName == u"w:sdtPr") {
             for (const Node* p : Children(*part))
-              if (p->qualifiedName != u"w:id") s += " " + Shape(*p);
+              if (p->qualifiedName != u"w:id") s += " " + ElementShape(*p);
           } else if (part->qualifiedName == u"w:sdtContent") {
             s += " |";
             for (const Node* k : Children(*part)) {

@@ -58,6 +58,18 @@ inline Bytes FromGlobal(ZV_HGLOBAL h) {
   return b;
 }
 
+// Every block a case hands in (as ToGlobal copies), freed with the case.
+struct HeldBlocks {
+  ~HeldBlocks() {
+    for (ZV_HGLOBAL h : held) ZV_GlobalFree(h);
+  }
+  ZV_HGLOBAL Add(const Bytes& b) {
+    held.push_back(ToGlobal(b));
+    return held.back();
+  }
+  std::vector<ZV_HGLOBAL> held;
+};
+
 // A FilterSettings record of the size the export reads, all zero.
 struct Settings {
   std::vector<u8> bytes = std::vector<u8>(400, 0);
@@ -246,6 +258,25 @@ inline std::string Attr(const qo::dom::Node& n, const std::u16string& name) {
   return a ? Utf8(a->value) : std::string("<none>");
 }
 inline std::string Text(const qo::dom::Node& n) { return Utf8(qo::dom::TextContent(n)); }
+inline std::string LocalName(const qo::dom::Node& n) { return Utf8(std::u16string(n.localName())); }
+
+// An element as "name(attribute=value,...)[children]", names without their prefix.
+inline std::string ElementShape(const qo::dom::Node& n) {
+  std::string s = LocalName(n);
+  if (!n.attributes.empty()) {
+    s += "(";
+    for (size_t i = 0; i < n.attributes.size(); ++i)
+      s += (i ? "," : "") + Utf8(std::u16string(n.attributes[i].localName())) + "=" + Utf8(n.attributes[i].value);
+    s += ")";
+  }
+  const auto kids = Children(n);
+  if (!kids.empty()) {
+    s += "[";
+    for (size_t i = 0; i < kids.size(); ++i) s += (i ? " " : "") + ElementShape(*kids[i]);
+    s += "]";
+  }
+  return s;
+}
 
 // The body of a package's main document.
 inline const qo::dom::Node* Body(const qo::dom::Node& document) {

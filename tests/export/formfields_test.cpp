@@ -143,34 +143,12 @@ Written ExportDoc(const Bytes& doc) {
   return w;
 }
 
-std::string LocalName(const Node& n) { return Utf8(std::u16string(n.localName())); }
-
-// An element as "name(attribute=value,...)[children]", names without their prefix.
-std::string Shape(const Node& n) {
-  std::string s = LocalName(n);
-  if (!n.attributes.empty()) {
-    s += "(";
-    for (size_t i = 0; i < n.attributes.size(); ++i) {
-      if (i) s += ",";
-      s += Utf8(std::u16string(n.attributes[i].localName())) + "=" + Utf8(n.attributes[i].value);
-    }
-    s += ")";
-  }
-  const auto kids = Children(n);
-  if (!kids.empty()) {
-    s += "[";
-    for (size_t i = 0; i < kids.size(); ++i) s += (i ? " " : "") + Shape(*kids[i]);
-    s += "]";
-  }
-  return s;
-}
-
 // The children of each w:ffData, in document order.
 std::vector<std::string> FfData(const Node& document) {
   std::vector<std::string> out;
   for (const Node* f : All(document, u"w:ffData")) {
     std::string s;
-    for (const Node* c : Children(*f)) s += (s.empty() ? "" : " ") + Shape(*c);
+    for (const Node* c : Children(*f)) s += (s.empty() ? "" : " ") + ElementShape(*c);
     out.push_back(s);
   }
   return out;
@@ -376,7 +354,7 @@ TEST(FormFieldsExport, EmptyTextInputGetsFiveEnSpaceRuns) {
   for (const Node* r : All(*w.document, u"w:r")) {
     const auto t = All(*r, u"w:t");
     if (t.empty() || Text(*t[0]) != "\xE2\x80\x82") continue;
-    EXPECT_EQ(Shape(*r), "r[rPr[noProof] t]");
+    EXPECT_EQ(ElementShape(*r), "r[rPr[noProof] t]");
     ++plain;
   }
   EXPECT_EQ(plain, 5u);

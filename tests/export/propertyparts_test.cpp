@@ -12,18 +12,6 @@ namespace {
 using namespace efx;
 namespace fs = qo::filter_settings;
 
-// Every block the case hands in, freed with the case.
-struct Blocks {
-  ~Blocks() {
-    for (ZV_HGLOBAL h : held) ZV_GlobalFree(h);
-  }
-  ZV_HGLOBAL Add(const Bytes& b) {
-    held.push_back(ToGlobal(b));
-    return held.back();
-  }
-  std::vector<ZV_HGLOBAL> held;
-};
-
 Bytes Strings(const std::vector<std::u16string>& list) {
   W w;
   for (const auto& s : list) {
@@ -42,7 +30,7 @@ struct Caller {
 };
 
 Package ExportWith(const Caller& c) {
-  Blocks blocks;
+  HeldBlocks blocks;
   Settings s;
   for (u32 k = 0; k < 4; ++k) s.I16(fs::kMargins + 2 * k, -1);
   u32 flags = 0;

@@ -36,7 +36,6 @@ census, then the documents, then the rates.
 import os
 import re
 import sys
-import tempfile
 import zipfile
 import xml.etree.ElementTree as ET
 
@@ -305,18 +304,8 @@ def main(argv):
               "in text boxes": 0, "outside the main document": 0, "cell level": [], "form fields": 0,
               "host form fields": 0, "normalised placeholder": 0, "normalised check box": 0}
     rates = {"text %X" % f: [0, 0] for f in FLAG_WORDS}
-    lines, failures = [], 0
-    with tempfile.TemporaryDirectory(prefix="zvcontrols") as scratch:
-        for path in oracle.documents(argv[2:]):
-            for line in check(tool, path, census, rates, scratch):
-                lines.append(line)
-                failures += line.startswith("FAIL")
-    print("census " + ", ".join("%s %s" % (k, "+".join(v) if isinstance(v, list) else v) for k, v in census.items()))
-    for line in lines:
-        print(line)
-    for key, (ok, all_) in rates.items():
-        print(oracle.rate(key, ok, all_))
-    return 1 if failures else 0
+    return oracle.census_report(argv[2:], "zvcontrols", lambda path, scratch: check(tool, path, census, rates, scratch),
+                                census, rates)
 
 
 if __name__ == "__main__":

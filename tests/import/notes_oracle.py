@@ -48,12 +48,7 @@ KINDS = ("footnotes", "endnotes", "comments", "commentsExtended", "commentsIds",
 SKIPPED = {"del", "moveFrom"}
 
 
-def wattr(element, name):
-    for ns in W:
-        v = element.get("{%s}%s" % (ns, name))
-        if v is not None:
-            return v
-    return None
+wattr = oracle.word_attr
 
 
 def parse_int(text):
@@ -350,17 +345,7 @@ def main(argv):
                              "endnotes parts", "referencing endnotes", "comments parts", "with comments",
                              "comments", "ranged", "commentsExtended", "commentsIds", "commentsExtensible")}
     rates = {"notes": [0, 0], "comments": [0, 0]}
-    lines, failures = [], 0
-    for path in oracle.documents(argv[2:]):
-        for line in check(tool, path, census, rates):
-            lines.append(line)
-            failures += line.startswith("FAIL")
-    print("census " + ", ".join("%s %d" % (k, v) for k, v in census.items()))
-    for line in lines:
-        print(line)
-    for key, (ok, all_) in rates.items():
-        print(oracle.rate(key, ok, all_))
-    return 1 if failures else 0
+    return oracle.census_report(argv[2:], "zvnotes", lambda path, _: check(tool, path, census, rates), census, rates)
 
 
 if __name__ == "__main__":

@@ -90,6 +90,15 @@ def word_name(element):
     return local if ns in WORD_NAMESPACES else None
 
 
+def word_attr(element, name):
+    """The element's attribute of that local name in either WordprocessingML namespace, or None."""
+    for ns in WORD_NAMESPACES:
+        v = element.get("{%s}%s" % (ns, name))
+        if v is not None:
+            return v
+    return None
+
+
 def fold(text):
     return FOLD.sub(" ", text).strip()
 
@@ -416,6 +425,23 @@ def check_documents(operands, prefix, check):
             print(line, flush=True)
             failures += line.startswith("FAIL")
     return failures
+
+
+def census_report(operands, prefix, check, census, rates):
+    """Runs check(path, scratch) over the documents, with a scratch folder of the given
+    prefix, each giving its result lines; then prints the census (a list value joined with
+    "+"), the lines and each rate of rates (key: [ok, all]). The exit status: 1 when a line
+    is a FAIL line, else 0."""
+    lines = []
+    with tempfile.TemporaryDirectory(prefix=prefix) as scratch:
+        for path in documents(operands):
+            lines.extend(check(path, scratch))
+    print("census " + ", ".join("%s %s" % (k, "+".join(v) if isinstance(v, list) else v) for k, v in census.items()))
+    for line in lines:
+        print(line)
+    for key, (ok, all_) in rates.items():
+        print(rate(key, ok, all_))
+    return 1 if any(line.startswith("FAIL") for line in lines) else 0
 
 
 def early_exit(argv, doc, selftest=None):

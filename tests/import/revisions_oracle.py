@@ -41,7 +41,6 @@ of the corpus, then the documents, then the rates.
 import os
 import re
 import sys
-import tempfile
 import zipfile
 import xml.etree.ElementTree as ET
 
@@ -59,12 +58,7 @@ RUN_SPACES = {"tab", "br", "cr"}
 MARK = "\n"
 
 
-def wattr(element, name):
-    for ns in W:
-        v = element.get("{%s}%s" % (ns, name))
-        if v is not None:
-            return v
-    return None
+wattr = oracle.word_attr
 
 
 def counted(element):
@@ -319,18 +313,8 @@ def main(argv):
     census = {k: 0 for k in ("files", "documents", "ins", "del", "move", "revised marks", "revised rows",
                              "fields in deletions")}
     rates = {k: [0, 0] for k in ("live", "deleted", "deleted pieces", "moved pieces")}
-    lines, failures = [], 0
-    with tempfile.TemporaryDirectory(prefix="zvrevisions") as scratch:
-        for path in oracle.documents(argv[2:]):
-            for line in check(tool, path, census, rates, scratch):
-                lines.append(line)
-                failures += line.startswith("FAIL")
-    print("census " + ", ".join("%s %d" % (k, v) for k, v in census.items()))
-    for line in lines:
-        print(line)
-    for key, (ok, all_) in rates.items():
-        print(oracle.rate(key, ok, all_))
-    return 1 if failures else 0
+    return oracle.census_report(argv[2:], "zvrevisions", lambda path, scratch: check(tool, path, census, rates, scratch),
+                                census, rates)
 
 
 if __name__ == "__main__":
