@@ -161,9 +161,9 @@ def passing(check, value):
     return value if value in check else None
 
 
-def filtered(element, spec, name):
+def filtered(element, rule, name):
     """(name, ((attribute, value), ...) sorted, [children]) of a source element as the filter writes it."""
-    attributes, children = spec
+    attributes, children = rule
     out_attributes = []
     for key, value in element.attrib.items():
         for candidate in source_name(key):
