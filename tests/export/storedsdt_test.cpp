@@ -176,3 +176,242 @@ TEST(StoredSdtRebuild, ADamagedStreamAddsNothing) {
 
 }  // namespace
 
+namespace {
+
+const std::string kControlNs =
+    " xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\""
+    " xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\"";
+
+std::string TextRun(const std::string& text) { return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>"; }
+std::string Para(const std::string& content) { return "<w:p>" + content + "</w:p>"; }
+std::string Control(const std::string& tag, const std::string& content) {
+  return "<w:sdt><w:sdtPr><w:tag w:val=\"" + tag + "\"/></w:sdtPr><w:sdtContent>" + content + "</w:sdtContent></w:sdt>";
+}
+std::string Cell(const std::string& text) { return "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr>" + Para(TextRun(text)) + "</w:tc>"; }
+std::string Row(const std::string& cells) { return "<w:tr>" + cells + "</w:tr>"; }
+std::string Table(const std::string& rows) {
+  return "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/>"
+         "<w:gridCol w:w=\"2000\"/></w:tblGrid>" + rows + "</w:tbl>";
+}
+
+// The body imported with kept fields, which keep content controls, checked by the
+// host-format verifier.
+Bytes ImportBody(const std::string& body) {
+  std::string said;
+  const Bytes doc = efx::ImportWithTool(zvtest::Package(zvtest::Document(body, kControlNs)), &said, "80000");
+  EXPECT_FALSE(doc.empty()) << said;
+  if (!doc.empty()) efx::ExpectValidHostDocument(doc);
+  return doc;
+}
+
+struct Written {
+  u16 code = 0xFFFF;
+  qo::dom::NodePtr document;
+};
+Written ExportDoc(const Bytes& doc) {
+  Written w;
+  const efx::Exported e = efx::ExportToMemory(doc);
+  w.code = e.code;
+  if (e.code == 0) w.document = efx::Package(e.package).Dom("word/document.xml");
+  return w;
+}
+
+// The text under a node (w:t only).
+std::string TextOf(const Node& n) {
+  std::string t;
+  for (const Node* x : All(n, u"w:t")) t += efx::Text(*x);
+  return t;
+}
+
+// The structure of the body: p(...) with its runs' texts and controls, sdt<tag>{...},
+// tbl[...], tr[...], tc[...]; properties, marks and section properties left out. The
+// host's closing paragraph is the body's last p(); a cell ends with a paragraph, so one
+// whose control holds its only paragraph gets an empty one after it.
+std::string Outline(const Node& n) {
+  std::string out;
+  auto add = [&](const std::string& piece) { out += (out.empty() ? "" : " ") + piece; };
+  for (const Node* c : Children(n)) {
+    const std::u16string& q = c->qualifiedName;
+    if (q == u"w:p") {
+      add("p(" + Outline(*c) + ")");
+    } else if (q == u"w:r") {
+      if (const std::string t = TextOf(*c); !t.empty()) add(t);
+    } else if (q == u"w:sdt") {
+      std::string tag;
+      for (const Node* t : All(*c, u"w:tag")) {
+        tag = Attr(*t, u"w:val");
+        break;
+      }
+      const auto content = All(*c, u"w:sdtContent");
+      add("sdt<" + tag + ">{" + (content.empty() ? std::string("?") : Outline(*content[0])) + "}");
+    } else if (q == u"w:tbl" || q == u"w:tr" || q == u"w:tc") {
+      add(efx::Utf8(q.substr(2)) + "[" + Outline(*c) + "]");
+    }
+  }
+  return out;
+}
+
+TEST(StoredSdtPlacement, ControlsStandAroundTheirContent) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string outline;
+  };
+  const Case cases[] = {
+      {"a run control in the middle of a paragraph", Para(TextRun("a") + Control("r", TextRun("mid")) + TextRun("z")),
+       "p(a sdt<r>{mid} z) p()"},
+      {"two run controls in one paragraph", Para(Control("1", TextRun("a")) + TextRun("b") + Control("2", TextRun("c"))),
+       "p(sdt<1>{a} b sdt<2>{c}) p()"},
+      {"a block control around two paragraphs", Control("b", Para(TextRun("one")) + Para(TextRun("two"))) + Para(TextRun("after")),
+       "sdt<b>{p(one) p(two)} p(after) p()"},
+      {"a cell control inside the row", Table(Row(Cell("a") + Control("c", Cell("b")))) + Para(TextRun("after")),
+       "tbl[tr[tc[p(a)] sdt<c>{tc[p(b)]}]] p(after) p()"},
+      {"a row control", Table(Control("w", Row(Cell("a") + Cell("b"))) + Row(Cell("c") + Cell("d"))) + Para(TextRun("after")),
+       "tbl[sdt<w>{tr[tc[p(a)] tc[p(b)]]} tr[tc[p(c)] tc[p(d)]]] p(after) p()"},
+      {"a table control", Control("t", Table(Row(Cell("a") + Cell("b")))) + Para(TextRun("after")),
+       "sdt<t>{tbl[tr[tc[p(a)] tc[p(b)]]]} p(after) p()"},
+      {"a block control inside a cell", Table(Row("<w:tc>" + Control("x", Para(TextRun("a"))) + "</w:tc>" + Cell("b"))) +
+           Para(TextRun("after")),
+       "tbl[tr[tc[sdt<x>{p(a)} p()] tc[p(b)]]] p(after) p()"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes doc = ImportBody(c.body);
+    ASSERT_FALSE(doc.empty());
+    const Written w = ExportDoc(doc);
+    ASSERT_EQ(w.code, 0);
+    ASSERT_TRUE(w.document);
+    EXPECT_EQ(Outline(*efx::Body(*w.document)), c.outline);
+  }
+}
+
+// The UTF-16 text as it stands in a host document's bytes.
+std::string HostBytes(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) {
+    out.push_back(static_cast<char>(c & 0xFF));
+    out.push_back(static_cast<char>(c >> 8));
+  }
+  return out;
+}
+
+// A stored text that is not well formed costs its control and the later controls of its
+// block, never their content or the controls before it.
+TEST(StoredSdtPlacement, AStoredTextThatIsNotWellFormedLeavesPlainContent) {
+  const std::string body = Para(Control("z", TextRun("zero"))) + Control("a", Para(TextRun("one"))) +
+                           Control("b", Para(TextRun("two"))) + Para(TextRun("x") + Control("c", TextRun("three")));
+  Bytes doc = ImportBody(body);
+  ASSERT_FALSE(doc.empty());
+  const Written sound = ExportDoc(doc);
+  ASSERT_EQ(sound.code, 0);
+  EXPECT_EQ(Outline(*efx::Body(*sound.document)), "p(sdt<z>{zero}) sdt<a>{p(one)} sdt<b>{p(two)} p(x sdt<c>{three}) p()");
+  // The same length, so that every record keeps its size.
+  const std::string from = HostBytes(u"w:val=\"a\""), to = HostBytes(u"w:val=<a\"");
+  std::string bytes(doc.begin(), doc.end());
+  const size_t at = bytes.find(from);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(bytes.find(from, at + 1), std::string::npos);
+  bytes.replace(at, from.size(), to);
+  doc.assign(bytes.begin(), bytes.end());
+  efx::ExpectValidHostDocument(doc);
+  const Written damaged = ExportDoc(doc);
+  ASSERT_EQ(damaged.code, 0);
+  EXPECT_EQ(Outline(*efx::Body(*damaged.document)), "p(sdt<z>{zero}) p(one) p(two) p(x three) p()");
+}
+
+// A block control whose text goes on in the next host block is one w:sdt around all of
+// it; the paragraph after it stands outside.
+TEST(StoredSdtPlacement, ABlockControlOverTwoHostBlocksIsOneControl) {
+  std::string paragraphs;
+  for (int i = 0; i < 100; ++i) paragraphs += Para(TextRun("P" + std::to_string(i) + " " + std::string(700, 'x')));
+  const Bytes doc = ImportBody(Control("long", paragraphs) + Para(TextRun("after")));
+  ASSERT_FALSE(doc.empty());
+  qo::HostDocView view;
+  qo::ReadHostDocument(doc.data(), doc.size(), view);
+  ASSERT_GE(view.blocks.size(), 2u) << "the control must run over a block boundary";
+  const Written w = ExportDoc(doc);
+  ASSERT_EQ(w.code, 0);
+  const Node& body = *efx::Body(*w.document);
+  const auto sdts = All(body, u"w:sdt");
+  ASSERT_EQ(sdts.size(), 1u);
+  const auto content = All(*sdts[0], u"w:sdtContent");
+  ASSERT_EQ(content.size(), 1u);
+  const auto inside = Children(*content[0]);
+  ASSERT_EQ(inside.size(), 100u);
+  for (size_t i = 0; i < inside.size(); ++i)
+    EXPECT_EQ(TextOf(*inside[i]), "P" + std::to_string(i) + " " + std::string(700, 'x')) << i;
+  const auto top = Children(body);
+  ASSERT_GE(top.size(), 3u);
+  EXPECT_EQ(top[0], sdts[0]);
+  EXPECT_EQ(TextOf(*top[1]), "after");
+}
+
+// A value's length travels in one token below the marks: 65531 units pass, 65532 cost
+// the control, never its content.
+TEST(StoredSdtPlacement, TheLongestValueTheStreamCarries) {
+  for (const size_t length : {size_t{65531}, size_t{65532}}) {
+    SCOPED_TRACE(length);
+    const std::string tag(length, 'v');
+    const Bytes doc = ImportBody(Para(TextRun("a") + Control(tag, TextRun("mid")) + TextRun("z")));
+    ASSERT_FALSE(doc.empty());
+    const Written w = ExportDoc(doc);
+    ASSERT_EQ(w.code, 0);
+    const auto tags = All(*w.document, u"w:tag");
+    if (length == 65531) {
+      ASSERT_EQ(tags.size(), 1u);
+      EXPECT_EQ(Attr(*tags[0], u"w:val"), tag);
+      EXPECT_EQ(Outline(*efx::Body(*w.document)), "p(a sdt<" + tag + ">{mid} z) p()");
+    } else {
+      EXPECT_TRUE(All(*w.document, u"w:sdt").empty());
+      EXPECT_EQ(Outline(*efx::Body(*w.document)), "p(a mid z) p()");
+    }
+  }
+}
+
+// The search on an imported block: the filtered token stream of a small run control,
+// and its place; a converted record's own place and placeholder mark.
+TEST(StoredSdtSearch, ASmallControlsTokensAndPlace) {
+  const Bytes doc = ImportBody(Para(TextRun("a") + Control("t", TextRun("mid")) + TextRun("z")));
+  ASSERT_FALSE(doc.empty());
+  {
+    tfx::ExporterOn on(doc);
+    qo::CExport& x = on.exporter;
+    x.LoadBlockTables();
+    x.CollectFields();
+    ASSERT_TRUE(x.FindNextStoredSdt(true));
+    using namespace qo::sdt_token;
+    const u16 w = static_cast<u16>(qo::kNsW);
+    const qo::SdtTokenStream expected = {
+        kElement, ElementRow(u"sdt"), w,    kElement, ElementRow(u"sdtPr"), w, kElement, ElementRow(u"tag"), w,
+        kAttribute, AttributeRow(u"val"), w, 2, u't', 0, kEnd, kEnd, kEnd, kEnd, kEnd};
+    EXPECT_EQ(x.sdtTokens, expected);
+    EXPECT_EQ(x.sdtCursor, x.sdtTokens.data());
+    EXPECT_EQ(x.sdtScope, qo::sdt_scope::kRun);
+    EXPECT_EQ(x.sdtStart, 2u);
+    EXPECT_EQ(x.sdtEnd, 4u);
+    EXPECT_FALSE(x.flags & qo::kExportPlaceholderBlanks);
+    EXPECT_FALSE(x.flags & (qo::kExportStoredSdtToBlockEnd | qo::kExportStoredSdtContinues));
+  }
+  {
+    // A record made from a host control brings its place; its placeholder mark makes
+    // the story writer write character 2 as five blanks.
+    tfx::ExporterOn on(doc);
+    qo::CExport& x = on.exporter;
+    x.LoadBlockTables();
+    x.CollectFields();
+    ASSERT_EQ(x.fieldRecords.size(), 1u);
+    qo::FieldRecord& rec = x.fieldRecords[0];
+    rec.flags |= qo::field_record_flag::kConverted | qo::field_record_flag::kPlaceholder;
+    rec.start = rec.end = 3;
+    ASSERT_TRUE(x.FindNextStoredSdt(true));
+    EXPECT_EQ(x.sdtStart, 3u);
+    EXPECT_EQ(x.sdtEnd, 3u);
+    EXPECT_TRUE(x.flags & qo::kExportPlaceholderBlanks);
+    // The next search of the block finds nothing and drops the mark.
+    x.ResetStoredSdt();
+    EXPECT_EQ(x.sdtScope, 0u);
+    EXPECT_FALSE(x.flags & qo::kExportPlaceholderBlanks);
+  }
+}
+
+}  // namespace
