@@ -18,6 +18,7 @@ namespace qo {
 namespace {
 
 constexpr u32 kNoControlType = 0xFFFFFFFF;
+static_assert(kSdtNoNamespace == kNoNamespace);  // the tokens' and the vocabulary's "no namespace"
 
 // The namespace family of an allow-listed name: w, w14 or w15.
 enum class Family : u8 { kW, kW14, kW15 };
@@ -350,7 +351,7 @@ bool IdentifySdtElement(const dom::Node& node, SdtName& name) {
     name.namespaceRow = kSdtNoNamespace;
   } else {
     const i32 ns = FindNamespaceRow(uri);
-    name.namespaceRow = ns < 0 ? kSdtUnknownNamespace : static_cast<u32>(ns);
+    name.namespaceRow = ns < 0 ? kUnknownNamespace : static_cast<u32>(ns);
   }
   return true;
 }
@@ -363,7 +364,7 @@ SdtName IdentifySdtAttribute(const dom::Attribute& attribute) {
     name.namespaceRow = kSdtNoNamespace;
   } else {
     const i32 ns = FindNamespaceRow(attribute.namespaceUri);
-    name.namespaceRow = ns < 0 ? kSdtUnknownNamespace : static_cast<u32>(ns);
+    name.namespaceRow = ns < 0 ? kUnknownNamespace : static_cast<u32>(ns);
   }
   return name;
 }

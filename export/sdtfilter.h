@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "export/sdttokens.h"
+#include "foundation/vocabulary/vocabulary.h"
 #include "platform/dom.h"
 #include "platform/winapi.h"
 
@@ -16,14 +17,13 @@ namespace qo {
 class CExport;
 
 // A name as rows: an element or attribute row (kSdtUnknownRow when not in its table) and
-// a namespace row (kSdtNoNamespace without a namespace, kSdtUnknownNamespace for a URI
-// not in the table).
+// a namespace row (kSdtNoNamespace without a namespace, kUnknownNamespace for a URI not
+// in the table).
 struct SdtName {
   u32 row = 0;
   u32 namespaceRow = 0;
 };
 constexpr u32 kSdtUnknownRow = 0xFFFFFFFF;
-constexpr u32 kSdtUnknownNamespace = 0xFFFFFFFF;
 
 // False for a node that has no name (text, comments, processing instructions).
 bool IdentifySdtElement(const dom::Node& node, SdtName& name);
