@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/foundation/vocabulary/formfieldexpect.h"
+
 namespace qo {
 namespace {
 
@@ -31,14 +33,7 @@ TEST(FormFieldData, ResetGivesTheValuesOfConstruction) {
     EXPECT_TRUE(s->empty());
   }
   EXPECT_TRUE(f.entries.empty());
-  EXPECT_EQ(f.type, fresh.type);
-  EXPECT_EQ(f.result, fresh.result);
-  EXPECT_EQ(f.defaultValue, fresh.defaultValue);
-  EXPECT_EQ(f.options, fresh.options);
-  EXPECT_EQ(f.inputType, fresh.inputType);
-  EXPECT_EQ(f.maxLength, fresh.maxLength);
-  EXPECT_EQ(f.size, fresh.size);
-  EXPECT_EQ(f.reserved, fresh.reserved);
+  ExpectSameFormField(f, fresh);
 }
 
 TEST(FormFieldData, TextInputWordsFindTheirTypeExactly) {

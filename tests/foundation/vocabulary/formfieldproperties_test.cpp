@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/vocabulary/formfielddata.h"
+#include "tests/foundation/vocabulary/formfieldexpect.h"
 
 namespace qo {
 namespace {
@@ -38,29 +39,9 @@ FormFieldData Parsed(u32 code, const std::u16string& text) {
   return f;
 }
 
-std::string Narrow(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) out += c < 0x80 ? static_cast<char>(c) : '?';
-  return out;
-}
-
 void ExpectSame(const FormFieldData& got, const FormFieldData& want, const char* what) {
   SCOPED_TRACE(what);
-  EXPECT_EQ(Narrow(got.name), Narrow(want.name));
-  EXPECT_EQ(Narrow(got.defaultText), Narrow(want.defaultText));
-  EXPECT_EQ(Narrow(got.format), Narrow(want.format));
-  EXPECT_EQ(Narrow(got.helpText), Narrow(want.helpText));
-  EXPECT_EQ(Narrow(got.statusText), Narrow(want.statusText));
-  EXPECT_EQ(Narrow(got.entryMacro), Narrow(want.entryMacro));
-  EXPECT_EQ(Narrow(got.exitMacro), Narrow(want.exitMacro));
-  EXPECT_EQ(got.type, want.type);
-  EXPECT_EQ(got.result, want.result);
-  EXPECT_EQ(got.defaultValue, want.defaultValue);
-  EXPECT_EQ(got.options, want.options);
-  EXPECT_EQ(got.inputType, want.inputType);
-  EXPECT_EQ(got.maxLength, want.maxLength);
-  EXPECT_EQ(got.size, want.size);
-  EXPECT_EQ(got.entries, want.entries);
+  ExpectSameFormField(got, want);
 }
 
 TEST(FormFieldProperties, InitForTypeSetsUpEachKind) {
@@ -223,7 +204,7 @@ TEST(FormFieldProperties, TextWithoutPropertiesOrTerminators) {
   }(), "no NUL at all");
   // The last string may end at the text's end instead of a NUL.
   const std::u16string open = std::u16string(u"FORMTEXT\0name last", 18);
-  EXPECT_EQ(Narrow(Parsed(kText, open).name), "last");
+  EXPECT_EQ(NarrowForTrace(Parsed(kText, open).name), "last");
   FormFieldData f;
   ParseFormFieldProperties(f, kBox, nullptr, nullptr);
   EXPECT_EQ(f.type, 1);
@@ -233,8 +214,8 @@ TEST(FormFieldProperties, TextWithoutPropertiesOrTerminators) {
   f.helpText = u"kept";
   ReadFormFieldProperties(f, kBox, properties.data(), properties.data() + properties.size());
   EXPECT_EQ(f.size, 30u);
-  EXPECT_EQ(Narrow(f.name), "x");
-  EXPECT_EQ(Narrow(f.helpText), "kept");
+  EXPECT_EQ(NarrowForTrace(f.name), "x");
+  EXPECT_EQ(NarrowForTrace(f.helpText), "kept");
   EXPECT_EQ(f.options, 0x01u);
 }
 
