@@ -20,8 +20,6 @@
 
 namespace qo {
 
-// An OLE object that no shape took; the assembly only releases these.
-class COleObject {};
 
 // Flags of a footnote record.
 constexpr u32 kNoteCustomMark = 0x1;
@@ -70,6 +68,11 @@ struct AssemblyContext {
   // ids are resolved through this one table.
   CStringTable cellTexts;
   NumberSeparators separators;
+  // The two object string tables: names, and descriptions (signature-line texts).
+  CStringTable objectNames;
+  CStringTable objectDescriptions;
+  u32 options = 0;  // the caller's option word (ZV_FS_ bits)
+  u32 dpiX = 96, dpiY = 96;  // the host window's, 96 without one
   // The import's object code; null while it has none (a story with objects is then an
   // internal failure, code 9).
   IBlockObjectWriter* objectWriter = nullptr;

@@ -32,7 +32,6 @@ using blockbytes::SetU16Checked;
 constexpr u32 kWideWord = kBlockTextWide << 16;
 constexpr size_t kTextOffset = 4;
 // Flag of a shape item whose record was written into a block.
-constexpr u32 kItemWritten = 0x2000;
 
 // The counted sections of ranges with a u32 start at 0 and a u32 end at 4.
 struct RangeSection {
@@ -625,8 +624,8 @@ u8* InsertBlockObject(TBlock& b, u32 dataLength, u32 p, u16 nameIndex, u16 nameI
   if (!reuseMark) {
     b.endPosition += 1;
     for (const auto& item : b.items) {
-      if (item && !(item->flags & kItemWritten) && item->anchorChar > p)
-        CFIShape::SetAnchorPosTree(*item, item->anchorChar + 1);
+      if (item && !(item->flags & item_flag::kWritten) && item->anchorPosition > p)
+        CFIShape::SetAnchorPosTree(*item, item->anchorPosition + 1);
     }
   }
   StoreU16(rec + block_object::kWidth, ClampExtent(width));

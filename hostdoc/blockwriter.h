@@ -20,8 +20,15 @@ class CStringTable;
 class IBlockObjectWriter {
  public:
   virtual ~IBlockObjectWriter() = default;
-  // The bytes of the objects' records, heads included; empty entries count 0.
-  virtual u32 MeasureObjectRecords(std::vector<std::shared_ptr<CObject>>& objects) = 0;
+  // One record's bytes, head included, in head form 0 (20 bytes, at a character), 1 (a
+  // 60-byte frame record) or 2 (a 36-byte page item); 0 when its kind has no record.
+  virtual u32 MeasureObjectRecord(CObject& object, u32 form) = 0;
+  // Writes the record measured above at record (for forms 1 and 2 the caller laid out
+  // the head); the end.
+  virtual u8* WriteObjectRecord(u8* record, CObject& object, u32 form) = 0;
+  // The bytes of the objects' form-0 records; empty entries count 0. Summed in 64 bits:
+  // one small part may be named by thousands of pictures.
+  virtual u64 MeasureObjectRecords(std::vector<std::shared_ptr<CObject>>& objects) = 0;
   // Writes the records measured above from out; the end.
   virtual u8* WriteObjectRecords(u8* out, std::vector<std::shared_ptr<CObject>>& objects) = 0;
   // One 42-byte BlockObjectExt per entry from out (zeroed by the writer); the end.

@@ -11,7 +11,6 @@
 namespace qo {
 namespace {
 
-constexpr u32 kObjectRenamed = 0x80;  // CObject flag: strings renamed for a block
 
 // The offset of the anchor word, checked against the record's size.
 size_t AnchorOffset(const CByteBuffer& record) {
@@ -117,10 +116,10 @@ void RemapObjectStrings(const std::shared_ptr<CObject>* first, const std::shared
   };
   for (const std::shared_ptr<CObject>* it = first; it != last; ++it) {
     CObject* object = it->get();
-    if (!object || (object->flags & kObjectRenamed)) continue;
-    object->flags |= kObjectRenamed;
+    if (!object || (object->flags & object_flag::kRenamed)) continue;
+    object->flags |= object_flag::kRenamed;
     object->nameId = rename(object->nameId, names);
-    object->signatureTextId = rename(object->signatureTextId, secondStrings);
+    object->descrId = rename(object->descrId, secondStrings);
   }
 }
 

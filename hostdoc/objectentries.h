@@ -48,7 +48,7 @@ class ObjectEntryList {
 };
 
 // Gives each object record not yet renamed for a block (flag 0x80) the numbers of its
-// two strings in the block's names: nameId from names, signatureTextId from
+// two strings in the block's names: nameId from names, descrId from
 // secondStrings. An id beyond its table gives 0.
 void RemapObjectStrings(const std::shared_ptr<CObject>* first, const std::shared_ptr<CObject>* last,
                         const CStringTable& names, const CStringTable& secondStrings, CStringTable& blockNames);

@@ -197,17 +197,17 @@ void StoryBuilder::FixSectionsAfterDelete(u32 from, u32 to) {
 void StoryBuilder::FixObjectsAfterDelete(u32 from, u32 to, u32 kind) {
   const u32 n = to - from + 1;
   std::erase_if(objects, [&](const std::shared_ptr<CObject>& o) {
-    return o && o->anchorChar >= from && o->anchorChar <= to;
+    return o && o->anchorPosition >= from && o->anchorPosition <= to;
   });
   for (auto& o : objects) {
-    if (o && o->anchorChar > to) o->anchorChar -= n;
+    if (o && o->anchorPosition > to) o->anchorPosition -= n;
   }
   std::erase_if(items, [&](const std::shared_ptr<CFIShape>& s) {
-    if (!s || s->anchorChar < from || s->anchorChar > to) return false;
-    return !((kind & kDeleteKeepAnchorAtFrom) && s->level <= 1 && s->anchorChar == from);
+    if (!s || s->anchorPosition < from || s->anchorPosition > to) return false;
+    return !((kind & kDeleteKeepAnchorAtFrom) && s->level <= 1 && s->anchorPosition == from);
   });
   for (auto& s : items) {
-    if (s && s->anchorChar > to) CFIShape::SetAnchorPosTree(*s, s->anchorChar - n);
+    if (s && s->anchorPosition > to) CFIShape::SetAnchorPosTree(*s, s->anchorPosition - n);
   }
 }
 
@@ -264,8 +264,8 @@ void StoryBuilder::Truncate(u32 length) {
   } else {
     text.push_back(u'\0');
   }
-  std::erase_if(objects, [&](const std::shared_ptr<CObject>& o) { return o && o->anchorChar > L; });
-  std::erase_if(items, [&](const std::shared_ptr<CFIShape>& s) { return s && s->anchorChar > L; });
+  std::erase_if(objects, [&](const std::shared_ptr<CObject>& o) { return o && o->anchorPosition > L; });
+  std::erase_if(items, [&](const std::shared_ptr<CFIShape>& s) { return s && s->anchorPosition > L; });
   TruncateRanges(L);
   TruncateNoteEntries(L);
 }

@@ -296,20 +296,20 @@ void SplitSections(StoryBuilder& s, StoryBuilder& piece, u32 c) {
 void SplitObjects(StoryBuilder& s, StoryBuilder& piece, u32 c) {
   std::vector<std::shared_ptr<CObject>> kept;
   for (auto& o : s.objects) {
-    if (o && o->anchorChar <= c) {
+    if (o && o->anchorPosition <= c) {
       piece.objects.push_back(o);
     } else {
-      if (o) o->anchorChar -= c;
+      if (o) o->anchorPosition -= c;
       kept.push_back(o);
     }
   }
   s.objects = std::move(kept);
   std::vector<std::shared_ptr<CFIShape>> items;
   for (auto& item : s.items) {
-    if (item && item->anchorChar <= c) {
+    if (item && item->anchorPosition <= c) {
       piece.items.push_back(item);
     } else {
-      if (item) CFIShape::SetAnchorPosTree(*item, item->anchorChar - c);
+      if (item) CFIShape::SetAnchorPosTree(*item, item->anchorPosition - c);
       items.push_back(item);
     }
   }

@@ -1062,6 +1062,40 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   u8 unprotected = 0;
   ThemeColorSlots themeColors;
   ThemeColorCacheSlots themeColorCache;
+
+  // ---- drawings: the state the drawing handlers share
+  CFIShape* currentShape = nullptr;
+  CFIShape* currentParent = nullptr;
+  std::shared_ptr<CFIShape> topShape;  // the top-level item of the drawing being read
+  CFIShape* textFrameShape = nullptr;  // the item whose text-box story is being read
+  CObject* currentObject = nullptr;
+  i32 objectOrigWidth = 0, objectOrigHeight = 0;  // w:dxaOrig, w:dyaOrig of w:object
+  u32 pictItemStart = 0;  // the story's item count at a w:pict or w:object
+  u32 defaultShapeColor = 0;  // of a solid fill that names none
+
+  // ---- shape items (shapeitems.cpp)
+  void CreateShapeItem(u32 kindFlags);
+  void SetCurrentShape(CFIShape* item);
+  void DiscardShapeItem(CFIShape* item);
+  void MarkShapeRegistered();
+  void AddShapeToStory(const std::shared_ptr<CFIShape>& item);
+  // end of shape items
+
+  // ---- drawing entry and anchors (drawingentry.cpp, anchors.cpp)
+  void OnDrawingChild();
+  void OnDrawingEnd(u32 depth);
+  void OnGraphicData();
+  // end of drawing entry and anchors
+
+  // ---- pictures (pictures.cpp)
+  void OnGraphicDataPicture();
+  // end of pictures
+
+  // ---- host object records (objectrecords.cpp, picturepart.cpp)
+  void LoadPicturePart(CObject& object);
+  bool ResolvePictureTarget(CObject& object, const std::u16string& relationshipId, i32 mode);
+  bool StripObjectNamePrefix(u32& nameIndex);
+  // end of host object records
 };
 
 // ---- table import (tables.cpp): the property lists of table styles, rows and cells

@@ -87,8 +87,10 @@ typedef struct FilterSettings FilterSettings;
 #define ZV_FS_PERMISSION_RESULT_OFFSET 366u
 
 /* Option flags. */
+#define ZV_FS_HEADER_FOOTER_WRAPPING 0x4u /* objects of headers and footers keep their wrapping */
 #define ZV_FS_WANT_TITLE 0x80u
 #define ZV_FS_HYPERLINKS_AS_LINKS 0x400u
+#define ZV_FS_NO_OLE_OBJECTS 0x10000u /* embedded OLE objects are not read */
 #define ZV_FS_KEEP_FIELDS 0x80000u
 #define ZV_FS_WANT_PROPERTIES 0x2000000u
 #define ZV_FS_BOOKMARK_RANGES 0x4000000u

@@ -204,9 +204,9 @@ struct StoryDocument {
     s.noteEntries.push_back(MakeNoteEntry(12, 13, 1));
     auto object = std::make_shared<CObject>();
     object->hostKind = 32768;
-    object->anchorChar = 14;
-    object->width = 1440;
-    object->height = 720;
+    object->anchorPosition = 14;
+    object->widthTwips = 1440;
+    object->heightTwips = 720;
     s.objects.push_back(object);
     sfx::Write(s, u"\x0001\xFDD0 end\n", sfx::Attrs());  // the object at 14, the mark at 15
     s.specialCount = 1;

@@ -487,10 +487,10 @@ TEST(InsertBlockObject, FillsTheRecordAndMovesLaterItems) {
   b->endPosition = 3;
   auto item = [&](u32 anchor, u32 flags) {
     auto shape = std::make_shared<CFIShape>();
-    shape->anchorChar = anchor;
+    shape->anchorPosition = anchor;
     shape->flags = flags;
     shape->children.push_back(std::make_shared<CFIShape>());
-    shape->children[0]->anchorChar = anchor;
+    shape->children[0]->anchorPosition = anchor;
     b->items.push_back(shape);
   };
   item(1, 0);
@@ -507,10 +507,10 @@ TEST(InsertBlockObject, FillsTheRecordAndMovesLaterItems) {
   EXPECT_EQ(LoadI32(ext + block_object_ext::kHeight), -5);
   EXPECT_EQ(LoadU16(ext + block_object_ext::kNameIndex2), 2u);
   EXPECT_EQ(b->endPosition, 4u);
-  EXPECT_EQ(b->items[0]->anchorChar, 1u);
-  EXPECT_EQ(b->items[1]->anchorChar, 4u);
-  EXPECT_EQ(b->items[1]->children[0]->anchorChar, 4u) << "the subtree moves with its item";
-  EXPECT_EQ(b->items[2]->anchorChar, 3u) << "an item already written stays";
+  EXPECT_EQ(b->items[0]->anchorPosition, 1u);
+  EXPECT_EQ(b->items[1]->anchorPosition, 4u);
+  EXPECT_EQ(b->items[1]->children[0]->anchorPosition, 4u) << "the subtree moves with its item";
+  EXPECT_EQ(b->items[2]->anchorPosition, 3u) << "an item already written stays";
   EXPECT_EQ(efx::Findings(*b), kClean);
 
   auto opaque = Held(fx::SimpleBlock(u"x\xFDD0"), 1);

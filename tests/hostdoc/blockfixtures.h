@@ -88,20 +88,26 @@ inline void AddTable(StoryTables& t, u32 rows, u32 columns, const std::vector<st
 class HeadOnlyObjects : public IBlockObjectWriter {
  public:
   CStringTable objectNames;
-  u32 MeasureObjectRecords(std::vector<std::shared_ptr<CObject>>& objects) override {
-    u32 n = 0;
-    for (const auto& o : objects) n += o ? static_cast<u32>(block_object::kHeadSize) : 0;
+  u32 MeasureObjectRecord(CObject&, u32 form) override {
+    return form == 0 ? static_cast<u32>(block_object::kHeadSize) : 0;
+  }
+  u8* WriteObjectRecord(u8* out, CObject& o, u32 form) override {
+    if (form != 0) return out;
+    StoreU16(out + block_object::kObjectType, o.hostKind);
+    StoreU16(out + block_object::kScaleX, o.scaleX);
+    StoreU16(out + block_object::kScaleY, o.scaleY);
+    StoreU16(out + block_object::kWidth, static_cast<u32>(o.widthTwips));
+    StoreU16(out + block_object::kHeight, static_cast<u32>(o.heightTwips));
+    return out + block_object::kHeadSize;
+  }
+  u64 MeasureObjectRecords(std::vector<std::shared_ptr<CObject>>& objects) override {
+    u64 n = 0;
+    for (const auto& o : objects) n += o ? MeasureObjectRecord(*o, 0) : 0;
     return n;
   }
   u8* WriteObjectRecords(u8* out, std::vector<std::shared_ptr<CObject>>& objects) override {
     for (const auto& o : objects) {
-      if (!o) continue;
-      StoreU16(out + block_object::kObjectType, o->hostKind);
-      StoreU16(out + block_object::kScaleX, o->scaleX);
-      StoreU16(out + block_object::kScaleY, o->scaleY);
-      StoreU16(out + block_object::kWidth, static_cast<u32>(o->width));
-      StoreU16(out + block_object::kHeight, static_cast<u32>(o->height));
-      out += block_object::kHeadSize;
+      if (o) out = WriteObjectRecord(out, *o, 0);
     }
     return out;
   }

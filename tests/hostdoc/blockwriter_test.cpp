@@ -107,10 +107,10 @@ struct FullStory {
 
     auto object = std::make_shared<CObject>();
     object->hostKind = 32768;
-    object->anchorChar = 3;
+    object->anchorPosition = 3;
     object->nameId = objects.objectNames.Intern(u"Picture 1");
-    object->width = 1440;
-    object->height = 720;
+    object->widthTwips = 1440;
+    object->heightTwips = 720;
     s.objects.push_back(object);
 
     AddTable(s.tables, 1, 2, {{7, 12}, {13, 18}});

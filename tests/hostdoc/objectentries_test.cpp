@@ -129,7 +129,7 @@ TEST(RemapObjectStrings, RenamesEachObjectOnce) {
   auto object = [](u32 name, u32 text, u32 flags) {
     auto o = std::make_shared<CObject>();
     o->nameId = name;
-    o->signatureTextId = text;
+    o->descrId = text;
     o->flags = flags;
     return o;
   };
@@ -141,7 +141,7 @@ TEST(RemapObjectStrings, RenamesEachObjectOnce) {
   } expected[] = {{1, 2}, {3, 0}, {0, 0}, {1, 1}};
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(objects[i]->nameId, expected[i].name) << "object " << i + 1;
-    EXPECT_EQ(objects[i]->signatureTextId, expected[i].text) << "object " << i + 1;
+    EXPECT_EQ(objects[i]->descrId, expected[i].text) << "object " << i + 1;
     EXPECT_TRUE(objects[i]->flags & 0x80) << "object " << i + 1;
   }
   EXPECT_EQ(block.strings, (std::vector<std::u16string>{u"second", u"signature", u"first"}));

@@ -158,17 +158,17 @@ TEST(StoryBuilder, DeletionMovesSectionsObjectsAndItemsAndTellsTheOwner) {
   s.lastSectionEnd = 4;
   for (u32 at : {2u, 6u, 9u}) {
     auto o = std::make_shared<CObject>();
-    o->anchorChar = at;
+    o->anchorPosition = at;
     s.objects.push_back(o);
   }
   auto inside = std::make_shared<CFIShape>();
   inside->level = 1;
-  inside->anchorChar = 6;
+  inside->anchorPosition = 6;
   auto after = std::make_shared<CFIShape>();
   after->level = 1;
-  after->anchorChar = 9;
+  after->anchorPosition = 9;
   auto child = std::make_shared<CFIShape>();
-  child->anchorChar = 9;
+  child->anchorPosition = 9;
   after->children = {child};
   s.items = {inside, after};
 
@@ -178,11 +178,11 @@ TEST(StoryBuilder, DeletionMovesSectionsObjectsAndItemsAndTellsTheOwner) {
   EXPECT_EQ(s.sections[0].end, 4u);
   EXPECT_EQ(s.sections[1].start, 5u) << "the open section holds the span";
   ASSERT_EQ(s.objects.size(), 2u);
-  EXPECT_EQ(s.objects[0]->anchorChar, 2u);
-  EXPECT_EQ(s.objects[1]->anchorChar, 7u);
+  EXPECT_EQ(s.objects[0]->anchorPosition, 2u);
+  EXPECT_EQ(s.objects[1]->anchorPosition, 7u);
   ASSERT_EQ(s.items.size(), 1u);
   EXPECT_EQ(s.items[0], after);
-  EXPECT_EQ(child->anchorChar, 7u) << "the whole subtree moves";
+  EXPECT_EQ(child->anchorPosition, 7u) << "the whole subtree moves";
   EXPECT_EQ(owner.fieldShifts, (std::vector<std::pair<u32, u32>>{{6, 7}}));
   EXPECT_EQ(owner.objectShifts, (std::vector<std::pair<u32, u32>>{{6, 7}}));
 
@@ -224,12 +224,12 @@ TEST(StoryBuilder, AKeptTopLevelItemAtTheStartSurvivesDeleteLeadingText) {
   EXPECT_EQ(s.leadingMark, 3u);
   auto drawing = std::make_shared<CFIShape>();
   drawing->level = 1;
-  drawing->anchorChar = 1;
+  drawing->anchorPosition = 1;
   s.items = {drawing};
   s.DeleteLeadingText();
   EXPECT_EQ(s.text, u"ote text") << "positions 1 .. leadingMark go";
   ASSERT_EQ(s.items.size(), 1u);
-  EXPECT_EQ(s.items[0]->anchorChar, 1u);
+  EXPECT_EQ(s.items[0]->anchorPosition, 1u);
   s.MarkLeadingText();
   EXPECT_EQ(s.leadingMark, 3u) << "set once";
 }
@@ -267,7 +267,7 @@ TEST(StoryBuilder, TruncateCutsAtAParagraphEndAndClosesTheText) {
   Write(s, u"defgh\n", Attrs(1, 0x0000FF));
   Mark(s);
   auto late = std::make_shared<CObject>();
-  late->anchorChar = 6;
+  late->anchorPosition = 6;
   s.objects.push_back(late);
   s.Truncate(6);
   EXPECT_EQ(s.text, std::u16string(u"abc\n\0", 5)) << "cut back to the end of the last whole paragraph";

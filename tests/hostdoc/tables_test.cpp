@@ -319,21 +319,21 @@ TEST(ShapeItems, SetAnchorPosTreeReachesEveryDescendant) {
   auto leaf = std::make_shared<CFIShape>();
   group->children = {leaf, nullptr};
   top->children = {group};
-  top->anchorChar = group->anchorChar = leaf->anchorChar = 9;
+  top->anchorPosition = group->anchorPosition = leaf->anchorPosition = 9;
   CFIShape::SetAnchorPosTree(*top, 4);
-  EXPECT_EQ(top->anchorChar, 4u);
-  EXPECT_EQ(group->anchorChar, 4u);
-  EXPECT_EQ(leaf->anchorChar, 4u);
+  EXPECT_EQ(top->anchorPosition, 4u);
+  EXPECT_EQ(group->anchorPosition, 4u);
+  EXPECT_EQ(leaf->anchorPosition, 4u);
   CFIShape::SetAnchorPosTree(*group, 2);
-  EXPECT_EQ(top->anchorChar, 4u);
-  EXPECT_EQ(leaf->anchorChar, 2u);
+  EXPECT_EQ(top->anchorPosition, 4u);
+  EXPECT_EQ(leaf->anchorPosition, 2u);
 }
 
 TEST(ShapeItems, ObjectDefaults) {
   CObject o;
   EXPECT_EQ(o.scaleX, 100u);
   EXPECT_EQ(o.scaleY, 100u);
-  EXPECT_EQ(o.anchorChar, 0u);
+  EXPECT_EQ(o.anchorPosition, 0u);
 }
 
 }  // namespace

@@ -36,8 +36,10 @@ constexpr Layer kLayers[] = {
     {"markup", 4},
     {"hostdoc/examine", 5},
     {"markup/package", 5},
-    {"import", 6},
-    {"import/drawing", 7},
+    // The DrawingML records and their pure helpers; the handlers that fill them are
+    // members of the import object, above them.
+    {"import/drawing", 6},
+    {"import", 7},
     {"export", 8},
     {"export/objects", 9},
     {"tools", 10},
