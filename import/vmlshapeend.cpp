@@ -51,4 +51,19 @@ void CImport::FinishVmlShapeItem() {
   }
 }
 
+void CImport::OnVmlShapeEnd(u32) {
+  CFIShape* parent = currentParent;
+  if (CFIShape* item = currentShape) {
+    FinishVmlShapeItem();
+    if (CheckHeaderFooterItem(item)) {
+      // A top-level item, or an object in the text of the frame being read, completes
+      // the drawing.
+      if (item->level == 1 || (textFrameShape && textFrameShape == parent)) AddShapeToStory(topShape);
+    } else {
+      DiscardShapeItem(item);
+    }
+  }
+  SetCurrentShape(parent);
+}
+
 }  // namespace qo

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "hostdoc/objects.h"
 #include "import/import.h"
@@ -132,6 +133,78 @@ TEST(VmlShapeEnd, AFillColourStaysOnlyOnAFilledShapeAsRgb) {
     v.item->fillColor = c.colour;
     v.imp.FinishVmlShapeItem();
     EXPECT_EQ(v.item->fillColor, c.kept);
+  }
+}
+
+TEST(VmlShapeEnd, AKeptTopLevelShapeGoesToTheStoryAndTheDrawingEnds) {
+  VmlShape v;
+  const auto top = v.imp.topShape;
+  v.imp.OnVmlShapeEnd(1);
+  EXPECT_EQ(v.imp.story->items, (std::vector<std::shared_ptr<CFIShape>>{top}));
+  EXPECT_EQ(v.imp.currentShape, nullptr);
+  EXPECT_EQ(v.imp.currentObject, nullptr);
+}
+
+TEST(VmlShapeEnd, AMemberHandsBackToItsGroup) {
+  VmlShape v(item_flag::kGroup);
+  CFIShape* group = v.item;
+  v.imp.CreateShapeItem(0);
+  v.imp.OnVmlShapeEnd(2);
+  EXPECT_TRUE(v.imp.story->items.empty()) << "the group goes when it ends";
+  EXPECT_EQ(v.imp.currentShape, group);
+  EXPECT_EQ(v.imp.currentParent, nullptr);
+  EXPECT_EQ(v.imp.currentObject, group->object.get());
+  EXPECT_EQ(group->children.size(), 1u);
+  v.imp.OnVmlShapeEnd(1);
+  EXPECT_EQ(v.imp.story->items.size(), 1u);
+}
+
+TEST(VmlShapeEnd, AnObjectInTheFramesTextCompletesTheDrawing) {
+  VmlShape v;
+  const auto frame = v.imp.topShape;
+  v.imp.textFrameShape = frame.get();
+  v.imp.CreateShapeItem(0);
+  v.imp.OnVmlShapeEnd(2);
+  EXPECT_EQ(v.imp.story->items, (std::vector<std::shared_ptr<CFIShape>>{frame}));
+  EXPECT_EQ(v.imp.currentShape, frame.get());
+}
+
+TEST(VmlShapeEnd, AHeaderShapeTallerThanHalfThePageIsDiscarded) {
+  for (const i32 bottom : {8000, 7000}) {
+    SCOPED_TRACE(bottom);
+    VmlShape v(item_flag::kGroup);
+    v.imp.assembly.sections.emplace_back();
+    v.imp.assembly.sections[0].pageHeight = 15000;
+    v.item->storyKind = kStoryHeaderFooter;
+    v.item->bottom = bottom;
+    const bool kept = bottom <= 7500;
+    v.imp.CreateShapeItem(0);  // a member, discarded with its group
+    v.imp.OnVmlShapeEnd(2);
+    v.imp.OnVmlShapeEnd(1);
+    EXPECT_EQ(v.imp.story->items.size(), kept ? 1u : 0u);
+    EXPECT_EQ(v.imp.topShape == nullptr, !kept) << "topShape lets a dropped item go";
+    EXPECT_EQ(v.imp.currentShape, nullptr);
+  }
+}
+
+TEST(VmlShapeEnd, ADroppedMemberLeavesItsGroup) {
+  VmlShape v(item_flag::kGroup);
+  CFIShape* group = v.item;
+  std::vector<CFIShape*> kept;
+  for (int k = 0; k < 3; ++k) {
+    v.imp.CreateShapeItem(0);
+    if (k == 1) {
+      v.imp.currentShape->flags |= item_flag::kDropped;
+    } else {
+      kept.push_back(v.imp.currentShape);
+    }
+    v.imp.OnVmlShapeEnd(2);
+    ASSERT_EQ(v.imp.currentShape, group);
+  }
+  ASSERT_EQ(group->children.size(), 2u);
+  for (u32 k = 0; k < 2; ++k) {
+    EXPECT_EQ(group->children[k].get(), kept[k]);
+    EXPECT_EQ(group->children[k]->childIndex, k + 1);
   }
 }
 
