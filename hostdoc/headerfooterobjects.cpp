@@ -217,6 +217,11 @@ class HeaderFooterPlacer {
   void ScaleWidth(CFIShape& item, i64 w) {
     const i32 from = Width(item), to = SatI32(w);
     const i32 origin = item.placedLeft;
+    if (from <= 0) {  // nothing to scale by: the item alone takes the width
+      item.right = SatI32(i64{item.left} + to);
+      if (CByteBuffer* r = RecordOf(s_, kind_, item)) SetObjectRecordWidth(*r, to);
+      return;
+    }
     ForEachNode(item, [&](CFIShape& n) {
       const i32 width = MulDiv(Width(n), to, from);
       n.placedLeft = SatI32(origin + i64{MulDiv(SatI32(i64{n.placedLeft} - origin), to, from)});
@@ -228,6 +233,11 @@ class HeaderFooterPlacer {
   void ScaleHeight(CFIShape& item, i64 h) {
     const i32 from = Height(item), to = SatI32(h);
     const i32 origin = item.placedTop;
+    if (from <= 0) {
+      item.bottom = SatI32(i64{item.top} + to);
+      if (CByteBuffer* r = RecordOf(s_, kind_, item)) SetObjectRecordHeight(*r, to);
+      return;
+    }
     ForEachNode(item, [&](CFIShape& n) {
       const i32 height = MulDiv(Height(n), to, from);
       n.placedTop = SatI32(origin + i64{MulDiv(SatI32(i64{n.placedTop} - origin), to, from)});
