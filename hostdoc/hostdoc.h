@@ -98,6 +98,7 @@ struct HostDocView {
   u32 docDataSize = 0;
   size_t sectionCountOffset = 0;
   u16 sectionCount = 0;
+  bool sectionCountAbsent = false;  // a frame document ending after its document data
   std::vector<SectionRecordView> sections;
   size_t end = 0;  // after the last section record
 };
@@ -106,8 +107,11 @@ struct HostDocView {
 // blocks or a first-block offset below 14, 10 for another version.
 u32 CheckHostDocHeader(const u8* doc, size_t size);
 
-// Accepts and walks a document; any overrun raises failCode.
-void ReadHostDocument(const u8* doc, size_t size, HostDocView& view, u32 failCode = kResultBadInput);
+// Accepts and walks a document; any overrun raises failCode. A frame document (the
+// payload of a text frame) may end after its document data, as stored documents
+// carry it, or with its section count; sectionCountAbsent tells which.
+void ReadHostDocument(const u8* doc, size_t size, HostDocView& view, u32 failCode = kResultBadInput,
+                      bool frameDocument = false);
 
 // Walks one section record at offset; its parts are bounded by the document's end.
 void ReadSectionRecord(const u8* doc, size_t size, size_t offset, SectionRecordView& view, u32 failCode);

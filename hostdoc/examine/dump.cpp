@@ -830,7 +830,7 @@ void Dumper::Document(const u8* doc, size_t size, u32 depth) {
   }
   HostDocView v;
   try {
-    ReadHostDocument(doc, size, v);
+    ReadHostDocument(doc, size, v, kResultBadInput, depth > 0);
   } catch (const exception& e) {
     Line(Format("unreadable: code %u", e.code));
     if (depth == 0) refusal = e.code;

@@ -100,11 +100,14 @@ void VerifyDocument(const u8* doc, size_t size, const std::string& where, u32 de
   }
   HostDocView v;
   try {
-    ReadHostDocument(doc, size, v);
+    ReadHostDocument(doc, size, v, kResultBadInput, depth > 0);
   } catch (const exception& e) {
     Add(out, "walk", where, "document cannot be walked (code " + Num(e.code) + ")");
     return;
   }
+  // A frame document has no sections: it ends after its document data or with a count 0.
+  if (depth > 0 && v.sectionCount != 0)
+    Add(out, "frame-sections", where, "frame document with " + Num(v.sectionCount) + " section records");
   CBlockReader r;
   r.SetLimit(doc + size);
   for (size_t i = 0; i < v.blocks.size(); ++i) {

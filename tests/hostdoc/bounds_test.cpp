@@ -157,3 +157,33 @@ TEST(Bounds, SectionRecordSmallerThanItsPartsIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Bounds, FrameDocumentsEndAfterTheirDocumentDataOrAZeroCount) {
+  struct Case {
+    const char* name;
+    int cut;    // bytes taken off the inner document's end
+    u16 added;  // the count, when not 0
+    std::vector<std::string> wantRules;
+  } cases[] = {
+      {"with its section count 0", 0, 0, {}},
+      {"ending after its document data", 2, 0, {}},
+      {"a count of sections without them", 0, 1, {"walk"}},
+  };
+  for (const Case& c : cases) {
+    fx::Bytes inner = fx::Doc({fx::TemplateBlock()});
+    inner.resize(inner.size() - c.cut);
+    if (c.added) StoreU16(inner.data() + inner.size() - 2, c.added);
+    auto layout = fx::SimpleBlock(u"a");
+    layout.F |= section_flag::kFrames;
+    layout.sections[kSecFrames] =
+        fx::W().U16(1).Zeros(4).U16(kKindTextFrame).Zeros(50).U32(static_cast<u32>(inner.size())).Add(inner).b;
+    const auto doc = fx::Doc({fx::MakeBlock(layout)});
+    std::vector<std::string> rules;
+    for (const auto& f : VerifyHostDocument(doc.data(), doc.size())) rules.push_back(f.rule);
+    EXPECT_EQ(rules, c.wantRules) << c.name;
+  }
+}
+
+}  // namespace
