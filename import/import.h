@@ -1096,6 +1096,11 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   bool ResolvePictureTarget(CObject& object, const std::u16string& relationshipId, i32 mode);
   bool StripObjectNamePrefix(u32& nameIndex);
   // end of host object records
+
+  // ---- placement (placement.cpp)
+  bool CheckHeaderFooterItem(CFIShape* item);
+  void PlaceObject(CFIShape& item, const TBlock& block, bool withSection);
+  // end of placement
 };
 
 // ---- table import (tables.cpp): the property lists of table styles, rows and cells
