@@ -26,6 +26,7 @@
 #include "hostdoc/storyowner.h"
 #include "import/contentcontrols.h"
 #include "import/docsettings.h"
+#include "import/drawing/records.h"
 #include "import/fields.h"
 #include "import/fonts.h"
 #include "import/fontslots.h"
@@ -1088,6 +1089,41 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void OnDrawingChild();
   void OnDrawingEnd(u32 depth);
   void OnGraphicData();
+  // The record the current element's children fill, until the element ends.
+  void SetDrawingTarget(void* target);
+  void OnAnchorStart();
+  void OnAnchorChild();
+  // Copies the placement into the current item's frame and object; runs when a:graphic
+  // starts, so anchor children after it stay in the record only.
+  void ApplyAnchorToFrame(ooxml::CT_Anchor& anchor);
+  void OnInlineStart();
+  void OnInlineChild();
+  void ApplyInlineToFrame(ooxml::CT_Inline& record);
+  void ApplyDrawingIdentity(const ooxml::CT_NonVisualDrawingProps& props,
+                            const ooxml::CT_GraphicalObjectFrameLocking& locks);
+  void OnPositionHChild();
+  void OnPositionVChild();
+  void EndPositionHValue(u32 depth);
+  void EndPositionVValue(u32 depth);
+  void OnSizeRelH();
+  void OnSizeRelV();
+  void EndSizeRelHValue(u32 depth);
+  void EndSizeRelVValue(u32 depth);
+  void OnWrapChild();
+  void OnGraphicFramePropsChild();
+  // Attribute readers on the current element; attributes in its own namespace.
+  // Both x and y, or both become 0; false unless both were present and parsed.
+  bool ReadPoint2D(ooxml::CT_Point2D& point);
+  // Both cx and cy in range, or both become 0.
+  bool ReadPositiveSize2D(ooxml::CT_PositiveSize2D& size);
+  void ReadEffectExtent(ooxml::CT_EffectExtent& extent);
+  // id, name, hidden; then props becomes the target of a:hlinkClick.
+  void ReadDrawingProps(ooxml::CT_NonVisualDrawingProps& props);
+  void OnDrawingPropsChild();
+  // The attribute on the cursor, when it is one of the ten shared locks: true.
+  bool ReadLockingAttributes(ooxml::CT_ShapeLocking& locks);
+  bool ReadLockingAttributes(ooxml::CT_PictureLocking& locks);
+  bool ReadLockingAttributes(ooxml::CT_ConnectorLocking& locks);
   // end of drawing entry and anchors
 
   // ---- pictures (pictures.cpp)
