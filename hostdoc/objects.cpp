@@ -27,16 +27,6 @@ void ForEachInTree(CFIShape& item, Fn fn) {
 // an unset relation keep it with its text.
 bool IsPageRelation(i32 relation) { return relation == 0 || relation == 1 || (relation >= 4 && relation <= 7); }
 
-void MarkTreeFixed(CFIShape& item, bool fixed) {
-  ForEachInTree(item, [fixed](CFIShape& s) {
-    if (fixed) {
-      s.flags |= item_flag::kFixedToPage;
-    } else {
-      s.flags &= ~item_flag::kFixedToPage;
-    }
-  });
-}
-
 // A divisor of 0 leaves the axis as it is rather than collapsing it to MulDiv's -1.
 i32 MapCoordinate(i32 v, i32 numerator, i32 denominator) {
   return denominator == 0 ? v : MulDiv(v, numerator, denominator);
@@ -87,7 +77,7 @@ void CFIShape::AddChild(CFIShape& parent, const std::shared_ptr<CFIShape>& child
   child->level = parent.level + 1;
   SetAnchorTree(*child, parent.storyKind, parent.headerFooterKind, parent.sectionIndex, parent.anchorPosition);
   child->flags |= item_flag::kGroupMember;
-  if (parent.flags & item_flag::kFixedToPage) MarkTreeFixed(*child, true);
+  if (parent.flags & item_flag::kFixedToPage) SetFixedToPage(*child, true);
 }
 
 void CFIShape::CompactChildren(CFIShape& item) {
@@ -133,7 +123,7 @@ void CFIShape::SetVerticalRelation(CFIShape& item, i32 relation) {
   item.vertRelation = relation;
   if (item.level != 1) return;
   const bool fixed = IsPageRelation(relation);
-  if (fixed != ((item.flags & item_flag::kFixedToPage) != 0)) MarkTreeFixed(item, fixed);
+  if (fixed != ((item.flags & item_flag::kFixedToPage) != 0)) SetFixedToPage(item, fixed);
 }
 
 void CFIShape::SetAnchorTree(CFIShape& item, u32 storyKind, u32 headerFooterKind, u32 section, u32 p) {
@@ -143,7 +133,7 @@ void CFIShape::SetAnchorTree(CFIShape& item, u32 storyKind, u32 headerFooterKind
     s.sectionIndex = section;
     s.anchorPosition = p;
   });
-  if (item.level == 1) MarkTreeFixed(item, IsPageRelation(item.vertRelation));
+  if (item.level == 1) SetFixedToPage(item, IsPageRelation(item.vertRelation));
 }
 
 void CFIShape::SetAnchorPosTree(CFIShape& item, u32 p) {
