@@ -5,6 +5,7 @@
 #include "foundation/vocabulary/reltypes.h"
 #include "foundation/vocabulary/values.h"
 #include "import/drawing/emu.h"
+#include "import/drawing/objectnames.h"
 #include "import/drawing/placementwords.h"
 #include "import/drawing/records.h"
 #include "import/import.h"
@@ -37,17 +38,6 @@ constexpr WrapKind kWrapKinds[] = {
     {Row(u"wrapNone"), 3},  {Row(u"wrapSquare"), 2},       {Row(u"wrapThrough"), 5},
     {Row(u"wrapTight"), 4}, {Row(u"wrapTopAndBottom"), 1},
 };
-
-// TEMPORARY until the name markers of the object records arrive.
-bool IsIgnoreMarker(const std::u16string& name) { return name.size() >= 10 && name.starts_with(u"_zv_ignore"); }
-bool StripIdPrefix(std::u16string& name) {
-  if (name.size() < 7 || !name.starts_with(u"_zv_id_")) return false;
-  size_t i = 7;
-  while (i < name.size() && name[i] >= u'0' && name[i] <= u'9') ++i;
-  if (i == 7 || i >= name.size() || name[i] != u'_') return false;
-  name.erase(0, i + 1);
-  return true;
-}
 
 template <size_t N>
 i32 FindWord(const std::u16string& text, const char16_t* const (&table)[N]) {

@@ -12,6 +12,8 @@
 #include "hostdoc/objects.h"
 #include "import/drawing/records.h"
 #include "import/import.h"
+#include "importfixture.h"
+#include "packages.h"
 #include "zvdocx.h"
 
 namespace zvtest {
@@ -367,6 +369,38 @@ TEST(DrawingEntry, OtherChildrenAndASecondObjectStartANewItem) {
   EXPECT_EQ(second->level, 1) << "a second object is top-level, not a child of the first";
   EXPECT_EQ(second->parent, nullptr);
   EXPECT_TRUE(first->flags & item_flag::kFloating);
+}
+
+// Through ZV_Import: a graphic the import does not read (chart, diagram) leaves nothing,
+// wherever its w:drawing stands, and the text around it is kept.
+TEST(DrawingEntry, UnreadGraphicsLeaveTheTextAsItWas) {
+  std::string ns = kDrawingNs;
+  ns.erase(ns.find(" xmlns:r="));  // the document declares r itself
+  const std::string chart = kGraphic;
+  const std::string diagram =
+      "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"/></a:graphic>";
+  const auto body = [](const std::string& drawing) {
+    return "<w:p><w:r><w:t>one</w:t></w:r><w:r>" + drawing + "<w:t>two</w:t></w:r></w:p><w:p><w:r>" + drawing +
+           "</w:r></w:p><w:p><w:r><w:t>three</w:t></w:r></w:p>";
+  };
+  const ImportResult plain = ImportBlock(Package(Document(body(""), ns)));
+  ASSERT_EQ(plain.code, 0);
+  const std::u16string expected = ReadMainStory(plain.doc).text;
+  const std::string cases[] = {
+      "<w:drawing><wp:inline>" + Extent("914400", "914400") + "<wp:docPr id=\"1\" name=\"Chart 1\"/>" + chart +
+          "</wp:inline></w:drawing>",
+      "<w:drawing>" + Anchor(" simplePos=\"0\" behindDoc=\"1\"",
+                             Position("H", "page", "<wp:posOffset>914400</wp:posOffset>") + "<wp:wrapSquare/>" +
+                                 "<wp:docPr id=\"2\" name=\"Diagram 1\"/>" + diagram) +
+          "</w:drawing>",
+      "<w:drawing><wp:inline><a:graphic/></wp:inline><wp:unknown/></w:drawing>",
+      "<w:drawing><wp:anchor><wp:docPr id=\"3\" name=\"_zv_ignore\"/>" + chart + "</wp:anchor></w:drawing>",
+  };
+  for (const std::string& drawing : cases) {
+    const ImportResult r = ImportBlock(Package(Document(body(drawing), ns)));
+    ASSERT_EQ(r.code, 0) << drawing;
+    EXPECT_EQ(ReadMainStory(r.doc).text, expected) << drawing;
+  }
 }
 
 }  // namespace
