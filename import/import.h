@@ -1127,8 +1127,34 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   bool ReadLockingAttributes(ooxml::CT_ConnectorLocking& locks);
   // end of drawing entry and anchors
 
-  // ---- pictures (pictures.cpp)
+  // ---- pictures (pictures.cpp, blipfill.cpp, drawingext.cpp)
   void OnGraphicDataPicture();
+  // pic:pic of a graphic frame (the anchor's item takes it) or of a group or canvas.
+  void OnPicStart(bool fromGraphicFrame);
+  void OnPicChild();
+  void OnNvPicPrChild();
+  void OnPicNvPropsChild();
+  void OnPicEnd(u32 depth);
+  // Identity, locks and picture part of the current picture; false: it is dropped.
+  bool LoadBlipPicture();
+  // U+0001 for the item's object, in a hyperlink field when it carries a link and no
+  // field is open; the object joins the story's object list.
+  void AddInlineObject(CFIShape& item, const std::shared_ptr<CObject>& object);
+  void TakePendingOleObject(CObject& object, u32 key, bool drawingML);
+  void AttachOleObjectToShape(CObject& object, const CFIShape& item);
+  void BeginBlipFill(ooxml::CT_BlipFillProperties& fill);
+  void OnBlipFillChild();
+  void OnStretchChild();
+  void OnBlipExtListChild();
+  void OnSvgBlipExtension();
+  // l, t, r, b of the current element; all four are 0 first.
+  void ReadRelativeRect(ooxml::CT_RelativeRect& rect);
+  // The current element's children go to the extension dispatcher (an a:extLst).
+  void SkipUnknownDrawingChild();
+  void OnExtension();
+  void OnExtensionEnd(u32 depth);
+  u32 extensionDepth = 0;      // extension lists open
+  u32 extensionListDepth = 0;  // element depth of the most recent one, 0 none
   // end of pictures
 
   // ---- host object records (objectrecords.cpp, picturepart.cpp, hostobjects.cpp)
