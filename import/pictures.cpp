@@ -26,7 +26,6 @@ constexpr i32 kImageS = static_cast<i32>(RelationshipTypeRow(kStrictRelationship
 constexpr i32 kFirstImageType = static_cast<i32>(ContentTypeRow(u"image/.png"));
 constexpr i32 kLastImageType = static_cast<i32>(ContentTypeRow(u"image/x-wmf"));
 
-
 void SetFlag(u32& flags, u32 bit, bool on) { flags = on ? flags | bit : flags & ~bit; }
 
 // A present boolean attribute is true unless its value parses as false.
