@@ -410,6 +410,41 @@ TEST_F(ObjectRecords, MissingPartsGetPlaceholders) {
   EXPECT_EQ(r.size(), 20 + 14 + 2 * 14 + 52u);
 }
 
+// A part whose size would not fit the record's u32 lengths counts as one that cannot be
+// opened: its size is read from the directory, nothing is inflated.
+TEST(ObjectRecordSizes, PartTooLargeForARecordGetsThePlaceholder) {
+  std::string zip = MediaPackage();
+  const std::string name = "word/media/p.png";
+  // The central record of the part: its name follows the 46-byte head.
+  const size_t central = zip.rfind(name) - 46;
+  ASSERT_EQ(LoadU32(reinterpret_cast<const u8*>(zip.data()) + central), 0x02014b50u);
+  for (u32 size : {0xFFFFFFFFu, 0xFFFFFFFFu - 60 - 16 - 48 + 1}) {
+    std::string patched = zip;
+    StoreU32(reinterpret_cast<u8*>(patched.data()) + central + 24, size);
+    OpenedPackage import(patched, Through::kLocateParts);
+    ASSERT_EQ(import.code, 0u);
+    CObject o;
+    o.hostKind = host_kind::kPicture;
+    o.widthTwips = 1440;
+    o.heightTwips = 720;
+    ASSERT_TRUE(import->ResolvePictureTarget(o, u"rId_p.png", 1));
+    import->LoadPicturePart(o);
+    EXPECT_TRUE(o.partName.empty()) << size;
+    EXPECT_EQ(o.pictureSize, kRectangleWmfSize) << size;
+  }
+  // The largest that fits is taken as it is (and the measure still fits a u32).
+  std::string patched = zip;
+  const u32 largest = 0xFFFFFFFFu - 60 - 16 - 48;
+  StoreU32(reinterpret_cast<u8*>(patched.data()) + central + 24, largest);
+  OpenedPackage import(patched, Through::kLocateParts);
+  CObject o;
+  o.hostKind = host_kind::kChart;
+  ASSERT_TRUE(import->ResolvePictureTarget(o, u"rId_p.png", 1));
+  import->LoadPicturePart(o);
+  EXPECT_EQ(o.pictureSize, largest);
+  EXPECT_EQ(import->MeasureObjectRecord(o, object_form::kFrame), 0xFFFFFFFFu - 22);
+}
+
 TEST_F(ObjectRecords, ChangedPartSizeIsAnInternalFailure) {
   auto o = Picture("j.jpeg");
   o->pictureSize += 1;
