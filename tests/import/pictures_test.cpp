@@ -238,6 +238,16 @@ std::vector<BlockObject> MainObjects(const std::vector<uint8_t>& doc) {
   return out;
 }
 
+// UTF-16LE bytes, as a linked picture record holds its name.
+std::string Utf16Bytes(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) {
+    out.push_back(static_cast<char>(c & 0xFF));
+    out.push_back(static_cast<char>(c >> 8));
+  }
+  return out;
+}
+
 size_t ObjectMarks(const std::u16string& text) { return std::count(text.begin(), text.end(), qo::host_char::kObject); }
 
 // ---- inline pictures of the main story
@@ -312,6 +322,9 @@ TEST(Pictures, InlineIdentityPartAndLink) {
       const bool svgPart = c.imageType == svg;
       EXPECT_EQ(records[0].Type(), svgPart ? "svg" : "png");
       EXPECT_EQ(records[0].Bytes(), svgPart ? kSvg : kPng) << "the part's bytes, unchanged";
+    }
+    if (!c.linkName.empty()) {
+      EXPECT_NE(records[0].payload.find(Utf16Bytes(c.linkName)), std::string::npos) << "the record names the link";
     }
     EXPECT_EQ(o.anchorPosition, 2u) << "the mark's story position";
     EXPECT_EQ(o.widthTwips, 1440);
@@ -542,6 +555,9 @@ TEST(Pictures, LinkedTargetIsNeverOpened) {
   EXPECT_EQ(name.substr(name.size() - std::string("picture.png").size()), "picture.png") << name;
   EXPECT_TRUE(r.objects[0].partName.empty());
   EXPECT_EQ(ObjectMarks(ReadMainStory(r.doc).text), 1u);
+  const std::vector<BlockObject> records = MainObjects(r.doc);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_NE(records[0].payload.find(Utf16Bytes(r.objects[0].linkName)), std::string::npos) << "the record holds the name";
 }
 
 }  // namespace
