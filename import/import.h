@@ -27,6 +27,7 @@
 #include "hostdoc/storyowner.h"
 #include "import/contentcontrols.h"
 #include "import/docsettings.h"
+#include "import/drawing/records.h"
 #include "import/fields.h"
 #include "import/fonts.h"
 #include "import/fontslots.h"
@@ -1089,10 +1090,71 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void OnDrawingChild();
   void OnDrawingEnd(u32 depth);
   void OnGraphicData();
+  // The record the current element's children fill, until the element ends.
+  void SetDrawingTarget(void* target);
+  void OnAnchorStart();
+  void OnAnchorChild();
+  // Copies the placement into the current item's frame and object; runs when a:graphic
+  // starts, so anchor children after it stay in the record only.
+  void ApplyAnchorToFrame(ooxml::CT_Anchor& anchor);
+  void OnInlineStart();
+  void OnInlineChild();
+  void ApplyInlineToFrame(ooxml::CT_Inline& record);
+  void ApplyDrawingIdentity(const ooxml::CT_NonVisualDrawingProps& props,
+                            const ooxml::CT_GraphicalObjectFrameLocking& locks);
+  void OnPositionHChild();
+  void OnPositionVChild();
+  void EndPositionHValue(u32 depth);
+  void EndPositionVValue(u32 depth);
+  void OnSizeRelH();
+  void OnSizeRelV();
+  void EndSizeRelHValue(u32 depth);
+  void EndSizeRelVValue(u32 depth);
+  void OnWrapChild();
+  void OnGraphicFramePropsChild();
+  // Attribute readers on the current element; attributes in its own namespace.
+  // Both x and y, or both become 0; false unless both were present and parsed.
+  bool ReadPoint2D(ooxml::CT_Point2D& point);
+  // Both cx and cy in range, or both become 0.
+  bool ReadPositiveSize2D(ooxml::CT_PositiveSize2D& size);
+  void ReadEffectExtent(ooxml::CT_EffectExtent& extent);
+  // id, name, hidden; then props becomes the target of a:hlinkClick.
+  void ReadDrawingProps(ooxml::CT_NonVisualDrawingProps& props);
+  void OnDrawingPropsChild();
+  // The attribute on the cursor, when it is one of the ten shared locks: true.
+  bool ReadLockingAttributes(ooxml::CT_ShapeLocking& locks);
+  bool ReadLockingAttributes(ooxml::CT_PictureLocking& locks);
+  bool ReadLockingAttributes(ooxml::CT_ConnectorLocking& locks);
   // end of drawing entry and anchors
 
-  // ---- pictures (pictures.cpp)
+  // ---- pictures (pictures.cpp, blipfill.cpp, drawingext.cpp)
   void OnGraphicDataPicture();
+  // pic:pic of a graphic frame (the anchor's item takes it) or of a group or canvas.
+  void OnPicStart(bool fromGraphicFrame);
+  void OnPicChild();
+  void OnNvPicPrChild();
+  void OnPicNvPropsChild();
+  void OnPicEnd(u32 depth);
+  // Identity, locks and picture part of the current picture; false: it is dropped.
+  bool LoadBlipPicture();
+  // U+0001 for the item's object, in a hyperlink field when it carries a link and no
+  // field is open; the object joins the story's object list.
+  void AddInlineObject(CFIShape& item, const std::shared_ptr<CObject>& object);
+  void TakePendingOleObject(CObject& object, u32 key, bool drawingML);
+  void AttachOleObjectToShape(CObject& object, const CFIShape& item);
+  void BeginBlipFill(ooxml::CT_BlipFillProperties& fill);
+  void OnBlipFillChild();
+  void OnStretchChild();
+  void OnBlipExtListChild();
+  void OnSvgBlipExtension();
+  // l, t, r, b of the current element; all four are 0 first.
+  void ReadRelativeRect(ooxml::CT_RelativeRect& rect);
+  // The current element's children go to the extension dispatcher (an a:extLst).
+  void SkipUnknownDrawingChild();
+  void OnExtension();
+  void OnExtensionEnd(u32 depth);
+  u32 extensionDepth = 0;      // extension lists open
+  u32 extensionListDepth = 0;  // element depth of the most recent one, 0 none
   // end of pictures
 
   // ---- host object records (objectrecords.cpp, picturepart.cpp, hostobjects.cpp)
