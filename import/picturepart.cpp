@@ -36,10 +36,19 @@ void CImport::LoadPicturePart(CObject& o) {
   const u64 size = !o.partName.empty() && OpenPart(o.partName, part) ? PartSize(part) : 0;
   // A part too large for the record's lengths counts as one that cannot be opened.
   if (size == 0 || size > kMaxPictureBytes) {
+    // Bytes of an earlier part are gone with its name.
+    if (!o.pictureData) {
+      o.pictureSize = 0;
+      o.flags &= ~object_flag::kPlaceableHeader;
+    }
     if (o.linkName.empty() && !o.oleObject) MakePlaceholderPicture(o);
     o.partName.clear();
     return;
   }
+  // The part replaces whatever picture the object held.
+  o.picture.Release();
+  o.pictureData = nullptr;
+  o.flags &= ~object_flag::kPlaceableHeader;
   const bool ownDocument = (importFlags & import_flag::kProducerVersionTaken) != 0;
   if (ownDocument && o.imageType == kImageRowPng && size == kSignatureImageSize) {
     std::vector<u8> bytes;

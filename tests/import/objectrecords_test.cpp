@@ -445,6 +445,33 @@ TEST(ObjectRecordSizes, PartTooLargeForARecordGetsThePlaceholder) {
   EXPECT_EQ(import->MeasureObjectRecord(o, object_form::kFrame), 0xFFFFFFFFu - 22);
 }
 
+// A second load replaces the first: a part after a placeholder writes the part's bytes,
+// a missing part after a loaded one gives the placeholder.
+TEST_F(ObjectRecords, ALaterPartReplacesTheEarlierPicture) {
+  CObject o;
+  o.hostKind = host_kind::kPicture;
+  o.widthTwips = 1440;
+  o.heightTwips = 720;
+  ASSERT_TRUE(import->ResolvePictureTarget(o, u"rId_missing", 1));
+  import->LoadPicturePart(o);
+  ASSERT_EQ(o.pictureSize, kRectangleWmfSize);
+  ASSERT_TRUE(import->ResolvePictureTarget(o, u"rId_j.jpeg", 1));
+  o.imageType = FindContentType(u"image/jpeg");
+  import->LoadPicturePart(o);
+  std::vector<u8> r = Write(o, object_form::kAtCharacter);
+  ASSERT_EQ(r.size(), 20 + 26 + kJpeg.size());
+  EXPECT_EQ(Slice(r, 46, kJpeg.size()), MediaBytes("j.jpeg"));
+
+  auto loaded = Picture("placeable.wmf", 1440, 720);
+  ASSERT_TRUE(loaded->flags & object_flag::kPlaceableHeader);
+  ASSERT_TRUE(import->ResolvePictureTarget(*loaded, u"rId_missing", 1));
+  import->LoadPicturePart(*loaded);
+  EXPECT_EQ(loaded->pictureSize, kRectangleWmfSize);
+  r = Write(*loaded, object_form::kAtCharacter);
+  EXPECT_FALSE(loaded->flags & object_flag::kPlaceableHeader);
+  EXPECT_EQ(r.size(), 20 + 26 + 22 + kRectangleWmfSize) << "the placeholder gets a placeable header";
+}
+
 TEST_F(ObjectRecords, ChangedPartSizeIsAnInternalFailure) {
   auto o = Picture("j.jpeg");
   o->pictureSize += 1;
