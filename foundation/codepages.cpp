@@ -166,6 +166,40 @@ bool DecodeCodePage(std::u16string& out, const u8* bytes, u32 length, u32 codePa
   return MultiByteToWideByCodePage(scratch, out, bytes, static_cast<i32>(length), codePage);
 }
 
+namespace {
+
+std::string EncodeUnits(std::u16string_view text, u32 codePage) {
+  if (text.empty() || text.size() > 0x7FFFFFFF) return {};
+  const int units = static_cast<int>(text.size());
+  const int n = WideCharToMultiByte(codePage, 0, text.data(), units, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return {};
+  std::string out(static_cast<size_t>(n), '\0');
+  const int written = WideCharToMultiByte(codePage, 0, text.data(), units, out.data(), n, nullptr, nullptr);
+  out.resize(written > 0 ? static_cast<size_t>(written) : 0);
+  return out;
+}
+
+}  // namespace
+
+std::string EncodeCodePage(std::u16string_view text, u32 codePage, size_t maxBytes) {
+  std::string out = EncodeUnits(text, codePage);
+  if (out.size() <= maxBytes) return out;
+  // The longest prefix of whole units (a surrogate pair is one) that fits.
+  size_t lo = 0, hi = text.size();
+  while (lo + 1 < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (mid > 0 && IsHighSurrogate(text[mid - 1])) --mid;
+    if (mid <= lo) mid = lo + 1;
+    if (EncodeUnits(text.substr(0, mid), codePage).size() <= maxBytes) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  if (lo > 0 && IsHighSurrogate(text[lo - 1])) --lo;
+  return EncodeUnits(text.substr(0, lo), codePage);
+}
+
 char16_t EncodeSymbolChar(char16_t c, u32 codePage) {
   if (c >= 0xF020 && c <= 0xF0FF) return c;
   u32 b = 0;

@@ -40,6 +40,9 @@ u8 UnicodeToCp1252(char16_t c);
 bool MultiByteToWideByCodePage(CHeapBuffer& scratch, std::u16string& out, const u8* bytes, i32 length,
                                u32 codePage);
 bool DecodeCodePage(std::u16string& out, const u8* bytes, u32 length, u32 codePage);
+// The text in the code page, without a terminator; a unit the page lacks becomes "?".
+// At most maxBytes bytes: the text is cut at a whole unit before it would pass them.
+std::string EncodeCodePage(std::u16string_view text, u32 codePage, size_t maxBytes);
 
 // The form a character takes in a symbol font (U+F020..U+F0FF, or a control).
 char16_t EncodeSymbolChar(char16_t c, u32 codePage);

@@ -138,6 +138,10 @@ class CObject {
   bool oleConverted = false;
 };
 
+// The link name of a picture whose format is unknown (flag kNoPicture).
+inline constexpr const char16_t* kUnknownFormatLink = u"Unknown Format";
+constexpr u32 kNoPlaceholderColor = 0xFF000000;
+
 // Picture operations of an object record.
 void SetPictureScale(CObject& object, i32 width, i32 height);
 void SetEmptyMetafilePicture(CObject& object, u32 width, u32 height);

@@ -1073,12 +1073,15 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   u32 pictItemStart = 0;  // the story's item count at a w:pict or w:object
   u32 defaultShapeColor = 0;  // of a solid fill that names none
 
-  // ---- shape items (shapeitems.cpp)
+  // ---- shape items (shapeitems.cpp; the end of a VML shape in vmlshapeend.cpp)
   void CreateShapeItem(u32 kindFlags);
   void SetCurrentShape(CFIShape* item);
   void DiscardShapeItem(CFIShape* item);
   void MarkShapeRegistered();
   void AddShapeToStory(const std::shared_ptr<CFIShape>& item);
+  void FinishVmlShapeItem();
+  // End handler of every VML shape element that made an item.
+  void OnVmlShapeEnd(u32 depth);
   // end of shape items
 
   // ---- drawing entry and anchors (drawingentry.cpp, anchors.cpp)
@@ -1096,6 +1099,11 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   bool ResolvePictureTarget(CObject& object, const std::u16string& relationshipId, i32 mode);
   bool StripObjectNamePrefix(u32& nameIndex);
   // end of host object records
+
+  // ---- placement (placement.cpp)
+  bool CheckHeaderFooterItem(CFIShape* item);
+  void PlaceObject(CFIShape& item, const TBlock& block, bool withSection);
+  // end of placement
 };
 
 // ---- table import (tables.cpp): the property lists of table styles, rows and cells

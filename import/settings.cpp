@@ -48,6 +48,8 @@ void CImport::ReadImportSettings() {
   assembly.hostWindow = hostWindow;
   const u32 dpi = hostWindow ? GetDpiForWindow(hostWindow) : 0;
   screenDpi = dpi != 0 ? dpi : kDefaultDpi;
+  assembly.options = settingsFlags;
+  assembly.dpiX = assembly.dpiY = screenDpi;
   twoPixelsTwips = MulDiv(2, 1440, static_cast<i32>(screenDpi));
 }
 

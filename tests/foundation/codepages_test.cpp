@@ -173,6 +173,27 @@ TEST(SymbolChars, Encodes) {
   }
 }
 
+TEST(CodePages, EncodeCutsAtWholeCharacters) {
+  const struct {
+    std::u16string text;
+    u32 codePage;
+    size_t maxBytes;
+    std::string expected;
+  } cases[] = {
+      {u"a.png", 1252, 0xFFFF, "a.png"},
+      {u"caf\u00E9", 1252, 0xFFFF, "caf\xE9"},
+      {u"\u0410", 1252, 0xFFFF, "?"},
+      {u"abcdef", 1252, 4, "abcd"},
+      {u"a\u3042\u3044", 932, 4, "a\x82\xA0"},  // the second kana would pass 4 bytes
+      {u"a\U0001F600b", 65001, 4, "a"},           // a surrogate pair is not split
+      {u"a\U0001F600b", 65001, 5, "a\xF0\x9F\x98\x80"},
+      {u"", 1252, 10, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EncodeCodePage(c.text, c.codePage, c.maxBytes), c.expected) << c.codePage << " " << c.maxBytes;
+  }
+}
+
 TEST(Locales, Names) {
   const struct {
     u16 id;
