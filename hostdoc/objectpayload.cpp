@@ -38,48 +38,49 @@ std::string ReadFileType(const u8* t, PictureRecordView& v) {
 
 std::string ReadLinkedForm(Range r, u32 nameBytes, PictureRecordView& v) {
   using namespace picture_record;
-  const u64 fields = kLinkedHeadSize + static_cast<u64>(nameBytes) + kLinkGap;
-  if (!r.Has(0, fields + kLinkFieldsSize))
+  // After the code-page name: u16 0, u32 kLinkOne, u32 UTF-16 bytes, u32 0.
+  const u64 after = kLinkName + static_cast<u64>(nameBytes);
+  if (!r.Has(after, kLinkFieldsAfterName))
     return "linked name of " + Num(nameBytes) + " bytes runs past a picture record of " + Num(r.size);
   v.linked = true;
-  v.linkCodePage = r.p + kLinkedHeadSize;
+  v.linkCodePage = r.p + kLinkName;
   v.linkCodePageBytes = nameBytes;
-  const u8* f = r.p + fields;
-  if (LoadU16(f - kLinkGap) != 0 || LoadU32(f) != kLinkMarker || LoadU32(f + 8) != 0)
+  const u8* f = r.p + after;
+  if (LoadU16(f) != 0 || LoadU32(f + 2) != kLinkOne || LoadU32(f + 10) != 0)
     return "linked picture record fields are not 0, 1, n, 0";
-  const u32 wideBytes = LoadU32(f + 4);
-  const u64 wide = fields + kLinkFieldsSize;
+  const u32 wideBytes = LoadU32(f + 6);
+  const u64 wide = after + kLinkFieldsAfterName;
   if (wideBytes < 2 || wideBytes % 2)
     return "linked picture record names " + Num(wideBytes) + " bytes of UTF-16";
-  if (wide + wideBytes + kLinkTrailerSize != r.size)
-    return "linked picture record of " + Num(r.size) + " bytes holds " + Num(wide + wideBytes + kLinkTrailerSize);
+  if (wide + wideBytes + kLinkTrailingZeros != r.size)
+    return "linked picture record of " + Num(r.size) + " bytes holds " + Num(wide + wideBytes + kLinkTrailingZeros);
   const u8* text = r.p + wide;
   const u32 chars = wideBytes / 2 - 1;
   if (LoadU16(text + 2 * chars) != 0) return "linked name lacks its terminator";
   v.linkName.clear();
   for (u32 i = 0; i < chars; ++i) v.linkName.push_back(static_cast<char16_t>(LoadU16(text + 2 * i)));
-  if (!AllZero(text + wideBytes, kLinkTrailerSize)) return "linked picture record ends in bytes that are not 0";
+  if (!AllZero(text + wideBytes, kLinkTrailingZeros)) return "linked picture record ends in bytes that are not 0";
   return {};
 }
 
 // A picture record that fills [r.p, r.p + r.size) exactly.
 std::string ReadPictureRecord(Range r, PictureRecordView& v) {
   using namespace picture_record;
-  if (!r.Has(0, kLinkedHeadSize)) return "picture record head needs " + Num(kLinkedHeadSize) + " bytes, has " + Num(r.size);
-  v.recordLength = LoadU32(r.p + kRecordLength);
+  if (!r.Has(0, kLeadBytes)) return "picture record head needs " + Num(kLeadBytes) + " bytes, has " + Num(r.size);
+  v.recordLength = LoadU32(r.p + kLength);
   v.scaleX = LoadU16(r.p + kScaleX);
   v.scaleY = LoadU16(r.p + kScaleY);
-  if (LoadU16(r.p + kZero) != 0 || LoadU16(r.p + kTag) != kTagValue)
-    return "picture record tag " + Num(LoadU16(r.p + kTag)) + ", not " + Num(kTagValue);
+  if (LoadU16(r.p + kReserved0) != 0 || LoadU16(r.p + kMagic) != kMagicValue)
+    return "picture record tag " + Num(LoadU16(r.p + kMagic)) + ", not " + Num(kMagicValue);
   if (v.recordLength != r.size)
     return "picture record of " + Num(v.recordLength) + " bytes in " + Num(r.size) + " payload bytes";
   if (std::string fault = ReadFileType(r.p + kFileType, v); !fault.empty()) return fault;
-  if (LoadU32(r.p + kReserved) != 0 || LoadU16(r.p + kReserved2) != 0) return "picture record reserved fields are not 0";
+  if (LoadU32(r.p + kReserved12) != 0 || LoadU16(r.p + kReserved18) != 0) return "picture record reserved fields are not 0";
   if (const u32 nameBytes = LoadU16(r.p + kLinkNameBytes)) return ReadLinkedForm(r, nameBytes, v);
-  if (!r.Has(0, kEmbeddedHeadSize))
-    return "picture record head needs " + Num(kEmbeddedHeadSize) + " bytes, has " + Num(r.size);
-  v.bytes = r.p + kEmbeddedHeadSize;
-  v.byteCount = static_cast<u32>(r.size - kEmbeddedHeadSize);
+  if (!r.Has(0, kHeadSize))
+    return "picture record head needs " + Num(kHeadSize) + " bytes, has " + Num(r.size);
+  v.bytes = r.p + kHeadSize;
+  v.byteCount = static_cast<u32>(r.size - kHeadSize);
   return {};
 }
 
@@ -88,13 +89,13 @@ std::string ReadOleItem(Range r, OleItemView& v) {
   if (!r.Has(0, kStorage)) return "OLE item head needs " + Num(kStorage) + " bytes, has " + Num(r.size);
   v.storageSize = LoadU32(r.p + kStorageSize);
   v.itemNumber = LoadU32(r.p + kItemNumber);
-  if (LoadU16(r.p + kClassTag) != kClassTagValue || LoadU16(r.p + kSchema) != 0 ||
-      LoadU16(r.p + kClassNameLength) != sizeof kClassNameText - 1 ||
-      std::memcmp(r.p + kClassName, kClassNameText, sizeof kClassNameText - 1) != 0)
+  if (LoadU16(r.p + kClassTag) != kNewClassTag || LoadU16(r.p + kSchema) != 0 ||
+      LoadU16(r.p + kClassNameLength) != kClassNameBytes ||
+      std::memcmp(r.p + kClassName, kClassNameText, kClassNameBytes) != 0)
     return "OLE item class is not CZvobjItem";
-  const u64 whole = kFixedSize + static_cast<u64>(v.storageSize);
-  if (LoadU32(r.p + kFollowing) != whole - 4)
-    return "OLE item counts " + Num(LoadU32(r.p + kFollowing)) + " following bytes, its storage gives " + Num(whole - 4);
+  const u64 whole = kFixedBytes + static_cast<u64>(v.storageSize);
+  if (LoadU32(r.p + kLength) != whole - 4)
+    return "OLE item counts " + Num(LoadU32(r.p + kLength)) + " following bytes, its storage gives " + Num(whole - 4);
   if (whole != r.size) return "OLE item of " + Num(whole) + " bytes in " + Num(r.size) + " payload bytes";
   v.storage = r.p + kStorage;
   const u8* tail = v.storage + v.storageSize;
@@ -118,9 +119,9 @@ std::string Read(Range r, ObjectPayloadView& v) {
       using namespace data_block;
       if (!r.Has(0, kHeadSize)) return "data block head needs " + Num(kHeadSize) + " bytes, has " + Num(r.size);
       v.data.version = LoadU32(r.p + kVersion);
-      v.data.size = LoadU32(r.p + kDataSize);
-      if (LoadU32(r.p + kHeadSizeField) != kHeadSize || LoadU32(r.p + kReserved) != 0)
-        return "data block head size " + Num(LoadU32(r.p + kHeadSizeField)) + ", not " + Num(kHeadSize);
+      v.data.size = LoadU32(r.p + kDataLength);
+      if (LoadU32(r.p + kHeadBytes) != kHeadSize || LoadU32(r.p + kReserved) != 0)
+        return "data block head size " + Num(LoadU32(r.p + kHeadBytes)) + ", not " + Num(kHeadSize);
       if (!r.Has(kHeadSize, v.data.size))
         return "data block of " + Num(v.data.size) + " bytes runs past " + Num(r.size) + " payload bytes";
       v.data.data = r.p + kHeadSize;

@@ -43,7 +43,7 @@ Bytes Plus(Bytes b, size_t n) {
 
 // The record length field of a picture record.
 Bytes Length(Bytes b, u32 length) {
-  StoreU32(b.data() + picture_record::kRecordLength, length);
+  StoreU32(b.data() + picture_record::kLength, length);
   return b;
 }
 
