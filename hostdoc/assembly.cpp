@@ -4,6 +4,7 @@
 
 #include "hostdoc/finishblocks.h"
 #include "hostdoc/outcursor.h"
+#include "hostdoc/placement.h"
 
 namespace qo {
 
@@ -28,8 +29,11 @@ SectionContext MakeSectionContext(AssemblyContext& context) {
   s.textWidth = context.textWidth;
   s.docData = &context.docData;
   s.evenAndOddHeaders = context.evenAndOddHeaders;
-  s.finishBlocks = [&context](std::vector<std::shared_ptr<TBlock>>& blocks) {
-    return Narrow32(FinishBlocks(context, blocks, false));
+  s.finishSectionBlocks = [&context](SectionRecord& section, std::vector<std::shared_ptr<TBlock>>& blocks) {
+    return Narrow32(FinishBlocks(context, blocks, false, &section));
+  };
+  s.placeObjects = [&context](SectionRecord& section, u32 headerKind, u32 footerKind) {
+    PlaceHeaderFooterObjects(context, section, headerKind, footerKind);
   };
   return s;
 }

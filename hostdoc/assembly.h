@@ -4,6 +4,7 @@
 // import object fills one of these; the host document layer never sees the import.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,14 +77,19 @@ struct AssemblyContext {
   // The import's object code; null while it has none (a story with objects is then an
   // internal failure, code 9).
   IBlockObjectWriter* objectWriter = nullptr;
+  // The text-frame measurement sent its once-per-import message to the host window.
+  bool framesPrepared = false;
+  // Limits the placeholder widths of a text frame's block to a width (the import's
+  // form-field code); null: they stay as they are.
+  std::function<void(TBlock& block, u32 maxWidth)> limitPlaceholderWidths;
 };
 
 // What the block writer reads of the context: the block flags, the tables, the number
 // separators and the object code. Valid while the context lives.
 BlockWriteContext MakeBlockWriteContext(AssemblyContext& context);
 // What settling the sections reads of it. A kind's blocks are finished as a story
-// other than the main one; floating objects of headers and footers are placed by the
-// drawing import, so a section that holds some is an internal failure until then.
+// other than the main one, their page items going to the section's lists, which the
+// header and footer placement then sizes and places.
 SectionContext MakeSectionContext(AssemblyContext& context);
 
 // The import's object-entry operations at assembly and while the main story is edited.

@@ -129,8 +129,6 @@ void CheckWritten(const u8* from, u64 bytes, const u8* end) {
 }  // namespace
 
 void WriteStoryBlock(StoryBuilder& s, BlockList& blocks, const BlockWriteContext& ctx) {
-  // Shape items are placed by the drawing import; until it exists a block holds none.
-  if (!s.items.empty()) ThrowGeneralError();
   if (s.runs.empty() || s.charFormats.empty() || s.paragraphs.empty() || s.paragraphFormats.empty())
     ThrowGeneralError();
   ++s.blocksWritten;
@@ -317,6 +315,9 @@ void WriteStoryBlock(StoryBuilder& s, BlockList& blocks, const BlockWriteContext
   s.sections.clear();
   auto block = MakeTBlock(s.storyOffset, s.storyOffset + m.n - 1, s.specialCount);
   block->bytes = std::move(bytes);
+  // The items anchored in the block are placed when the story's blocks are finished.
+  block->items = std::move(s.items);
+  s.items.clear();
   if (s.storyKind == kStoryMain) block->noteEntryCount = static_cast<u32>(s.noteEntries.size());
   s.storyOffset += m.n - 1;
   blocks.push_back(std::move(block));

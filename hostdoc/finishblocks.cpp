@@ -3,6 +3,7 @@
 
 #include "hostdoc/blockbytes.h"
 #include "hostdoc/blockedit.h"
+#include "hostdoc/placement.h"
 
 namespace qo {
 namespace {
@@ -23,11 +24,22 @@ void Renumber(std::span<const std::shared_ptr<TBlock>> blocks) {
 
 }  // namespace
 
-u64 FinishBlocks(AssemblyContext& context, std::span<const std::shared_ptr<TBlock>> blocks, bool mainStory) {
+u64 FinishBlocks(AssemblyContext& context, std::span<const std::shared_ptr<TBlock>> blocks, bool mainStory,
+                 SectionRecord* section) {
+  // 1.
+  NormalizeStackingOrder(blocks, nullptr);
+  // 2. A placed item may insert its character, so each block is numbered from the
+  // previous one once that one's items are written.
+  bool first = true;
+  u32 position = 0;
   for (const auto& b : blocks) {
-    if (b && !b->items.empty()) blockbytes::Fail();
+    if (!b) continue;
+    if (!first) b->firstPosition = position;
+    first = false;
+    if (!b->items.empty()) PlaceBlockObjects(context, *b, mainStory, section);
+    b->endPosition = b->firstPosition + CharCount(*b);
+    position = b->endPosition;
   }
-  Renumber(blocks);
 
   CBlockReader r;
   u32 deletedBefore = 0;  // characters deleted in earlier blocks

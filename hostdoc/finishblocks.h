@@ -9,12 +9,14 @@
 
 namespace qo {
 
-// Renumbers the blocks' first and end positions (the first block keeps its first
-// position), deletes every special character left in them and returns the sum of their
-// final byte sizes. With mainStory, each deletion is reported at its current story
-// position to the object entries and the document data's editable ranges. Anchored
-// shape items are placed by the drawing import; a block that still holds some is an
-// internal failure (code 9).
-u64 FinishBlocks(AssemblyContext& context, std::span<const std::shared_ptr<TBlock>> blocks, bool mainStory);
+// Renumbers the stacking order of the blocks' items, renumbers the blocks' first and
+// end positions (the first block keeps its first position) while their items are
+// placed and written, deletes every special character left in them and returns the sum
+// of their final byte sizes. With mainStory, each deletion is reported at its current
+// story position to the object entries and the document data's editable ranges.
+// section is the section whose header or footer the blocks are (its lists take their
+// page items); null for the main story.
+u64 FinishBlocks(AssemblyContext& context, std::span<const std::shared_ptr<TBlock>> blocks, bool mainStory,
+                 SectionRecord* section = nullptr);
 
 }  // namespace qo

@@ -51,6 +51,9 @@ u32 AddHeaderFooterItem(SectionRecord& section, const CByteBuffer& record, u32 k
 // page and the measured header and footer heights.
 void PlaceHeaderFooterObjects(AssemblyContext& context, SectionRecord& section, u32 headerKind, u32 footerKind);
 bool InitPageArea(PageArea& area, const SectionRecord& section, u32 headerKind, u32 footerKind);
+// The anchor's paragraph (indents, start, direction) and table cell in a header or
+// footer block, into the area's anchor context.
+void AnchorContextAt(PageArea& area, const SectionRecord& section, u32 column, const TBlock* block, u32 position);
 bool MeasureHeaderFooter(AssemblyContext& context, PageArea& area, const SectionRecord& section, u32 headerKind,
                          u32 footerKind);
 

@@ -181,6 +181,9 @@ struct SectionContext {
   bool evenAndOddHeaders = false;
   // Finishes a kind's blocks and returns the sum of their final sizes.
   std::function<u32(std::vector<std::shared_ptr<TBlock>>& blocks)> finishBlocks;
+  // The same, told the section whose lists take the blocks' page items; preferred
+  // when set.
+  std::function<u32(SectionRecord& section, std::vector<std::shared_ptr<TBlock>>& blocks)> finishSectionBlocks;
   std::function<void(SectionRecord& section, u32 headerKind, u32 footerKind)> placeObjects;
 };
 

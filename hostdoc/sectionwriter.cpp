@@ -144,9 +144,13 @@ void MoveFirstPageStory(std::vector<SectionRecord>& sections, size_t i, u32 kind
 
 // Step 2: the stand-in for finishing blocks takes them as they are, which is only
 // sound while no floating object or placeholder waits in them.
-void FinishKindBlocks(std::vector<std::shared_ptr<TBlock>>& blocks, const SectionContext& ctx) {
+void FinishKindBlocks(SectionRecord& s, std::vector<std::shared_ptr<TBlock>>& blocks, const SectionContext& ctx) {
   // A header or footer story is one block, and that one block is written.
   if (blocks.size() != 1 || !blocks[0]) ThrowFilterError(kResultGeneralError);
+  if (ctx.finishSectionBlocks) {
+    if (ctx.finishSectionBlocks(s, blocks) != blocks[0]->bytes.size) ThrowFilterError(kResultGeneralError);
+    return;
+  }
   if (ctx.finishBlocks) {
     if (ctx.finishBlocks(blocks) != blocks[0]->bytes.size) ThrowFilterError(kResultGeneralError);
     return;
@@ -228,7 +232,7 @@ u32 PrepareSections(std::vector<SectionRecord>& sections, const SectionContext& 
     // 2.
     for (u32 kind = 0; kind < kKinds; ++kind) {
       if (s.blocks[kind].empty()) continue;
-      FinishKindBlocks(s.blocks[kind], ctx);
+      FinishKindBlocks(s, s.blocks[kind], ctx);
       s.SetPartFlags(s.PartFlags() | kHeaderFooterBits[kind].block);
     }
     // 3.

@@ -50,6 +50,9 @@ void CImport::ReadImportSettings() {
   screenDpi = dpi != 0 ? dpi : kDefaultDpi;
   assembly.options = settingsFlags;
   assembly.dpiX = assembly.dpiY = screenDpi;
+  assembly.limitPlaceholderWidths = [this](TBlock& block, u32 maxWidth) {
+    LimitPlaceholderWidths(block, maxWidth, twoPixelsTwips);
+  };
   twoPixelsTwips = MulDiv(2, 1440, static_cast<i32>(screenDpi));
 }
 

@@ -299,8 +299,14 @@ TEST(BuildHostDocument, AFailureHandsOverNothing) {
     std::function<void(AssemblyContext&)> spoil;
   } cases[] = {
       {"no block with bytes", [](AssemblyContext& c) { c.mainBlocks = {MakeTBlock(0, 0, 0)}; }},
-      {"a block still holding shape items",
-       [](AssemblyContext& c) { c.mainBlocks[0]->items.push_back(std::make_shared<CFIShape>()); }},
+      {"a shape item's object without the object code",
+       [](AssemblyContext& c) {
+         auto item = std::make_shared<CFIShape>();
+         item->level = 1;
+         item->objectCopy = std::make_shared<CObject>();
+         c.mainBlocks[0]->items.push_back(item);
+         c.objectWriter = nullptr;
+       }},
       {"a footnote whose size is not its block's", [](AssemblyContext& c) { c.notes[0].blockSize += 1; }},
       {"a header of two blocks",
        [](AssemblyContext& c) { c.sections[0].blocks[kDefaultHeader].push_back(c.sections[0].blocks[kDefaultHeader][0]); }},

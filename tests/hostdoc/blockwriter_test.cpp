@@ -223,14 +223,25 @@ TEST(BlockWriter, EverySectionIsSizedAsWritten) {
   EXPECT_EQ(LoadU16(r.section[kSecObjects] + block_object::kWidth), 1440u);
 }
 
+TEST(BlockWriter, HandsTheStorysShapeItemsToTheBlock) {
+  StoryBuilder s(nullptr);
+  SmallStory(s);
+  auto item = std::make_shared<CFIShape>();
+  s.items.push_back(item);
+  BlockList blocks;
+  WriteStoryBlock(s, blocks, BlockWriteContext{});
+  ASSERT_EQ(blocks.size(), 1u);
+  ASSERT_EQ(blocks[0]->items.size(), 1u);
+  EXPECT_EQ(blocks[0]->items[0], item) << "placed when the story's blocks are finished";
+  EXPECT_TRUE(s.items.empty());
+}
+
 TEST(BlockWriter, RefusesWhatItCannotWriteWithCode9) {
   struct Case {
     const char* name;
     std::function<void(StoryBuilder&, BlockWriteContext&)> change;
   };
   const Case cases[] = {
-      {"a shape item before the drawing import places it",
-       [](StoryBuilder& s, BlockWriteContext&) { s.items.push_back(std::make_shared<CFIShape>()); }},
       {"objects without the object code",
        [](StoryBuilder& s, BlockWriteContext&) { s.objects.push_back(std::make_shared<CObject>()); }},
       {"an object writer that writes less than it measured",

@@ -107,10 +107,21 @@ TEST(FinishBlocks, ABlockWithoutSpecialCharactersIsOnlyRenumbered) {
   EXPECT_EQ(b->endPosition, 13u);
 }
 
-TEST(FinishBlocks, ShapeItemsWaitForTheDrawingImport) {
+TEST(FinishBlocks, ShapeItemsArePlacedAndTheirListsEmptied) {
   AssemblyContext context;
+  auto plain = TwoBlocks();
+  const u64 size = FinishBlocks(context, plain, true);
   auto blocks = TwoBlocks();
-  blocks[1]->items.push_back(std::make_shared<CFIShape>());
+  auto item = std::make_shared<CFIShape>();
+  item->level = 1;
+  blocks[1]->items.push_back(item);
+  EXPECT_EQ(FinishBlocks(context, blocks, true), size) << "an item without an object writes nothing";
+  EXPECT_TRUE(blocks[1]->items.empty());
+
+  // An object to write needs the object code.
+  blocks = TwoBlocks();
+  item->objectCopy = std::make_shared<CObject>();
+  blocks[1]->items.push_back(item);
   EXPECT_EQ(efx::CodeOf([&] { FinishBlocks(context, blocks, true); }), kResultGeneralError);
 }
 
