@@ -56,7 +56,8 @@ void BuildHostDocument(AssemblyContext& context) {
   const std::vector<CByteBuffer>& objects = context.objectEntries.entries;
   const u64 objectCount = objects.size();
   if (objectCount) total += SumChunkSizes(objects);
-  if (total > SIZE_MAX) ThrowBadAlloc();
+  // The header's offsets are u32: a larger document cannot be allocated.
+  if (total > 0xFFFFFFFFu) ThrowOutOfMemory();
 
   // 7. to 12. Written into a block of its own, handed to the result once it is whole.
   CGlobalMem doc;

@@ -170,7 +170,10 @@ void WriteStoryBlock(StoryBuilder& s, BlockList& blocks, const BlockWriteContext
   m.nameBytes = names.list.Total();
   if (m.g != 0) m.f |= kSecondFlagWord;
   Measure(s, m);
-  const u32 L = Narrow32(m.length);
+  // Object records can make a short story huge (one part named by many pictures): a
+  // block past the u32 sizes cannot be allocated.
+  if (m.length + 2 * u64{m.n} + 8 > 0xFFFFFFFFu) ThrowOutOfMemory();
+  const u32 L = static_cast<u32>(m.length);
   const u64 size = u64{L} + 2 * u64{m.n} + 8;
 
   CByteBuffer bytes;

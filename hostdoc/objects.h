@@ -202,6 +202,7 @@ class CFIShape {
   i32 sizeRelV = 1, sizeRelVPercent = static_cast<i32>(0x80000000);
 
   // Item-tree operations; the recursive ones walk children and the children of groups.
+  // The frame fields of a new item; kind 1 adds kMayLieInCell.
   static void InitFrameDefaults(CFIShape& item, u32 kind);
   static void AddChild(CFIShape& parent, const std::shared_ptr<CFIShape>& child);
   static void ComputeTextArea(CFIShape& item, i32 divisor);

@@ -1,7 +1,7 @@
 // The content pass of a story: w:document down to the characters of w:t. Content
 // controls and revisions go to their readers and pass their content on, fields and
 // hyperlinks go to the field readers, bookmarks and editable ranges to theirs and tables
-// to the table walk; drawings are skipped with their subtrees.
+// to the table walk; w:drawing goes to the drawing entry.
 #include "foundation/errors.h"
 #include "import/import.h"
 #include "import/tablemodel.h"
@@ -396,8 +396,12 @@ void CImport::OnRunChild() {
     OnInstrText();
   } else if (row == Row(u"pgNum")) {
     ImportPageNumberField(0, false, true);
+  } else if (row == Row(u"drawing")) {
+    if (CanOutputText()) {
+      InstallChildHandlers(AsChildHandler(&CImport::OnDrawingChild), AsEndHandler(&CImport::OnDrawingEnd));
+    }
   }
-  // Everything else (notes, drawings, objects, w:delText outside deletions ...) is skipped.
+  // Everything else (notes, objects, w:pict, w:delText outside deletions ...) is skipped.
 }
 
 void CImport::OnRunPropEnd(u32) { SelectFontForChar(1); }

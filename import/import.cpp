@@ -79,6 +79,8 @@ CImport::CImport(HGLOBAL packageBlock, HANDLE fileHandle, const void* memory, u6
   blockContext.userNames = &assembly.userNames;
   blockContext.commentTexts = &assembly.commentTexts;
   blockContext.cellTexts = &assembly.cellTexts;
+  blockContext.objects = this;
+  assembly.objectWriter = this;
   ResetFieldState();
   SetDefaultTabStops(kDefaultTabWidth);
   InitCodePageBits(codePageState);

@@ -21,11 +21,13 @@
 #include "hostdoc/customprops.h"
 #include "hostdoc/formats.h"
 #include "hostdoc/noteprops.h"
+#include "hostdoc/outcursor.h"
 #include "hostdoc/sections.h"
 #include "hostdoc/story.h"
 #include "hostdoc/storyowner.h"
 #include "import/contentcontrols.h"
 #include "import/docsettings.h"
+#include "import/drawing/records.h"
 #include "import/fields.h"
 #include "import/fonts.h"
 #include "import/fontslots.h"
@@ -249,7 +251,7 @@ RevisionRecord EmptyRevision();
 // w:ins, w:del, w:moveTo or w:moveFrom.
 bool IsRevisionElement(i32 row);
 
-class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOwner {
+class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOwner, public IBlockObjectWriter {
  public:
   CImport(HGLOBAL package, HANDLE file, const void* bytes, u64* versionAndResult, u8* settings, void* reserved);
   ~CImport() override;
@@ -1088,16 +1090,102 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void OnDrawingChild();
   void OnDrawingEnd(u32 depth);
   void OnGraphicData();
+  // The record the current element's children fill, until the element ends.
+  void SetDrawingTarget(void* target);
+  void OnAnchorStart();
+  void OnAnchorChild();
+  // Copies the placement into the current item's frame and object; runs when a:graphic
+  // starts, so anchor children after it stay in the record only.
+  void ApplyAnchorToFrame(ooxml::CT_Anchor& anchor);
+  void OnInlineStart();
+  void OnInlineChild();
+  void ApplyInlineToFrame(ooxml::CT_Inline& record);
+  void ApplyDrawingIdentity(const ooxml::CT_NonVisualDrawingProps& props,
+                            const ooxml::CT_GraphicalObjectFrameLocking& locks);
+  void OnPositionHChild();
+  void OnPositionVChild();
+  void EndPositionHValue(u32 depth);
+  void EndPositionVValue(u32 depth);
+  void OnSizeRelH();
+  void OnSizeRelV();
+  void EndSizeRelHValue(u32 depth);
+  void EndSizeRelVValue(u32 depth);
+  void OnWrapChild();
+  void OnGraphicFramePropsChild();
+  // Attribute readers on the current element; attributes in its own namespace.
+  // Both x and y, or both become 0; false unless both were present and parsed.
+  bool ReadPoint2D(ooxml::CT_Point2D& point);
+  // Both cx and cy in range, or both become 0.
+  bool ReadPositiveSize2D(ooxml::CT_PositiveSize2D& size);
+  void ReadEffectExtent(ooxml::CT_EffectExtent& extent);
+  // id, name, hidden; then props becomes the target of a:hlinkClick.
+  void ReadDrawingProps(ooxml::CT_NonVisualDrawingProps& props);
+  void OnDrawingPropsChild();
+  // The attribute on the cursor, when it is one of the ten shared locks: true.
+  bool ReadLockingAttributes(ooxml::CT_ShapeLocking& locks);
+  bool ReadLockingAttributes(ooxml::CT_PictureLocking& locks);
+  bool ReadLockingAttributes(ooxml::CT_ConnectorLocking& locks);
   // end of drawing entry and anchors
 
-  // ---- pictures (pictures.cpp)
+  // ---- pictures (pictures.cpp, blipfill.cpp, drawingext.cpp)
   void OnGraphicDataPicture();
+  // pic:pic of a graphic frame (the anchor's item takes it) or of a group or canvas.
+  void OnPicStart(bool fromGraphicFrame);
+  void OnPicChild();
+  void OnNvPicPrChild();
+  void OnPicNvPropsChild();
+  void OnPicEnd(u32 depth);
+  // Identity, locks and picture part of the current picture; false: it is dropped.
+  bool LoadBlipPicture();
+  // U+0001 for the item's object, in a hyperlink field when it carries a link and no
+  // field is open; the object joins the story's object list.
+  void AddInlineObject(CFIShape& item, const std::shared_ptr<CObject>& object);
+  void TakePendingOleObject(CObject& object, u32 key, bool drawingML);
+  void AttachOleObjectToShape(CObject& object, const CFIShape& item);
+  void BeginBlipFill(ooxml::CT_BlipFillProperties& fill);
+  void OnBlipFillChild();
+  void OnStretchChild();
+  void OnBlipExtListChild();
+  void OnSvgBlipExtension();
+  // l, t, r, b of the current element; all four are 0 first.
+  void ReadRelativeRect(ooxml::CT_RelativeRect& rect);
+  // The current element's children go to the extension dispatcher (an a:extLst).
+  void SkipUnknownDrawingChild();
+  void OnExtension();
+  void OnExtensionEnd(u32 depth);
+  u32 extensionDepth = 0;      // extension lists open
+  u32 extensionListDepth = 0;  // element depth of the most recent one, 0 none
   // end of pictures
 
-  // ---- host object records (objectrecords.cpp, picturepart.cpp)
+  // ---- host object records (objectrecords.cpp, picturepart.cpp, hostobjects.cpp)
   void LoadPicturePart(CObject& object);
+  // mode 1: a target inside the package only, 0: an external one only, -1: either.
   bool ResolvePictureTarget(CObject& object, const std::u16string& relationshipId, i32 mode);
   bool StripObjectNamePrefix(u32& nameIndex);
+  // IBlockObjectWriter: the records of the import's objects, measured and written.
+  u32 MeasureObjectRecord(CObject& object, u32 form) override;
+  u8* WriteObjectRecord(u8* record, CObject& object, u32 form) override;
+  u64 MeasureObjectRecords(std::vector<std::shared_ptr<CObject>>& objects) override;
+  u8* WriteObjectRecords(u8* out, std::vector<std::shared_ptr<CObject>>& objects) override;
+  u8* WriteObjectExtensions(u8* out, std::vector<std::shared_ptr<CObject>>& objects) override;
+  void RemapObjectStrings(std::vector<std::shared_ptr<CObject>>& objects, CStringTable& blockNames) override;
+  // The record's bytes in 64 bits; 0 for a kind without a record.
+  u64 ObjectRecordBytes(CObject& object, u32 form);
+  // The link name in the document code page, as the record stores it.
+  std::string LinkNameBytes(const CObject& object) const;
+  void WritePictureRecord(OutCursor& out, CObject& object);
+  void WriteOleItem(OutCursor& out, CObject& object);
+  // The picture's bytes: in memory, or read from its part (which must still have the
+  // size it had when loaded, else code 9).
+  const u8* PictureBytes(const CObject& object, std::vector<u8>& scratch) const;
+  // Turns a pending OLE object into its host form; the bytes of the OLE item it makes,
+  // 0 when it stays a picture.
+  u32 ConvertOleObject(CObject& object);
+  // The program's own object element (zv19:NetControl) in a DrawingML extension.
+  void OnHostObjectExtension();
+  void LoadHostObjectData(CObject& object, u32 kind, u32 version, const std::u16string& dataId,
+                          const std::u16string& previewId);
+  u32 oleItemCount = 0;  // OLE items written; the next one's number is one more
   // end of host object records
 
   // ---- placement (placement.cpp)

@@ -43,10 +43,9 @@ void CImport::CreateShapeItem(u32 kindFlags) {
     return;
   }
   item->flags &= ~item_flag::kInline;
+  // AddChild marks every child a group member, an object in the text of the text frame
+  // too.
   CFIShape::AddChild(*currentParent, item);
-  if ((currentParent->flags & kGroupOrCanvas) || currentParent != textFrameShape) {
-    item->flags |= item_flag::kGroupMember;
-  }
 }
 
 void CImport::SetCurrentShape(CFIShape* item) {

@@ -4,38 +4,18 @@
 #pragma once
 
 #include <array>
-#include <vector>
 
 #include "foundation/vocabulary/themecolors.h"
+#include "import/drawing/colorchoice.h"
 #include "platform/winapi.h"
 
 namespace qo {
 
-constexpr u32 kNoColour = 0xFF000000;          // a COLORREF that stands for none
 constexpr u32 kThemeCacheNotComputed = 0xFFFFFFFE;
-
-struct ColorTransform {
-  u32 element = 0;  // row of the transform element's name
-  i32 value = 0;
-  bool operator==(const ColorTransform&) const = default;
-};
 
 // One colour choice of the theme (a:srgbClr, a:sysClr, a:schemeClr ...) with its
 // resolved colour; the values after construction stand for no colour.
-struct ThemeColorRecord {
-  u32 kind = 0xFFFFFFFF;  // element row of the colour element, none
-  std::array<u32, 3> scRgb{};
-  u32 rgb = kNoColour;
-  std::array<u32, 3> hsl{};
-  u32 systemColour = kNoColour;
-  i32 schemeSlot = -1;
-  u32 presetColour = kNoColour;
-  std::vector<ColorTransform> transforms;
-  double hue = 0, saturation = 0, luminance = 0;
-  u32 resolved = kNoColour;
-  u32 alpha = 0xFFFFFFFF;
-  bool operator==(const ThemeColorRecord&) const = default;
-};
+using ThemeColorRecord = ooxml::EG_ColorChoice;
 
 // A slot's last resolved colour with the shade and tint it was resolved for; the
 // initial keys match no request, so that the first lookup computes.

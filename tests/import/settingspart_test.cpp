@@ -178,8 +178,8 @@ TEST(ThemeColorMapping, CopiesRecordsAndForgetsCachedColours) {
   OpenedPackage object(PropsPackage(p), Through::kLocateParts);
   // Records and cache entries as a theme step would have left them.
   for (u32 k = 0; k < qo::kThemeColorRows; ++k) {
+    object->themeColors[k].srgb = 0x100000 + k;
     object->themeColors[k].rgb = 0x100000 + k;
-    object->themeColors[k].resolved = 0x100000 + k;
     object->themeColorCache[k] = qo::ThemeColorCacheEntry{0x100000 + k, 0xFFFFFFFF, 0xFFFFFFFF};
   }
   const qo::ThemeColorSlots before = object->themeColors;
