@@ -25,6 +25,7 @@ constexpr const char* kDrawingNs =
     " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
     " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
     " xmlns:wp14=\"http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing\""
+    " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\""
     " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
 
 // A graphic the import does not read: the frame is filled, nothing else happens.
@@ -215,6 +216,13 @@ TEST(AnchorFrame, PositionSizeDistancesAndWrapping) {
        "",
        std::string(kGraphic) + "<wp14:sizeRelH relativeFrom=\"margin\"><wp14:pctWidth>40000</wp14:pctWidth></wp14:sizeRelH>",
        {{"sizeRelH", kSizeRelH, 1}, {"sizeRelHPercent", kSizeRelHPercent, kUnset}}},
+      {"a wp14 Choice is read as if it stood in the anchor",
+       "",
+       "<mc:AlternateContent><mc:Choice Requires=\"wp14\">"
+       "<wp14:sizeRelH relativeFrom=\"margin\"><wp14:pctWidth>40000</wp14:pctWidth></wp14:sizeRelH>"
+       "</mc:Choice><mc:Fallback><wp:extent cx=\"1\" cy=\"1\"/></mc:Fallback></mc:AlternateContent>" + square +
+           std::string(kGraphic),
+       {{"sizeRelH", kSizeRelH, 0}, {"sizeRelHPercent", kSizeRelHPercent, 40000}, {"right", kRight, 1440}}},
       {"a relation the host has no code for is ignored",
        "", "<wp14:sizeRelH relativeFrom=\"parentContainer\"><wp14:pctWidth>40000</wp14:pctWidth></wp14:sizeRelH>" +
                std::string(kGraphic),
