@@ -2,6 +2,7 @@
 // item, linking into the item tree, dropping an item and handing top-level items to the
 // story.
 #include "hostdoc/objects.h"
+#include "import/drawing/objectnames.h"
 #include "import/import.h"
 
 namespace qo {
@@ -90,6 +91,7 @@ void CImport::MarkShapeRegistered() {
   CFIShape* item = currentShape;
   if (!item || item->nameId == 0 || (item->flags & item_flag::kNameTested)) return;
   item->flags |= item_flag::kNameTested;
+  if (IsIgnoreMarker(assembly.objectNames.GetString(item->nameId))) item->flags |= item_flag::kDropped;
 }
 
 void CImport::AddShapeToStory(const std::shared_ptr<CFIShape>& item) {

@@ -256,6 +256,17 @@ TEST(ShapeItems, NamesAreTestedOnceAndOnlyWhenSet) {
   item->nameId = d.imp.assembly.objectNames.Intern(u"Picture 1");
   d.imp.MarkShapeRegistered();
   EXPECT_EQ(item->flags & (item_flag::kNameTested | item_flag::kDropped), item_flag::kNameTested);
+
+  item->nameId = d.imp.assembly.objectNames.Intern(u"_zv_ignore Picture 2");
+  d.imp.MarkShapeRegistered();
+  EXPECT_FALSE(item->flags & item_flag::kDropped) << "tested once";
+
+  d.imp.CreateShapeItem(0);
+  d.imp.currentShape->nameId = item->nameId;
+  d.imp.MarkShapeRegistered();
+  EXPECT_EQ(d.imp.currentShape->flags & (item_flag::kNameTested | item_flag::kDropped),
+            item_flag::kNameTested | item_flag::kDropped)
+      << "the ignore marker drops the object";
 }
 
 TEST(ShapeItems, TheStoryTakesTopLevelItemsThatAreNotDropped) {

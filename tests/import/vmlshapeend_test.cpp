@@ -136,6 +136,14 @@ TEST(VmlShapeEnd, AFillColourStaysOnlyOnAFilledShapeAsRgb) {
   }
 }
 
+TEST(VmlShapeEnd, AnIgnoredNameDropsTheShape) {
+  VmlShape v;
+  v.item->nameId = v.imp.assembly.objectNames.Intern(u"_zv_ignore");
+  v.imp.OnVmlShapeEnd(1);
+  EXPECT_TRUE(v.imp.story->items.empty());
+  EXPECT_EQ(v.imp.topShape, nullptr);
+}
+
 TEST(VmlShapeEnd, AKeptTopLevelShapeGoesToTheStoryAndTheDrawingEnds) {
   VmlShape v;
   const auto top = v.imp.topShape;
