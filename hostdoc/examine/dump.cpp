@@ -652,9 +652,9 @@ void Dumper::PageItem(const u8* p, size_t size, u32 depth) {
   const u32 body = LoadU32(p + page_item::kBodyBytes);
   const u32 tailBytes = LoadU32(p + page_item::kTailBytes);
   const u32 kind = LoadU16(p + page_item::kKind);
-  Line(Format("kind 0x%04X, wrap %u, at %u,%u, size %ux%u, scale %u/%u, align 0x%04X, wrap distances %u %u %u %u, "
+  Line(Format("kind 0x%04X, wrap %u, at %u,%d, size %ux%u, scale %u/%u, align 0x%04X, wrap distances %u %u %u %u, "
               "extension and strings %u bytes, body %u bytes",
-              kind, LoadU16(p + page_item::kWrap), LoadU16(p + page_item::kLeft), LoadU32(p + page_item::kTop),
+              kind, LoadU16(p + page_item::kWrap), LoadU16(p + page_item::kLeft), LoadI32(p + page_item::kTop),
               LoadU16(p + page_item::kWidth), LoadU16(p + page_item::kHeight), LoadU16(p + page_item::kScaleX),
               LoadU16(p + page_item::kScaleY), LoadU16(p + page_item::kAlignFlags), LoadU16(p + 28), LoadU16(p + 30),
               LoadU16(p + 32), LoadU16(p + 34), tailBytes, body));
