@@ -97,13 +97,15 @@ void CImport::OnExtension() {
   ChildHandler reader = nullptr;
   switch (row->reader) {
     case ExtensionReader::kHostObject:
-      // The object data reader is not built yet: skipped like an unknown GUID.
+      reader = AsChildHandler(&CImport::OnHostObjectExtension);
       break;
     case ExtensionReader::kSvgBlip:
       reader = AsChildHandler(&CImport::OnSvgBlipExtension);
       break;
     case ExtensionReader::kShapeObject:
-      // Drawing objects come with the shapes; their object data is not read yet.
+      if (currentObject && currentShape && currentShape->hostKind == host_kind::kDrawing) {
+        reader = AsChildHandler(&CImport::OnHostObjectExtension);
+      }
       break;
       break;
     case ExtensionReader::kSignatureLine:

@@ -238,6 +238,16 @@ std::vector<BlockObject> MainObjects(const std::vector<uint8_t>& doc) {
   return out;
 }
 
+// UTF-16LE bytes, as a linked picture record holds its name.
+std::string Utf16Bytes(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) {
+    out.push_back(static_cast<char>(c & 0xFF));
+    out.push_back(static_cast<char>(c >> 8));
+  }
+  return out;
+}
+
 size_t ObjectMarks(const std::u16string& text) { return std::count(text.begin(), text.end(), qo::host_char::kObject); }
 
 // ---- inline pictures of the main story
@@ -312,6 +322,9 @@ TEST(Pictures, InlineIdentityPartAndLink) {
       const bool svgPart = c.imageType == svg;
       EXPECT_EQ(records[0].Type(), svgPart ? "svg" : "png");
       EXPECT_EQ(records[0].Bytes(), svgPart ? kSvg : kPng) << "the part's bytes, unchanged";
+    }
+    if (!c.linkName.empty()) {
+      EXPECT_NE(records[0].payload.find(Utf16Bytes(c.linkName)), std::string::npos) << "the record names the link";
     }
     EXPECT_EQ(o.anchorPosition, 2u) << "the mark's story position";
     EXPECT_EQ(o.widthTwips, 1440);
@@ -405,6 +418,43 @@ TEST(Pictures, FloatingPictureBecomesAFrame) {
   EXPECT_EQ(Shown(r.objects[0].name), "Floating");
   EXPECT_EQ(Shown(r.objects[0].partName), "/word/media/image1.png");
   EXPECT_EQ(r.objects[0].anchorPosition, 3u) << "the item's anchor: the character after \"ab\"";
+}
+
+// The program's own object data rides in an extension of pic:cNvPicPr: under it the
+// picture becomes the object kind it names, with its data part; under a:blip the same
+// GUID is no extension.
+TEST(Pictures, ObjectDataExtensionOnlyUnderPictureProperties) {
+  const std::string netControl =
+      "<a:extLst><a:ext uri=\"{85d670a6-a591-439a-a43b-84359350ac5e}\"><zv19:NetControl"
+      " xmlns:zv19=\"http://schemas.zv.example/zv/1900\" zv19:val=\"chart\" r:id=\"rIdData\"/></a:ext></a:extLst>";
+  const std::string data = "<chart>1</chart>";
+  const std::string rels = Relationship(
+      "rIdData", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml", "../customXml/item1.xml");
+  struct Case {
+    const char* name;
+    std::string pic;
+    uint32_t kind;
+  };
+  const Case cases[] = {
+      {"under pic:cNvPicPr", Pic("id=\"7\"", Blip("r:embed=\"rIdImg\""), "<pic:cNvPicPr>" + netControl + "</pic:cNvPicPr>"),
+       qo::host_kind::kChart},
+      {"under a:blip", Pic("id=\"7\"", Blip("r:embed=\"rIdImg\"", netControl)), qo::host_kind::kPicture},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Entry> more = Media();
+    more.push_back({"customXml/item1.xml", data});
+    more.push_back({"word/_rels/document.xml.rels", Relationships(PictureRels(rels))});
+    const PictureImport r =
+        ImportPictures(Package(Document(Para(Inline(DocPr("id=\"5\""), c.pic))), more, kMediaTypes), ZV_FS_SVG_PICTURES);
+    ASSERT_EQ(r.code, 0);
+    const std::vector<BlockObject> records = MainObjects(r.doc);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].kind, c.kind);
+    const bool chart = c.kind == qo::host_kind::kChart;
+    EXPECT_EQ(records[0].payload.find(data) != std::string::npos, chart) << "the data part in the data block";
+    EXPECT_NE(records[0].payload.find(kPng), std::string::npos) << "the picture follows";
+  }
 }
 
 // Pictures in a table cell, a header and a footnote stand in their own story's text.
@@ -505,6 +555,9 @@ TEST(Pictures, LinkedTargetIsNeverOpened) {
   EXPECT_EQ(name.substr(name.size() - std::string("picture.png").size()), "picture.png") << name;
   EXPECT_TRUE(r.objects[0].partName.empty());
   EXPECT_EQ(ObjectMarks(ReadMainStory(r.doc).text), 1u);
+  const std::vector<BlockObject> records = MainObjects(r.doc);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_NE(records[0].payload.find(Utf16Bytes(r.objects[0].linkName)), std::string::npos) << "the record holds the name";
 }
 
 }  // namespace
