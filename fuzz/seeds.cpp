@@ -1,8 +1,8 @@
 // Writes small valid inputs for the fuzz targets whose formats the library writes
 // itself: host documents and blocks (also as whole documents for the export), document
 // data, property lists, permission strings, compound files and a font name table; and
-// field instructions with w:ffData for the one-field target, and stored content controls
-// for the property filter.
+// field instructions with w:ffData for the one-field target, stored content controls
+// for the property filter, and small DOCX packages with pictures for the import.
 // Usage: zv_fuzz_seeds DIR
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +16,7 @@
 #include "platform/compoundfile.h"
 #include "platform/globalmem.h"
 #include "tests/hostdoc/fixtures.h"
+#include "tests/import/packages.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ void ExportSeeds(const fs::path& dir) {
   // The rich block alone: its one section entry covers the whole story.
   fx::DocLayout rich;
   rich.blocks = {fx::MakeBlock(fx::RichBlock())};
-  rich.objects = {fx::PageItem(0x8000, {1, 2, 3, 4}, u"shape")};
+  rich.objects = {fx::PageItem(0x8000, fx::PictureRecord({1, 2, 3, 4}), u"shape")};
   rich.sections = {fx::SectionRecord({{0x0001, fx::TemplateBlock()}})};
   Put(dir, "rich-block", fx::MakeDoc(rich));
   const std::u16string characters = u"a\tb\u000Bc\u000Cd\u000Ee\u001Ff\u00ADg\U0001F600";
@@ -220,6 +221,123 @@ constexpr StoredSdtSeed kStoredSdtSeeds[] = {
      "<w15:sectionTitle w15:val=\"T\"/></w15:repeatingSection></w:sdtPr></w:sdt>"},
 };
 
+// --- packages with pictures for the import ------------------------------------------
+
+const char* const kDrawingNs =
+    " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
+    " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+    " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
+const char* const kImageType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+
+// The graphic of a picture whose a:blip carries blipAttributes.
+std::string PictureGraphic(const std::string& blipAttributes, const std::string& extent) {
+  return "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
+         "<pic:nvPicPr><pic:cNvPr id=\"0\" name=\"p\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip " +
+         blipAttributes + "/><a:srcRect l=\"1000\" r=\"-500\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
+         "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext " + extent + "/></a:xfrm><a:prstGeom prst=\"rect\">"
+         "<a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic>";
+}
+
+std::string InlinePicture(const std::string& blip, u32 id, const std::string& docPrChild = "") {
+  const std::string extent = "cx=\"952500\" cy=\"476250\"";
+  return "<w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent " + extent +
+         "/><wp:docPr id=\"" + std::to_string(id) + "\" name=\"Picture " + std::to_string(id) + "\" descr=\"d\">" +
+         docPrChild + "</wp:docPr><wp:cNvGraphicFramePr/>" + PictureGraphic(blip, extent) +
+         "</wp:inline></w:drawing></w:r>";
+}
+
+// Anchored to the page, or (relative "paragraph") to the paragraph with an alignment.
+std::string AnchoredPicture(const std::string& blip, u32 id, const std::string& relative) {
+  const std::string extent = "cx=\"1905000\" cy=\"2147483647\"";
+  const std::string horizontal = relative == "page" ? "<wp:posOffset>914400</wp:posOffset>" : "<wp:align>center</wp:align>";
+  return "<w:r><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"3000000000\" distR=\"114300\" "
+         "simplePos=\"0\" relativeHeight=\"251659264\" behindDoc=\"" + std::string(relative == "page" ? "1" : "0") +
+         "\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/>"
+         "<wp:positionH relativeFrom=\"" + (relative == "page" ? "page" : "column") + "\">" + horizontal +
+         "</wp:positionH><wp:positionV relativeFrom=\"" + relative + "\"><wp:posOffset>-12700</wp:posOffset>"
+         "</wp:positionV><wp:extent " + extent + "/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>"
+         "<wp:wrapSquare wrapText=\"bothSides\"/><wp:docPr id=\"" + std::to_string(id) + "\" name=\"_zv_id_7_Anchored\"/>"
+         "<wp:cNvGraphicFramePr/>" + PictureGraphic(blip, extent) + "</wp:anchor></w:drawing></w:r>";
+}
+
+std::string Png() {
+  std::string s = "\x89PNG\r\n\x1a\n";
+  s += std::string("\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89", 25);
+  return s;
+}
+
+// A placeable metafile header (checksum of its first ten words) and a two-record body.
+std::string PlaceableWmf() {
+  fx::W w;
+  w.U32(0x9AC6CDD7).U16(0).U16(0).U16(0).U16(1440).U16(720).U16(1440).U32(0);
+  u16 sum = 0;
+  for (size_t i = 0; i < 20; i += 2) sum ^= static_cast<u16>(w.b[i] | w.b[i + 1] << 8);
+  w.U16(sum);
+  w.U16(1).U16(9).U16(0x300).U32(12).U16(0).U32(3).U16(0).U32(3).U16(0);
+  return std::string(w.b.begin(), w.b.end());
+}
+
+std::string Media(const std::string& overrides) {
+  return zvtest::ContentTypes("<Default Extension=\"png\" ContentType=\"image/png\"/>"
+                              "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"
+                              "<Default Extension=\"bin\" ContentType=\"image/x-wmf\"/>" +
+                              zvtest::MainOverride() + overrides);
+}
+
+std::string PicturePackage(const std::string& body, const std::string& documentRels, std::vector<zvtest::Entry> more,
+                           const std::string& overrides = "") {
+  std::vector<zvtest::Entry> entries = {
+      {"[Content_Types].xml", Media(overrides)},
+      {"_rels/.rels", zvtest::Relationships(zvtest::Relationship("rId1", zvtest::OfficeDocumentType(), "word/document.xml"))},
+      {"word/document.xml", zvtest::Document(body, kDrawingNs)},
+      {"word/_rels/document.xml.rels", zvtest::Relationships(documentRels)},
+  };
+  for (auto& e : more) entries.push_back(std::move(e));
+  return zvtest::StoredZip(entries);
+}
+
+void ImportSeeds(const fs::path& dir) {
+  auto put = [&](const char* name, const std::string& zip) { Put(dir, name, Bytes(zip.begin(), zip.end())); };
+  const std::string image = zvtest::Relationship("rId5", kImageType, "media/image1.png");
+  const std::string jpeg = std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11) + std::string(32, '\x55') + "\xff\xd9";
+  put("picture-inline", PicturePackage(
+      "<w:p><w:r><w:t>a</w:t></w:r>" + InlinePicture("r:embed=\"rId5\"", 1) + "</w:p>"
+      "<w:p><w:hyperlink r:id=\"rId9\">" + InlinePicture("r:embed=\"rId6\"", 2) + "</w:hyperlink>" +
+      InlinePicture("r:embed=\"rId5\"", 3, "<a:hlinkClick r:id=\"rId9\"/>") + "</w:p>",
+      image + zvtest::Relationship("rId6", kImageType, "media/image2.jpeg") +
+          zvtest::Relationship("rId9", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink",
+                               "http://example.com/", " TargetMode=\"External\""),
+      {{"word/media/image1.png", Png()}, {"word/media/image2.jpeg", jpeg}}));
+  put("picture-anchored", PicturePackage(
+      "<w:p>" + AnchoredPicture("r:embed=\"rId5\"", 1, "page") + "<w:r><w:t>text</w:t></w:r></w:p>"
+      "<w:tbl><w:tr><w:tc><w:p>" + AnchoredPicture("r:embed=\"rId6\"", 2, "paragraph") + "</w:p></w:tc></w:tr></w:tbl><w:p/>",
+      image + zvtest::Relationship("rId6", kImageType, "media/image2.bin"),
+      {{"word/media/image1.png", Png()}, {"word/media/image2.bin", PlaceableWmf()}}));
+  put("picture-header", PicturePackage(
+      "<w:p><w:r><w:t>body</w:t></w:r></w:p><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId7\"/>"
+      "<w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1800\" w:bottom=\"1440\" "
+      "w:left=\"1800\" w:header=\"720\" w:footer=\"720\"/></w:sectPr>",
+      zvtest::Relationship("rId7", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header",
+                           "header1.xml"),
+      {{"word/header1.xml", std::string("<?xml version=\"1.0\"?><w:hdr xmlns:w=\"") + zvtest::kWordNs +
+                                "\" xmlns:r=\"" + zvtest::kRelNs + "\"" + kDrawingNs + "><w:p>" +
+                                AnchoredPicture("r:embed=\"rId1\"", 1, "page") + InlinePicture("r:embed=\"rId1\"", 2) +
+                                "</w:p></w:hdr>"},
+       {"word/_rels/header1.xml.rels", zvtest::Relationships(zvtest::Relationship("rId1", kImageType, "media/image1.png"))},
+       {"word/media/image1.png", Png()}},
+      "<Override PartName=\"/word/header1.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml\"/>"));
+  put("picture-missing-part", PicturePackage(
+      "<w:p>" + InlinePicture("r:embed=\"rId5\"", 1) + InlinePicture("r:embed=\"rId8\"", 2) +
+      InlinePicture("", 3) + "</w:p>",
+      zvtest::Relationship("rId5", kImageType, "media/gone.png"), {}));
+  put("picture-linked", PicturePackage(
+      "<w:p>" + InlinePicture("r:link=\"rId5\"", 1) + InlinePicture("r:embed=\"rId5\" r:link=\"rId6\"", 2) + "</w:p>",
+      zvtest::Relationship("rId5", kImageType, "file:///nowhere/a.png", " TargetMode=\"External\"") +
+          zvtest::Relationship("rId6", kImageType, "Unknown Format", " TargetMode=\"External\""),
+      {}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,6 +352,7 @@ int main(int argc, char** argv) {
   Put(root / "hostdoc", "simple", fx::Doc({fx::MakeBlock(fx::SimpleBlock(u"Hello\nworld"))}));
   Put(root / "hostdoc", "two", fx::Doc({fx::MakeBlock(fx::SimpleBlock(u"A")), fx::MakeBlock(fx::SimpleBlock(u"B"))}));
   ExportSeeds(root / "export");
+  ImportSeeds(root / "import");
 
   const Bytes rich = fx::MakeBlock(fx::RichBlock());
   for (u8 options = 0; options < 8; ++options) {

@@ -104,7 +104,7 @@ void ReadSectionRecord(const u8* doc, size_t size, size_t offset, SectionRecordV
   if (v.partsEnd - offset > v.recordSize) ThrowFilterError(code);
 }
 
-void ReadHostDocument(const u8* doc, size_t size, HostDocView& v, u32 code, bool frameDocument) {
+void ReadHostDocument(const u8* doc, size_t size, HostDocView& v, u32 code, HostDocForm form) {
   v = HostDocView();
   if (const u32 accept = CheckHostDocHeader(doc, size)) ThrowFilterError(accept == kResultVersionTooNew ? accept : code);
   v.doc = doc;
@@ -136,9 +136,9 @@ void ReadHostDocument(const u8* doc, size_t size, HostDocView& v, u32 code, bool
   v.docDataSize = c.U32();
   c.Take(v.docDataSize);
   v.sectionCountOffset = static_cast<size_t>(c.Pos() - doc);
-  if (frameDocument && c.Pos() == doc + size) {
-    v.sectionCountAbsent = true;
-    v.end = size;
+  if (form == HostDocForm::kFrame && c.Remaining() == 0) {
+    v.hasSectionCount = false;
+    v.end = v.sectionCountOffset;
     return;
   }
   v.sectionCount = c.U16();

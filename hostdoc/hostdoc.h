@@ -97,8 +97,8 @@ struct HostDocView {
   size_t docDataOffset = 0;  // the leading u32
   u32 docDataSize = 0;
   size_t sectionCountOffset = 0;
+  bool hasSectionCount = true;  // false: a frame document that ends after its document data
   u16 sectionCount = 0;
-  bool sectionCountAbsent = false;  // a frame document ending after its document data
   std::vector<SectionRecordView> sections;
   size_t end = 0;  // after the last section record
 };
@@ -107,11 +107,13 @@ struct HostDocView {
 // blocks or a first-block offset below 14, 10 for another version.
 u32 CheckHostDocHeader(const u8* doc, size_t size);
 
-// Accepts and walks a document; any overrun raises failCode. A frame document (the
-// payload of a text frame) may end after its document data, as stored documents
-// carry it, or with its section count; sectionCountAbsent tells which.
+// A text frame's document is written without the section count; stored documents carry
+// that form, so a frame document may end right after its document data.
+enum class HostDocForm : u8 { kWhole, kFrame };
+
+// Accepts and walks a document; any overrun raises failCode.
 void ReadHostDocument(const u8* doc, size_t size, HostDocView& view, u32 failCode = kResultBadInput,
-                      bool frameDocument = false);
+                      HostDocForm form = HostDocForm::kWhole);
 
 // Walks one section record at offset; its parts are bounded by the document's end.
 void ReadSectionRecord(const u8* doc, size_t size, size_t offset, SectionRecordView& view, u32 failCode);

@@ -12,7 +12,10 @@
 #include "hostdoc/docdataview.h"
 #include "hostdoc/examine/verify.h"
 #include "hostdoc/hostdoc.h"
+#include "hostdoc/objectpayload.h"
+#include "hostdoc/objects.h"
 #include "hostdoc/records.h"
+#include "platform/crypto.h"
 #include "platform/utf.h"
 
 namespace qo {
@@ -125,6 +128,28 @@ std::string Flags(u32 value, std::initializer_list<std::pair<u32, const char*>> 
   return s.empty() ? "-" : s;
 }
 
+const char* KindName(u32 kind) {
+  switch (kind) {
+    case host_kind::kPicture: return "picture";
+    case host_kind::kOlePicture: return "OLE object";
+    case host_kind::kTextFrame: return "text frame";
+    case kKindTextFrame2: return "text frame";
+    case host_kind::kChart: return "chart";
+    case host_kind::kBarcode: return "barcode";
+    case host_kind::kDrawing: return "drawing";
+    case host_kind::kSignatureLine: return "signature line";
+    default: return nullptr;
+  }
+}
+
+std::string Sha256(const u8* p, size_t n) {
+  u8 digest[32];
+  if (CryptHashBytes(PROV_RSA_AES, CALG_SHA_256, p, n, digest, sizeof digest) != S_OK) return "unavailable";
+  std::string s;
+  for (u8 b : digest) s += Format("%02x", b);
+  return s;
+}
+
 class Dumper {
  public:
   explicit Dumper(const DumpOptions& o) : options(o) {}
@@ -143,7 +168,7 @@ class Dumper {
     }
   }
 
-  void Document(const u8* doc, size_t size, u32 depth);
+  void Document(const u8* doc, size_t size, u32 depth, HostDocForm form = HostDocForm::kWhole);
 
   std::string out;
   u32 refusal = 0;  // the code with which the outermost document was refused
@@ -169,7 +194,7 @@ class Dumper {
     }
     Line(Format("nested document: %zu bytes", size));
     Scope inner(*this);
-    Document(data, size, depth + 1);
+    Document(data, size, depth + 1, HostDocForm::kFrame);
   }
   void Block(const CBlockReader& r, u32 depth);
   void Runs(const CBlockReader& r);
@@ -184,6 +209,8 @@ class Dumper {
   void Ranges(const CBlockReader& r);
   void Notes(const CBlockReader& r, u32 depth);
   void PageItem(const u8* item, size_t size, u32 depth);
+  void Payload(u32 kind, const u8* p, size_t length);
+  void Picture(const PictureRecordView& v);
   void DocData(const u8* p, u32 size);
   void Section(const u8* doc, size_t size, const SectionRecordView& s, size_t index, u32 depth);
 
@@ -409,6 +436,7 @@ void Dumper::Objects(const CBlockReader& r, u32 depth) {
       Nested(p + block_object::kHeadSize, length, depth);
       ++indent;
     } else {
+      Payload(type, p + block_object::kHeadSize, length);
       Hex(p + block_object::kHeadSize, length);
     }
     p += block_object::kHeadSize + length;
@@ -510,7 +538,10 @@ void Dumper::Frames(const CBlockReader& r, u32 depth) {
       Line("name " + Name(r, LoadU16(p + block_frame::kNameIndex)) + ", name 2 " +
            Name(r, LoadU16(p + block_frame::kNameIndex2)));
       Hex(p, block_frame::kHeadSize);
-      if (!IsNestedDocumentKind(kind)) Hex(p + block_frame::kHeadSize, length);
+      if (!IsNestedDocumentKind(kind)) {
+        Payload(kind, p + block_frame::kHeadSize, length);
+        Hex(p + block_frame::kHeadSize, length);
+      }
     }
     if (IsNestedDocumentKind(kind)) Nested(p + block_frame::kHeadSize, length, depth);
     p += block_frame::kHeadSize + length;
@@ -621,9 +652,9 @@ void Dumper::PageItem(const u8* p, size_t size, u32 depth) {
   const u32 body = LoadU32(p + page_item::kBodyBytes);
   const u32 tailBytes = LoadU32(p + page_item::kTailBytes);
   const u32 kind = LoadU16(p + page_item::kKind);
-  Line(Format("kind 0x%04X, wrap %u, at %u,%u, size %ux%u, scale %u/%u, align 0x%04X, wrap distances %u %u %u %u, "
+  Line(Format("kind 0x%04X, wrap %u, at %u,%d, size %ux%u, scale %u/%u, align 0x%04X, wrap distances %u %u %u %u, "
               "extension and strings %u bytes, body %u bytes",
-              kind, LoadU16(p + page_item::kWrap), LoadU16(p + page_item::kLeft), LoadU32(p + page_item::kTop),
+              kind, LoadU16(p + page_item::kWrap), LoadU16(p + page_item::kLeft), LoadI32(p + page_item::kTop),
               LoadU16(p + page_item::kWidth), LoadU16(p + page_item::kHeight), LoadU16(p + page_item::kScaleX),
               LoadU16(p + page_item::kScaleY), LoadU16(p + page_item::kAlignFlags), LoadU16(p + 28), LoadU16(p + 30),
               LoadU16(p + 32), LoadU16(p + 34), tailBytes, body));
@@ -657,8 +688,46 @@ void Dumper::PageItem(const u8* p, size_t size, u32 depth) {
     Nested(data, dataBytes, depth);
     ++indent;
   } else {
+    Payload(kind, data, dataBytes);
     Hex(data, dataBytes);
   }
+}
+
+// The payload of an object record by what its kind carries; a payload the reader
+// refuses shows what was read and why.
+void Dumper::Payload(u32 kind, const u8* p, size_t length) {
+  const char* name = KindName(kind);
+  if (!name) return;
+  ObjectPayloadView v;
+  const std::string fault = ReadObjectPayload(kind, p, length, v);
+  Line(Format("payload: %s, %zu bytes", name, length));
+  Scope scope(*this);
+  switch (v.form) {
+    case PayloadForm::kOleItem:
+      if (fault.empty())
+        Line(Format("OLE item: number %u, storage %u bytes, %ux%u pixels", v.ole.itemNumber, v.ole.storageSize,
+                    v.ole.widthPixels, v.ole.heightPixels));
+      break;
+    case PayloadForm::kDataAndPicture:
+      if (v.data.data)
+        Line(Format("data block: version %u, %u bytes, sha256 ", v.data.version, v.data.size) +
+             Sha256(v.data.data, v.data.size));
+      break;
+    default:
+      break;
+  }
+  if (v.hasPicture && fault.empty()) Picture(v.picture);
+  if (!fault.empty()) Line("unreadable: " + fault);
+}
+
+void Dumper::Picture(const PictureRecordView& v) {
+  std::string s = Format("picture record: %u bytes, scale %u/%u, type %s, ", v.recordLength, v.scaleX, v.scaleY,
+                         v.fileType[0] ? v.fileType : "-");
+  if (v.linked)
+    s += Format("code-page name %u bytes, link ", v.linkCodePageBytes) + Quote(v.linkName);
+  else
+    s += Format("%u bytes, sha256 ", v.byteCount) + Sha256(v.bytes, v.byteCount);
+  Line(s);
 }
 
 void Dumper::DocData(const u8* p, u32 size) {
@@ -814,7 +883,7 @@ void Dumper::Section(const u8* doc, size_t size, const SectionRecordView& s, siz
   }
 }
 
-void Dumper::Document(const u8* doc, size_t size, u32 depth) {
+void Dumper::Document(const u8* doc, size_t size, u32 depth, HostDocForm form) {
   Line(Format("document: %zu bytes", size));
   if (size >= hostdoc_header::kSize) {
     Line(Format("header: version %u, blocks %u, first block at %u, object records %u at %u",
@@ -830,7 +899,7 @@ void Dumper::Document(const u8* doc, size_t size, u32 depth) {
   }
   HostDocView v;
   try {
-    ReadHostDocument(doc, size, v, kResultBadInput, depth > 0);
+    ReadHostDocument(doc, size, v, kResultBadInput, form);
   } catch (const exception& e) {
     Line(Format("unreadable: code %u", e.code));
     if (depth == 0) refusal = e.code;
@@ -857,7 +926,10 @@ void Dumper::Document(const u8* doc, size_t size, u32 depth) {
     Scope scope(*this);
     DocData(doc + v.docDataOffset + 4, v.docDataSize);
   }
-  Line(Format("sections at %zu: %u", v.sectionCountOffset, v.sectionCount));
+  if (v.hasSectionCount)
+    Line(Format("sections at %zu: %u", v.sectionCountOffset, v.sectionCount));
+  else
+    Line(Format("sections at %zu: none, the frame document ends after its document data", v.sectionCountOffset));
   for (size_t i = 0; i < v.sections.size(); ++i) {
     Scope scope(*this);
     Section(doc, size, v.sections[i], i, depth);

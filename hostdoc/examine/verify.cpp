@@ -8,6 +8,7 @@
 #include "hostdoc/blockreader.h"
 #include "hostdoc/docdataview.h"
 #include "hostdoc/hostdoc.h"
+#include "hostdoc/objectpayload.h"
 #include "hostdoc/records.h"
 #include "platform/bytes.h"
 
@@ -24,15 +25,26 @@ void Add(std::vector<VerifyFinding>& out, const char* rule, const std::string& w
   out.push_back({rule, where, detail});
 }
 
-void VerifyDocument(const u8* doc, size_t size, const std::string& where, u32 depth, std::vector<VerifyFinding>& out);
+void VerifyDocument(const u8* doc, size_t size, const std::string& where, u32 depth, HostDocForm form,
+                    std::vector<VerifyFinding>& out);
 
-// A payload that is a nested host document.
+// A payload that is a nested host document: a text frame's.
 void VerifyNested(const u8* data, size_t size, const std::string& where, u32 depth, std::vector<VerifyFinding>& out) {
   if (depth >= kMaxDocumentNesting) {
     Add(out, "nesting-depth", where, "documents nested deeper than " + Num(kMaxDocumentNesting));
     return;
   }
-  VerifyDocument(data, size, where, depth + 1, out);
+  VerifyDocument(data, size, where, depth + 1, HostDocForm::kFrame, out);
+}
+
+// The payload of any object record: its own framing must fill the length its head
+// gives, and a nested document must be sound.
+void VerifyPayload(u32 kind, const u8* data, size_t size, const std::string& where, u32 depth,
+                   std::vector<VerifyFinding>& out) {
+  ObjectPayloadView view;
+  if (const std::string fault = ReadObjectPayload(kind, data, size, view); !fault.empty())
+    Add(out, "object-payload", where, fault);
+  if (view.form == PayloadForm::kDocument) VerifyNested(data, size, where, depth, out);
 }
 
 void VerifyBlockTree(const CBlockReader& r, const std::string& where, u32 sectionCount, u32 depth,
@@ -68,15 +80,15 @@ void VerifyBlockTree(const CBlockReader& r, const std::string& where, u32 sectio
   const u8* o = r.section[kSecObjects];
   for (u32 i = 0; i < r.objectCount; ++i) {
     const u32 length = LoadU32(o + block_object::kDataLength);
-    if (IsNestedDocumentKind(LoadU16(o + block_object::kObjectType)))
-      VerifyNested(o + block_object::kHeadSize, length, Join(where, "object " + Num(i + 1)), depth, out);
+    VerifyPayload(LoadU16(o + block_object::kObjectType), o + block_object::kHeadSize, length,
+                  Join(where, "object " + Num(i + 1)), depth, out);
     o += block_object::kHeadSize + length;
   }
   const u8* f = r.section[kSecFrames];
   for (u32 i = 0; i < r.frameCount && (r.sectionFlags & kFrames); ++i) {
     const u32 length = LoadU32(f + block_frame::kDataLength);
-    if (IsNestedDocumentKind(LoadU16(f + block_frame::kKind)))
-      VerifyNested(f + block_frame::kHeadSize, length, Join(where, "frame " + Num(i + 1)), depth, out);
+    VerifyPayload(LoadU16(f + block_frame::kKind), f + block_frame::kHeadSize, length,
+                  Join(where, "frame " + Num(i + 1)), depth, out);
     f += block_frame::kHeadSize + length;
   }
   VerifyNotes(r, where, depth, out);
@@ -89,25 +101,37 @@ void VerifyPageItem(const u8* item, const std::string& where, u32 depth, std::ve
     Add(out, "index-range", where, "extension of " + Num(tailBytes) + " bytes in a body of " + Num(body));
     return;
   }
-  if (IsNestedDocumentKind(LoadU16(item + page_item::kKind)))
-    VerifyNested(item + page_item::kHeadSize, body - tailBytes, where, depth, out);
+  VerifyPayload(LoadU16(item + page_item::kKind), item + page_item::kHeadSize, body - tailBytes, where, depth, out);
 }
 
-void VerifyDocument(const u8* doc, size_t size, const std::string& where, u32 depth, std::vector<VerifyFinding>& out) {
+const char* ObjectListName(u16 bit) {
+  using namespace section_record;
+  switch (bit) {
+    case kDefaultHeaderObjects: return "default header";
+    case kFirstHeaderObjects: return "first-page header";
+    case kDefaultFooterObjects: return "default footer";
+    case kFirstFooterObjects: return "first-page footer";
+    case kEvenHeaderObjects: return "even-page header";
+    default: return "even-page footer";
+  }
+}
+
+void VerifyDocument(const u8* doc, size_t size, const std::string& where, u32 depth, HostDocForm form,
+                    std::vector<VerifyFinding>& out) {
   if (const u32 code = CheckHostDocHeader(doc, size)) {
     Add(out, "header", where, "document refused with code " + Num(code));
     return;
   }
   HostDocView v;
   try {
-    ReadHostDocument(doc, size, v, kResultBadInput, depth > 0);
+    ReadHostDocument(doc, size, v, kResultBadInput, form);
   } catch (const exception& e) {
     Add(out, "walk", where, "document cannot be walked (code " + Num(e.code) + ")");
     return;
   }
-  // A frame document has no sections: it ends after its document data or with a count 0.
-  if (depth > 0 && v.sectionCount != 0)
-    Add(out, "frame-sections", where, "frame document with " + Num(v.sectionCount) + " section records");
+  // A frame document ends after its document data or with a section count of 0.
+  if (form == HostDocForm::kFrame && v.sectionCount)
+    Add(out, "frame-end", where, "frame document holds " + Num(v.sectionCount) + " section records");
   CBlockReader r;
   r.SetLimit(doc + size);
   for (size_t i = 0; i < v.blocks.size(); ++i) {
@@ -143,6 +167,12 @@ void VerifyDocument(const u8* doc, size_t size, const std::string& where, u32 de
           std::snprintf(b, sizeof b, "%04X", part.bit);
           return std::string(b);
         }()), 0xFFFFFFFF, depth, out);
+      } else if (part.kind == SectionPartKind::kObjectList) {
+        const u8* item = doc + part.offset + 2;
+        for (u32 k = 0; k < part.count; ++k) {
+          VerifyPageItem(item, Join(at, std::string(ObjectListName(part.bit)) + " object " + Num(k + 1)), depth, out);
+          item += page_item::kHeadSize + LoadU32(item + page_item::kBodyBytes);
+        }
       }
     }
   }
@@ -282,7 +312,7 @@ void VerifyBlock(const CBlockReader& r, const std::string& where, u32 sectionCou
 
 std::vector<VerifyFinding> VerifyHostDocument(const u8* doc, size_t size) {
   std::vector<VerifyFinding> out;
-  VerifyDocument(doc, size, "", 0, out);
+  VerifyDocument(doc, size, "", 0, HostDocForm::kWhole, out);
   return out;
 }
 

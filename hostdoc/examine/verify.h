@@ -15,14 +15,15 @@ struct VerifyFinding {
   std::string rule;   // "runs-cover", "paragraphs", "index-range", "object-count", "block-length",
                       // "noncharacter", "field-data-order", "field-data-unused", "note-payload",
                       // "object-offset", "zero-word", "doc-data", "section-size", "trailing-bytes",
-                      // "nesting-depth", "header", "walk"
+                      // "nesting-depth", "header", "walk", "object-payload", "frame-end"
   std::string where;  // "block 2", "block 1 frame 1 block 1", "section 3", ...
   std::string detail;
 
   std::string Text() const { return where.empty() ? rule + ": " + detail : rule + ": " + where + ": " + detail; }
 };
 
-// Checks a whole document; nested frame documents and note blocks are checked too.
+// Checks a whole document; nested frame documents, note blocks and the payload of
+// every object record are checked too.
 std::vector<VerifyFinding> VerifyHostDocument(const u8* doc, size_t size);
 
 // Checks one parsed block (parsed with option 1). sectionCount bounds the section

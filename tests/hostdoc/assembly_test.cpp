@@ -23,13 +23,18 @@ namespace {
 using namespace qo;
 using namespace qo::header_footer;
 
-// A page item of exactly size bytes: head, zero data, the extension without strings.
+// A page item of exactly size bytes: head, data, the extension without strings. The
+// data is a picture record of zero bytes when it has room for its head; a smaller one
+// is the data of kind 1, which carries none of the host's payloads.
 CByteBuffer PageItem(size_t size, u32 anchor = 0) {
   CByteBuffer b;
   u8* p = b.Resize(size, 0u);
   std::memset(p, 0, size);
   StoreU32(p + page_item::kTailBytes, page_item_ext::kSize);
-  StoreU16(p + page_item::kKind, 0x8000);
+  const size_t data = size - page_item::kHeadSize - page_item_ext::kSize;
+  const fx::Bytes picture = fx::PictureRecord(fx::Bytes(data >= 26 ? data - 26 : 0, 0));
+  StoreU16(p + page_item::kKind, data >= picture.size() ? 0x8000 : 1);
+  if (data >= picture.size()) std::memcpy(p + page_item::kHeadSize, picture.data(), picture.size());
   StoreU32(p + page_item::kBodyBytes, static_cast<u32>(size - page_item::kHeadSize));
   StoreU32(p + size - page_item_ext::kSize + page_item_ext::kAnchor, anchor);
   return b;
@@ -203,7 +208,7 @@ struct StoryDocument {
     sfx::Write(s, u"1", sfx::Attrs());  // the reference at 13
     s.noteEntries.push_back(MakeNoteEntry(12, 13, 1));
     auto object = std::make_shared<CObject>();
-    object->hostKind = 32768;
+    object->hostKind = host_kind::kSignatureLine;  // written as its head alone, as the test writer writes
     object->anchorPosition = 14;
     object->widthTwips = 1440;
     object->heightTwips = 720;

@@ -328,11 +328,12 @@ TEST(TableCells, ShiftAndInsert) {
 
 // --- inserting objects ---------------------------------------------------------------
 
-// "a", an object, "b": one object record of 2 data bytes and no object extensions.
+// "a", an object, "b": one object record of 2 data bytes and no object extensions. Its
+// kind, 1, carries none of the host's payloads, so any bytes are its data.
 fx::BlockLayout OneObject() {
   fx::BlockLayout s = fx::SimpleBlock(u"a\x01" u"b");
   s.counts[4] = 1;
-  s.sections[kSecObjects] = W().U16(0x8000).Zeros(14).U32(2).U16(0xBEEF).b;
+  s.sections[kSecObjects] = W().U16(1).Zeros(14).U32(2).U16(0xBEEF).b;
   return s;
 }
 

@@ -12,6 +12,9 @@
 #include "fixtures.h"
 #include "hostdoc/examine/dump.h"
 #include "hostdoc/examine/verify.h"
+#include "hostdoc/hostdoc.h"
+#include "hostdoc/objectpayload.h"
+#include "hostdoc/objects.h"
 
 namespace {
 
@@ -85,7 +88,7 @@ Bytes NestedFrames() {
 Bytes SectionParts() {
   W parts;
   parts.Add(fx::TemplateBlock());                                    // 0x0001 default header
-  parts.U16(1).Add(fx::PageItem(0x8000, {9, 9}, u"logo"));           // 0x0100 its objects
+  parts.U16(1).Add(fx::PageItem(0x8000, fx::PictureRecord({9, 9}), u"logo"));  // 0x0100 its objects
   parts.U32(2).U16(15).Zeros(4).U32(0).Zeros(14);                    // two columns, a separator
   parts.U32(3000).U32(5000).U32(500);                                // 0x1000 widths, 0x2000 gap
   parts.U16(44).U16(15).U16(15).U16(15).U16(15).Zeros(8).U32(0xFF).U32(0xFF).U32(0xFF).U32(0xFF).U32(0x0B).Zeros(6);
@@ -103,6 +106,47 @@ Bytes SectionParts() {
   return fx::MakeDoc(d);
 }
 
+// A block object record: the 20-byte head and its payload.
+Bytes ObjectRecord(u32 kind, const Bytes& payload) {
+  return W().U16(kind).Zeros(4).U16(100).U16(100).U16(1440).U16(720).U16(0).U32(static_cast<u32>(payload.size()))
+      .Add(payload).b;
+}
+
+// A frame section of one frame record: count, 60-byte head, payload.
+Bytes FrameSection(u32 kind, const Bytes& payload) {
+  return W().U16(1).Zeros(4).U16(kind).U16(1).U16(2).U32(100).U32(200).U32(1440).U32(720).U16(100).U16(100).U16(0)
+      .Zeros(12).U16(0).U32(0).U16(0).U16(0).U16(0).U32(static_cast<u32>(payload.size())).Add(payload).b;
+}
+
+// A text frame's document as 2.125 writes it: no section count after the document data.
+Bytes FrameDocument() {
+  Bytes doc = fx::Doc({fx::MakeBlock(fx::SimpleBlock(u"in a frame"))});
+  doc.resize(doc.size() - 2);
+  return doc;
+}
+
+// Every payload form where each object record stands: block objects, a frame record,
+// page items of the document and of a section's header list.
+Bytes ObjectPayloads() {
+  const Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F'};
+  auto layout = fx::SimpleBlock(u"a\x0001\x0001\x0001\x0001\x0001");
+  layout.counts[4] = 5;
+  layout.sections[kSecObjects] = W().Add(ObjectRecord(host_kind::kPicture, fx::PictureRecord(jpeg, "jpg")))
+      .Add(ObjectRecord(host_kind::kPicture, fx::LinkedPictureRecord(u"Unknown Format")))
+      .Add(ObjectRecord(host_kind::kOlePicture, fx::OleItem(1, {0xD0, 0xCF, 0x11, 0xE0}, 96, 48)))
+      .Add(ObjectRecord(host_kind::kChart, W().Add(fx::DataBlock({'<', 'c', '/', '>'})).Add(fx::PictureRecord({}, "emf")).b))
+      .Add(ObjectRecord(host_kind::kSignatureLine, {})).b;
+  layout.F |= section_flag::kFrames;
+  layout.sections[kSecFrames] = FrameSection(host_kind::kPicture, fx::PictureRecord({0x89, 'P', 'N', 'G'}));
+  fx::DocLayout d;
+  d.blocks = {fx::MakeBlock(layout)};
+  d.objects = {fx::PageItem(host_kind::kPicture, fx::PictureRecord({1, 2}, "wmf"), u"page"),
+               fx::PageItem(kKindTextFrame, FrameDocument(), u"box")};
+  d.sections = {fx::SectionRecord(
+      {{section_record::kDefaultHeaderObjects, W().U16(1).Add(fx::PageItem(host_kind::kPicture, fx::PictureRecord({3}), u"logo")).b}})};
+  return fx::MakeDoc(d);
+}
+
 std::vector<Fixture> Fixtures() {
   std::vector<Fixture> f;
   f.push_back({"template", fx::Doc({fx::TemplateBlock()}), nullptr});
@@ -117,6 +161,36 @@ std::vector<Fixture> Fixtures() {
   }
   f.push_back({"nested-frames", NestedFrames(), nullptr});
   f.push_back({"section-parts", SectionParts(), nullptr});
+  f.push_back({"object-payloads", ObjectPayloads(), nullptr});
+  f.push_back({"object-payload", [] {
+                 auto layout = fx::SimpleBlock(u"a");
+                 layout.F |= section_flag::kFrames;
+                 Bytes picture = fx::PictureRecord({1, 2, 3});
+                 picture.pop_back();  // one byte short of its record length
+                 layout.sections[kSecFrames] = FrameSection(host_kind::kPicture, picture);
+                 return fx::Doc({fx::MakeBlock(layout)});
+               }(),
+               "object-payload"});
+  f.push_back({"header-object-payload", [] {
+                 fx::DocLayout d;
+                 d.blocks = {fx::TemplateBlock()};
+                 const Bytes item = fx::PageItem(host_kind::kOlePicture, fx::OleItem(1, {1}, 1, 1), u"x");
+                 Bytes cut = item;
+                 StoreU32(cut.data() + 36 + ole_item::kStorageSize, 2);  // a storage byte more than it holds
+                 d.sections = {fx::SectionRecord({{section_record::kDefaultHeaderObjects, W().U16(1).Add(cut).b}})};
+                 return fx::MakeDoc(d);
+               }(),
+               "object-payload"});
+  f.push_back({"frame-end", [] {
+                 fx::DocLayout inner;
+                 inner.blocks = {fx::TemplateBlock()};
+                 inner.sections = {fx::SectionRecord()};
+                 fx::DocLayout d;
+                 d.blocks = {fx::TemplateBlock()};
+                 d.objects = {fx::PageItem(kKindTextFrame, fx::MakeDoc(inner), u"box")};
+                 return fx::MakeDoc(d);
+               }(),
+               "frame-end"});
   f.push_back({"nested-finding", [] {
                  fx::DocLayout inner;
                  inner.blocks = {fx::TemplateBlock()};
@@ -175,7 +249,7 @@ std::vector<Fixture> Fixtures() {
   {
     fx::DocLayout d;
     d.blocks = {fx::TemplateBlock()};
-    d.objects = {fx::PageItem(0x8000, {}, u"x")};
+    d.objects = {fx::PageItem(0x8000, fx::PictureRecord({}), u"x")};
     d.gapBeforeObjects = {0, 0, 0, 0};
     f.push_back({"object-offset", fx::MakeDoc(d), "object-offset"});
   }

@@ -16,7 +16,9 @@ BlockLayout RichBlock() {
   s.sections[kSecCharFormats] = CharFormat(-240);
   s.sections[kSecParagraphs] = W().Add(Paragraph(1, 1, 4)).Add(Paragraph(1, 5, 7)).b;
   s.sections[kSecParaFormats] = ParaFormat(0x8000);
-  s.sections[kSecObjects] = W().U16(0x8000).Zeros(4).U16(100).U16(100).U16(1440).U16(720).U16(0).U32(4).U32(0xDEADBEEF).b;
+  const Bytes picture = PictureRecord({0xEF, 0xBE, 0xAD, 0xDE});
+  s.sections[kSecObjects] = W().U16(0x8000).Zeros(4).U16(100).U16(100).U16(1440).U16(720).U16(0)
+      .U32(static_cast<u32>(picture.size())).Add(picture).b;
   s.sections[kSecCellFormats] = CellFormat();
   s.sections[kSecFieldData] = W().Add(FieldData(1, 0, {}, 5)).Add(FieldData(2, 1, WideBytes(u"http://x"))).b;
   s.sections[kSecCharFormatExt] = CharFormatExt(u"Calibri");
@@ -52,7 +54,7 @@ BlockLayout RichBlock() {
 Bytes RichDocument() {
   DocLayout d;
   d.blocks = {MakeBlock(RichBlock()), TemplateBlock()};
-  d.objects = {PageItem(0x8000, {1, 2, 3, 4}, u"shape")};
+  d.objects = {PageItem(0x8000, PictureRecord({1, 2, 3, 4}), u"shape")};
   d.sections = {SectionRecord({{0x0001, TemplateBlock()}})};
   return MakeDoc(d);
 }

@@ -187,6 +187,41 @@ inline Bytes SectionRecord(const std::vector<std::pair<u16, Bytes>>& blocks = {}
   return w.b;
 }
 
+// A picture record of the embedded form: head with scales 100 and the file type, then
+// the picture bytes.
+inline Bytes PictureRecord(const Bytes& picture, const char* type = "png") {
+  W w;
+  w.U16(0).U16(220).U32(static_cast<u32>(26 + picture.size())).U16(100).U16(100).U32(0).U16(0).U16(0);
+  for (int i = 0; i < 3; ++i) w.U8(static_cast<u8>(type[i]));
+  w.U8(0).U16(0).Add(picture);
+  return w.b;
+}
+
+// A picture record of the linked form: the name in a one-byte code page (ASCII here)
+// and in UTF-16, scales 100, no file type.
+inline Bytes LinkedPictureRecord(const std::u16string& name) {
+  W w;
+  w.U16(0).U16(220).U32(static_cast<u32>(name.size() * 3 + 52)).U16(100).U16(100).U32(0);
+  w.U16(static_cast<u32>(name.size())).U16(0).U32(0);
+  for (char16_t c : name) w.U8(c);
+  w.U16(0).U32(1).U32(static_cast<u32>(2 * name.size() + 2)).U32(0).Wide(name).Zeros(12);
+  return w.b;
+}
+
+// An OLE item holding the storage bytes, with its size in device pixels.
+inline Bytes OleItem(u32 number, const Bytes& storage, u32 width, u32 height) {
+  W w;
+  w.U32(static_cast<u32>(54 + storage.size())).U16(0xFFFF).U16(0).U16(10);
+  for (char c : std::string("CZvobjItem")) w.U8(static_cast<u8>(c));
+  w.U32(256).U32(number).U32(1).U16(0).U16(1).U16(0).U32(static_cast<u32>(storage.size())).Add(storage);
+  return w.U32(0).U32(0).U32(width).U32(height).b;
+}
+
+// The data block of a chart, barcode or drawing.
+inline Bytes DataBlock(const Bytes& data, u32 version = 100) {
+  return W().U32(version).U32(16).U32(static_cast<u32>(data.size())).U32(0).Add(data).b;
+}
+
 // A page item of the object area: head, data, extension, one name.
 inline Bytes PageItem(u32 kind, const Bytes& data, const std::u16string& name) {
   W ext;

@@ -155,7 +155,7 @@ TEST(FloatingItems, FrameRecordsTakeTheirPositionFromTheTables) {
     EXPECT_EQ(LoadI32(f + block_frame::kWidth), 4000) << c.name << ": the object's own size";
     EXPECT_EQ(LoadU16(f + block_frame::kScaleX), 50u) << c.name << ": scaled to the frame";
     EXPECT_EQ(LoadU16(f + block_frame::kAlignFlags), c.wantAlignFlags) << c.name;
-    EXPECT_EQ(f[block_frame::kHeadSize], 5) << c.name << ": the payload follows the head";
+    EXPECT_EQ(f[block_frame::kHeadSize + picture_record::kHeadSize], 5) << c.name << ": the payload follows the head";
   }
 }
 
@@ -213,7 +213,7 @@ TEST(PageItems, ObjectEntriesInAnchorOrderWithTheirStrings) {
     for (size_t k = 0; k < 2; ++k) {
       const CByteBuffer& e = d.context.objectEntries.entries[k];
       EXPECT_EQ(LoadU32(e.data + page_item::kTailBytes), c.wantTail) << c.name;
-      EXPECT_EQ(e.data[page_item::kHeadSize], k == 0 ? 3 : 15) << c.name << ": in anchor order";
+      EXPECT_EQ(e.data[page_item::kHeadSize + picture_record::kHeadSize], k == 0 ? 3 : 15) << c.name << ": in anchor order";
     }
     d.Build();
   }
@@ -236,8 +236,8 @@ TEST(PageItems, ObjectEntriesInAnchorOrderWithTheirStrings) {
   EXPECT_EQ(LoadU16(e.data + page_item::kWidth), 4000u);
   EXPECT_EQ(LoadU16(e.data + page_item::kScaleX), 50u);
   EXPECT_EQ(LoadU32(e.data + page_item::kBodyBytes), e.size - page_item::kHeadSize);
-  EXPECT_EQ(e.data[page_item::kHeadSize], 9);
-  const u8* ext = e.data + page_item::kHeadSize + 4;
+  EXPECT_EQ(e.data[page_item::kHeadSize + picture_record::kHeadSize], 9);
+  const u8* ext = e.data + page_item::kHeadSize + picture_record::kHeadSize + 4;
   EXPECT_EQ(LoadU32(ext + page_item_ext::kNameChars), 4u);
   EXPECT_EQ(LoadU16(ext + page_item_ext::kSecondChars), 0u);
   EXPECT_EQ(LoadU32(ext + page_item_ext::kAnchor), 15u);

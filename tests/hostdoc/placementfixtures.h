@@ -17,6 +17,7 @@
 #include "hostdoc/assemble.h"
 #include "hostdoc/finishblocks.h"
 #include "hostdoc/examine/verify.h"
+#include "hostdoc/objectrecord.h"
 #include "hostdoc/placement.h"
 #include "hostdoc/records.h"
 #include "platform/globalmem.h"
@@ -26,8 +27,8 @@ namespace pfx {
 
 using namespace qo;
 
-// Records of kind 32768 with a payload of pictureSize bytes (the first byte the
-// object's id), in the three head forms; other kinds give none.
+// Records of kind 32768 whose payload is a picture record of pictureSize bytes (the
+// first picture byte the object's id), in the three head forms; other kinds give none.
 class PayloadObjects : public bfx::HeadOnlyObjects {
  public:
   static u32 HeadOf(u32 form) {
@@ -35,7 +36,7 @@ class PayloadObjects : public bfx::HeadOnlyObjects {
   }
   u32 MeasureObjectRecord(CObject& o, u32 form) override {
     if (o.hostKind != host_kind::kPicture && o.hostKind != host_kind::kSignatureLine) return 0;
-    return HeadOf(form) + o.pictureSize;
+    return HeadOf(form) + static_cast<u32>(picture_record::kHeadSize) + o.pictureSize;
   }
   u8* WriteObjectRecord(u8* out, CObject& o, u32 form) override {
     const u32 size = MeasureObjectRecord(o, form);
@@ -54,8 +55,14 @@ class PayloadObjects : public bfx::HeadOnlyObjects {
     } else {
       StoreU16(out + page_item::kKind, o.hostKind);
     }
-    std::memset(out + head, 0xAB, o.pictureSize);
-    if (o.pictureSize) out[head] = static_cast<u8>(o.id);
+    u8* picture = out + head;
+    std::memset(picture, 0, picture_record::kHeadSize);
+    StoreU16(picture + picture_record::kMagic, picture_record::kMagicValue);
+    StoreU32(picture + picture_record::kLength, size - head);
+    StoreU16(picture + picture_record::kScaleX, o.scaleX);
+    StoreU16(picture + picture_record::kScaleY, o.scaleY);
+    std::memset(picture + picture_record::kHeadSize, 0xAB, o.pictureSize);
+    if (o.pictureSize) picture[picture_record::kHeadSize] = static_cast<u8>(o.id);
     ++written[form];
     return out + size;
   }
