@@ -27,7 +27,8 @@ constexpr i32 kImageRelStrict = static_cast<i32>(RelationshipTypeRow(kStrictRela
 constexpr u64 kMaxPictureBytes = u64{0xFFFFFFFF} - object_form::kHeadSize[object_form::kFrame] -
                                  data_block::kHeadSize - picture_record::kBytesAfterHeader;
 
-u64 PartSize(const Part& part) { return LoadU32(part.centralHeader + zip::kCentralUncompressedSize); }
+// The directory's size only when the entry can give it: a lying size plans nothing.
+u64 PartSize(const Part& part) { return part.ReadableSize(); }
 
 }  // namespace
 

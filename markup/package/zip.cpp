@@ -96,8 +96,7 @@ u32 Part::ReadHeaders(const u8* central, const u8* local, const u8* sourceEnd) {
   return kEntryOk;
 }
 
-u32 Part::GetData(std::vector<u8>& out) const {
-  out.clear();
+u32 Part::CheckSizes() const {
   const u16 method = LoadU16(centralHeader + kCentralMethod);
   const u16 version = LoadU16(centralHeader + kCentralVersionNeeded);
   if ((method != kMethodStored && method != kMethodDeflated) || (version != kVersion10 && version != kVersion20)) {
@@ -110,9 +109,23 @@ u32 Part::GetData(std::vector<u8>& out) const {
   if (method == kMethodDeflated && uncompressedSize > kMaxInflateRatio * compressedSize + kInflateSlack) {
     return kEntryStreamFailed;
   }
+  const u64 left = budget ? budget->left : kMaxBytesReadPerPackage;
+  if (uncompressedSize > left) return kEntryReadLimit;
+  return kEntryOk;
+}
+
+u64 Part::ReadableSize() const {
+  return CheckSizes() == kEntryOk ? LoadU32(centralHeader + kCentralUncompressedSize) : 0;
+}
+
+u32 Part::GetData(std::vector<u8>& out) const {
+  out.clear();
+  const u32 refused = CheckSizes();
+  if (refused != kEntryOk) return refused;
+  const u16 method = LoadU16(centralHeader + kCentralMethod);
+  const u32 uncompressedSize = LoadU32(centralHeader + kCentralUncompressedSize);
   u64 standalone = kMaxBytesReadPerPackage;
   u64& left = budget ? budget->left : standalone;
-  if (uncompressedSize > left) return kEntryReadLimit;
 
   u32 code = kEntryOk;
   u64 produced = 0;

@@ -131,6 +131,10 @@ class Part {
   // emptied on failure. An entry of an opened package draws on the package's read
   // budget; any other entry may give at most kMaxBytesReadPerPackage bytes.
   u32 GetData(std::vector<u8>& out) const;
+  // The size GetData would produce, or 0 when it would refuse the entry before
+  // reading (an unsupported method, a size its stream cannot hold, the read budget):
+  // a size to plan with that no damaged directory can inflate.
+  u64 ReadableSize() const;
   // Deflates the bytes into the entry (an empty entry stays stored).
   u32 SetData(const u8* bytes, u32 length);
   bool SetName(const std::u16string& name);
@@ -148,6 +152,7 @@ class Part {
   u32 descriptorUncompressedSize = 0;
 
  private:
+  u32 CheckSizes() const;  // GetData's refusals before any byte is read
   u32 Inflate(std::vector<u8>& out, u32 outSize, u64& produced) const;
 
   friend class ZipPackage;

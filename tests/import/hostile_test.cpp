@@ -152,6 +152,44 @@ TEST(Hostile, PackagesGiveTheirCodeQuicklyAndCommitNoMemory) {
   }
 }
 
+// A picture part stored with 33 bytes whose directory declares 2 GB: the record is
+// planned from the size the entry can give, so the picture is a placeholder and no
+// block of the declared size is allocated.
+TEST(Hostile, APictureWhoseDirectoryLiesAboutItsSizeIsAPlaceholder) {
+  const std::string drawingNs =
+      " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
+      " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+      " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
+  const std::string run =
+      "<w:r><w:drawing" + drawingNs +
+      "><wp:inline><wp:extent cx=\"914400\" cy=\"457200\"/><wp:docPr id=\"1\" name=\"p\"/><a:graphic>"
+      "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:nvPicPr>"
+      "<pic:cNvPr id=\"1\" name=\"p\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rIdImg\"/>"
+      "</pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+  const std::string image = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(25, 'x');
+  const std::string rels = zvtest::Relationships(zvtest::Relationship(
+      "rIdImg", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", "media/image1.png"));
+  const std::string honest =
+      zvtest::Package(zvtest::Document("<w:p>" + run + "</w:p>"),
+                      {{"word/media/image1.png", image}, {"word/_rels/document.xml.rels", rels}},
+                      "<Default Extension=\"png\" ContentType=\"image/png\"/>");
+  // The central record of the picture: its uncompressed size is at 24.
+  const std::string name = "word/media/image1.png";
+  size_t at = honest.find("PK\x01\x02");
+  while (at != std::string::npos && honest.compare(at + 46, name.size(), name) != 0) at = honest.find("PK\x01\x02", at + 4);
+  ASSERT_NE(at, std::string::npos);
+  std::string lying = honest;
+  for (int k = 0; k < 4; ++k) lying[at + 24 + k] = static_cast<char>((0x7E000021u >> (8 * k)) & 0xFF);
+
+  ASSERT_EQ(zvtest::ImportBlock(honest).code, 0);
+  const uint64_t before = PeakResident();
+  const auto start = std::chrono::steady_clock::now();
+  const zvtest::ImportResult r = zvtest::ImportBlock(lying);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_LT(PeakResident() - before, uint64_t{64} << 20) << "the declared size was allocated";
+}
+
 // The same packages with their hostile part made harmless import, so each refusal
 // above is the hostile part's and not the fixture's.
 TEST(Hostile, TheFixturesImportWhenMadeHarmless) {

@@ -39,19 +39,24 @@ TEST(ZipLimits, ALyingDeclaredSizeCommitsNoMemory) {
     size_t content;  // incompressible bytes in the entry
     u32 declared;
     u32 code;
+    u64 readable;  // the size a reader may plan with before reading
   };
   // A 4 MB stream passes the deflate-ratio check for either size, a 1 KB one for
   // neither; a size within the read budget is refused only once the stream ends short.
   const Case cases[] = {
-      {"4 MB package declaring 4 GiB", 4u << 20, 0xFFFFFFFFu, kEntryReadLimit},
-      {"4 MB package declaring 1 GiB", 4u << 20, static_cast<u32>(kMaxBytesReadPerPackage), kEntryStreamFailed},
-      {"1 KB package declaring 4 GiB", 1000, 0xFFFFFFFFu, kEntryStreamFailed},
+      {"4 MB package declaring 4 GiB", 4u << 20, 0xFFFFFFFFu, kEntryReadLimit, 0},
+      {"4 MB package declaring 1 GiB", 4u << 20, static_cast<u32>(kMaxBytesReadPerPackage), kEntryStreamFailed,
+       kMaxBytesReadPerPackage},
+      {"1 KB package declaring 4 GiB", 1000, 0xFFFFFFFFu, kEntryStreamFailed, 0},
   };
   for (const Case& c : cases) {
     FixtureArchive a = BuildArchive({{"word/document.xml", Incompressible(c.content), true}});
     Patch32(a.bytes, a.central[0] + kCentralUncompressedSize, c.declared);
     ZipPackage zip;
     ASSERT_TRUE(zip.Open(a.bytes.data(), a.bytes.size())) << c.name;
+    Part part;
+    ASSERT_TRUE(zip.FindPart("word/document.xml", part)) << c.name;
+    EXPECT_EQ(part.ReadableSize(), c.readable) << c.name;
     const u64 before = PeakResident();
     std::vector<u8> out;
     EXPECT_EQ(Read(zip, "word/document.xml", out), c.code) << c.name;
