@@ -432,7 +432,8 @@ TEST(ObjectRecordSizes, PartTooLargeForARecordGetsThePlaceholder) {
     EXPECT_TRUE(o.partName.empty()) << size;
     EXPECT_EQ(o.pictureSize, kRectangleWmfSize) << size;
   }
-  // The largest that fits is taken as it is (and the measure still fits a u32).
+  // A size the entry cannot give (its stored bytes are fewer) plans nothing, even one
+  // that would fit; the largest picture that fits still measures within a u32.
   std::string patched = zip;
   const u32 largest = 0xFFFFFFFFu - 60 - 16 - 48;
   StoreU32(reinterpret_cast<u8*>(patched.data()) + central + 24, largest);
@@ -441,8 +442,13 @@ TEST(ObjectRecordSizes, PartTooLargeForARecordGetsThePlaceholder) {
   o.hostKind = host_kind::kChart;
   ASSERT_TRUE(import->ResolvePictureTarget(o, u"rId_p.png", 1));
   import->LoadPicturePart(o);
-  EXPECT_EQ(o.pictureSize, largest);
-  EXPECT_EQ(import->MeasureObjectRecord(o, object_form::kFrame), 0xFFFFFFFFu - 22);
+  EXPECT_TRUE(o.partName.empty());
+  CObject held;
+  held.hostKind = host_kind::kChart;
+  const u8 someByte = 0;
+  held.pictureData = &someByte;  // measured, never written
+  held.pictureSize = largest;
+  EXPECT_EQ(import->MeasureObjectRecord(held, object_form::kFrame), 0xFFFFFFFFu - 22);
 }
 
 // A second load replaces the first: a part after a placeholder writes the part's bytes,
