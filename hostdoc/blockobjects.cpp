@@ -54,6 +54,18 @@ u16 Extent16(i32 v) { return static_cast<u16>(std::clamp(v, 0, 32767)); }
 
 std::u16string StringOf(const CStringTable& table, u32 id) { return std::u16string(table.GetString(id)); }
 
+}  // namespace
+
+u16 WrapCode(u32 wrapType) {
+  if (wrapType == kWrapTopBottom) return 2;
+  if (wrapType == kWrapNone) return 1;
+  return 3;
+}
+
+u16 Transparency(u32 fillOpacity) {
+  return fillOpacity < 0x10000 ? static_cast<u16>(MulDiv(static_cast<i32>(0x10000 - fillOpacity), 255, 0x10000)) : 0;
+}
+
 void WriteFrameHead(u8* head, const CFIShape& item, u16 nameIndex) {
   using namespace block_frame;
   StoreU16(head + kFrameKind, WrapCode(item.wrapType));
@@ -70,18 +82,6 @@ void WriteFrameHead(u8* head, const CFIShape& item, u16 nameIndex) {
   StoreU16(head + kNameIndex, nameIndex);
   StoreI32(head + kZOrder, item.zOrder);
   StoreU16(head + kTransparency, Transparency(item.fillOpacity));
-}
-
-}  // namespace
-
-u16 WrapCode(u32 wrapType) {
-  if (wrapType == kWrapTopBottom) return 2;
-  if (wrapType == kWrapNone) return 1;
-  return 3;
-}
-
-u16 Transparency(u32 fillOpacity) {
-  return fillOpacity < 0x10000 ? static_cast<u16>(MulDiv(static_cast<i32>(0x10000 - fillOpacity), 255, 0x10000)) : 0;
 }
 
 CByteBuffer MakePageItem(const PageItemFields& f, u32 dataSize) {

@@ -81,6 +81,8 @@ struct AssemblyContext;
 u16 WrapCode(u32 wrapType);
 // MulDiv(0x10000 - opacity, 255, 0x10000) below full opacity, else 0.
 u16 Transparency(u32 fillOpacity);
+// The head fields a frame record takes from its item, all but the kind and data length.
+void WriteFrameHead(u8* head, const CFIShape& item, u16 nameIndex);
 
 // The fields of a page item that the placement fills (the object code adds its kind
 // and flags for pictures).

@@ -239,20 +239,7 @@ bool PlaceTextFrame(AssemblyContext& context, CFIShape& item, TBlock& block, Sec
       if (!head) ThrowGeneralError();
       using namespace block_frame;
       StoreU16(head + kKind, host_kind::kTextFrame);
-      StoreU16(head + kFrameKind, WrapCode(item.wrapType));
-      StoreU16(head + kAnchor, item.anchorPosition & 0xFFFF);
-      StoreI32(head + kLeft, SatI32(i64{item.placedLeft} - item.distLeft));
-      StoreI32(head + kTop, SatI32(i64{item.placedTop} - item.distTop));
-      StoreI32(head + kWidth, Width(item));
-      StoreI32(head + kHeight, Height(item));
-      StoreU16(head + kScaleX, 100);
-      StoreU16(head + kScaleY, 100);
-      StoreU16(head + kAlignFlags, item.hostAlignFlags);
-      const i32 distances[4] = {item.distLeft, item.distTop, item.distRight, item.distBottom};
-      for (size_t k = 0; k < 4; ++k) StoreI16(head + kWrapDistances + 2 * k, distances[k]);
-      StoreU16(head + kNameIndex, Narrow16(item.nameId));
-      StoreI32(head + kZOrder, item.zOrder);
-      StoreU16(head + kTransparency, Transparency(item.fillOpacity));
+      WriteFrameHead(head, item, Narrow16(item.nameId));
       StoreU32(head + kDataLength, frameSize);
       std::memcpy(head + kHeadSize, frame, frameSize);
     } else {

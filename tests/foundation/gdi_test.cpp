@@ -9,22 +9,12 @@
 
 #include "foundation/errors.h"
 #include "platform/muldiv.h"
+#include "tests/foundation/hexbytes.h"
 
 namespace qo {
 namespace {
 
-std::vector<u8> Hex(const std::string& text) {
-  std::vector<u8> out;
-  for (size_t i = 0; i + 1 < text.size();) {
-    if (text[i] == ' ' || text[i] == '|') {
-      ++i;
-      continue;
-    }
-    out.push_back(static_cast<u8>(std::stoul(text.substr(i, 2), nullptr, 16)));
-    i += 2;
-  }
-  return out;
-}
+using zvtest::Hex;
 
 TEST(Metafiles, RectangleTemplate) {
   CByteBuffer out;

@@ -9,23 +9,13 @@
 #include "foundation/vocabulary/contenttypes.h"
 #include "hostdoc/objects.h"
 #include "platform/bytes.h"
+#include "tests/foundation/hexbytes.h"
 
 namespace {
 
 using namespace qo;
 
-std::vector<u8> Hex(const std::string& text) {
-  std::vector<u8> out;
-  for (size_t i = 0; i < text.size();) {
-    if (text[i] == ' ' || text[i] == '|') {
-      ++i;
-      continue;
-    }
-    out.push_back(static_cast<u8>(std::stoul(text.substr(i, 2), nullptr, 16)));
-    i += 2;
-  }
-  return out;
-}
+using zvtest::Hex;
 
 std::vector<u8> Picture(const CObject& o) { return std::vector<u8>(o.pictureData, o.pictureData + o.pictureSize); }
 

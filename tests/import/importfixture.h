@@ -24,28 +24,39 @@ struct ImportResult {
   std::vector<uint8_t> doc;  // the host document, empty on failure
 };
 
+// A moveable global block holding the package's bytes.
+inline ZV_HGLOBAL PackageBlock(const std::string& package) {
+  ZV_HGLOBAL block = ZV_GlobalAlloc(ZV_GMEM_MOVEABLE, package.size());
+  std::memcpy(ZV_GlobalLock(block), package.data(), package.size());
+  ZV_GlobalUnlock(block);
+  return block;
+}
+
+// The host document of an import's result cell, its block freed; read back with the
+// verifier.
+inline std::vector<uint8_t> TakeHostDocument(uint64_t cell) {
+  auto h = reinterpret_cast<ZV_HGLOBAL>(static_cast<uintptr_t>(cell));
+  const auto* p = static_cast<const uint8_t*>(ZV_GlobalLock(h));
+  std::vector<uint8_t> doc(p, p + ZV_GlobalSize(h));
+  ZV_GlobalUnlock(h);
+  ZV_GlobalFree(h);
+  for (const auto& f : qo::VerifyHostDocument(doc.data(), doc.size())) ADD_FAILURE() << f.Text();
+  return doc;
+}
+
 // A block of the package's bytes, imported and freed; the host document comes back
 // verified.
 inline ImportResult ImportBlock(const std::string& package, uint8_t* settings = nullptr, uint16_t version = 1800,
                                 const qo::ImportHooks* hooks = nullptr) {
   ImportResult r;
-  ZV_HGLOBAL block = ZV_GlobalAlloc(ZV_GMEM_MOVEABLE, package.size());
-  std::memcpy(ZV_GlobalLock(block), package.data(), package.size());
-  ZV_GlobalUnlock(block);
+  ZV_HGLOBAL block = PackageBlock(package);
   r.cell = version;
   r.code = qo::RunImport(block, ZV_INVALID_HANDLE, nullptr, &r.cell, settings, nullptr, hooks);
   EXPECT_EQ(ZV_GlobalSize(block), package.size()) << "the caller's block is unchanged";
   EXPECT_EQ(std::memcmp(ZV_GlobalLock(block), package.data(), package.size()), 0);
   ZV_GlobalUnlock(block);
   ZV_GlobalFree(block);
-  if (r.code == 0 && r.cell != 0) {
-    auto h = reinterpret_cast<ZV_HGLOBAL>(static_cast<uintptr_t>(r.cell));
-    const auto* p = static_cast<const uint8_t*>(ZV_GlobalLock(h));
-    r.doc.assign(p, p + ZV_GlobalSize(h));
-    ZV_GlobalUnlock(h);
-    ZV_GlobalFree(h);
-    for (const auto& f : qo::VerifyHostDocument(r.doc.data(), r.doc.size())) ADD_FAILURE() << f.Text();
-  }
+  if (r.code == 0 && r.cell != 0) r.doc = TakeHostDocument(r.cell);
   return r;
 }
 

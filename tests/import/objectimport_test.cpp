@@ -3,7 +3,6 @@
 // by hundreds of drawings is refused as out of memory before anything that large is
 // allocated or inflated. Every host document is read back with the verifier.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <string>
@@ -34,11 +33,12 @@ std::string InlinePicture(uint32_t id) {
          "<pic:spPr/></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
 }
 
-std::string PicturePackage(const std::string& body, const std::string& contentType, const std::string& bytes) {
+std::string PicturePackage(const std::string& body, const std::string& contentType, const std::string& bytes,
+                           Packing packing = Packing::kStored) {
   return Package(Document(body),
                  {{"word/_rels/document.xml.rels", Relationships(Relationship("rIdImg", kImageType, "media/image1.bin"))},
                   {"word/media/image1.bin", bytes}},
-                 "<Override PartName=\"/word/media/image1.bin\" ContentType=\"" + contentType + "\"/>");
+                 "<Override PartName=\"/word/media/image1.bin\" ContentType=\"" + contentType + "\"/>", packing);
 }
 
 // The first main-story block's object records.
@@ -93,77 +93,14 @@ TEST(ObjectImport, PictureBytesReachTheRecordUnchanged) {
   }
 }
 
-// A ZIP whose entries are deflated (the stored writer of packages.h would make the
-// package as large as its parts).
-std::string DeflatedZip(const std::vector<Entry>& entries) {
-  std::string out, central;
-  for (const Entry& e : entries) {
-    uLongf bound = compressBound(static_cast<uLong>(e.data.size()));
-    std::string packed(bound, '\0');
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(e.data.data()));
-    z.avail_in = static_cast<uInt>(e.data.size());
-    z.next_out = reinterpret_cast<Bytef*>(packed.data());
-    z.avail_out = static_cast<uInt>(packed.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    packed.resize(z.total_out);
-    deflateEnd(&z);
-    const uint32_t crc =
-        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));
-    const uint32_t offset = static_cast<uint32_t>(out.size());
-    auto head = [&](std::string& s, bool isCentral) {
-      Put32(s, isCentral ? 0x02014b50 : 0x04034b50);
-      if (isCentral) Put16(s, 20);
-      Put16(s, 20);
-      Put16(s, 0);
-      Put16(s, 8);
-      Put32(s, 0);
-      Put32(s, crc);
-      Put32(s, static_cast<uint32_t>(packed.size()));
-      Put32(s, static_cast<uint32_t>(e.data.size()));
-      Put16(s, static_cast<uint32_t>(e.name.size()));
-      Put16(s, 0);
-      if (isCentral) {
-        Put16(s, 0);
-        Put16(s, 0);
-        Put16(s, 0);
-        Put32(s, 0x20);
-        Put32(s, offset);
-      }
-      s += e.name;
-    };
-    head(out, false);
-    out += packed;
-    head(central, true);
-  }
-  const uint32_t centralOffset = static_cast<uint32_t>(out.size());
-  out += central;
-  Put32(out, 0x06054b50);
-  Put16(out, 0);
-  Put16(out, 0);
-  Put16(out, static_cast<uint32_t>(entries.size()));
-  Put16(out, static_cast<uint32_t>(entries.size()));
-  Put32(out, static_cast<uint32_t>(central.size()));
-  Put32(out, centralOffset);
-  Put16(out, 0);
-  return out;
-}
-
 TEST(ObjectImport, OnePartNamedByHundredsOfDrawingsIsOutOfMemory) {
   std::string big = kPng;
   big.resize(10 * 1024 * 1024, '\0');
   std::string body = "<w:p>";
   for (uint32_t i = 1; i <= 500; ++i) body += InlinePicture(i);
   body += "</w:p>";
-  const std::string package = DeflatedZip({
-      {"[Content_Types].xml",
-       ContentTypes(MainOverride() + "<Override PartName=\"/word/media/image1.bin\" ContentType=\"image/png\"/>")},
-      {"_rels/.rels", Relationships(Relationship("rId1", OfficeDocumentType(), "word/document.xml"))},
-      {"word/document.xml", Document(body)},
-      {"word/_rels/document.xml.rels", Relationships(Relationship("rIdImg", kImageType, "media/image1.bin"))},
-      {"word/media/image1.bin", big},
-  });
+  // Deflated: stored, the package would be as large as its parts.
+  const std::string package = PicturePackage(body, "image/png", big, Packing::kDeflated);
   ASSERT_LT(package.size(), 200u * 1024) << "a small package";
   const auto start = std::chrono::steady_clock::now();
   const ImportResult r = ImportBlock(package);
@@ -175,14 +112,7 @@ TEST(ObjectImport, OnePartNamedByHundredsOfDrawingsIsOutOfMemory) {
   std::string fewer = "<w:p>";
   for (uint32_t i = 1; i <= 3; ++i) fewer += InlinePicture(i);
   fewer += "</w:p>";
-  const ImportResult ok = ImportBlock(DeflatedZip({
-      {"[Content_Types].xml",
-       ContentTypes(MainOverride() + "<Override PartName=\"/word/media/image1.bin\" ContentType=\"image/png\"/>")},
-      {"_rels/.rels", Relationships(Relationship("rId1", OfficeDocumentType(), "word/document.xml"))},
-      {"word/document.xml", Document(fewer)},
-      {"word/_rels/document.xml.rels", Relationships(Relationship("rIdImg", kImageType, "media/image1.bin"))},
-      {"word/media/image1.bin", big},
-  }));
+  const ImportResult ok = ImportBlock(PicturePackage(fewer, "image/png", big, Packing::kDeflated));
   EXPECT_EQ(ok.code, 0);
   EXPECT_GT(ok.doc.size(), 3u * big.size());
 }

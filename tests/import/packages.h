@@ -1,10 +1,11 @@
-// Test packages: a stored (uncompressed) ZIP writer of its own, so that the container's
-// reader is not checked by its own writer, and the few XML parts a DOCX needs.
+// Test packages: a ZIP writer of its own (stored or deflated entries), so that the
+// container's reader is not checked by its own writer, and the few XML parts a DOCX needs.
 #pragma once
 
 #include <zlib.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,42 +26,58 @@ inline void Put32(std::string& s, uint32_t v) {
   Put16(s, v >> 16);
 }
 
-// A ZIP of stored entries in the given order.
-inline std::string StoredZip(const std::vector<Entry>& entries) {
+// How a package's entries are held: stored, or deflated where the parts must stay
+// small in the package but large once read.
+enum class Packing { kStored, kDeflated };
+
+inline std::string Deflate(const std::string& data) {
+  std::string packed(compressBound(static_cast<uLong>(data.size())), '\0');
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(packed.data());
+  z.avail_out = static_cast<uInt>(packed.size());
+  const int done = deflate(&z, Z_FINISH);
+  packed.resize(z.total_out);
+  deflateEnd(&z);
+  if (done != Z_STREAM_END) throw std::runtime_error("deflate did not finish");
+  return packed;
+}
+
+// A ZIP of the entries in the given order.
+inline std::string Zip(const std::vector<Entry>& entries, Packing packing) {
   std::string out, central;
   for (const Entry& e : entries) {
+    const std::string deflated = packing == Packing::kDeflated ? Deflate(e.data) : std::string();
+    const std::string& packed = packing == Packing::kDeflated ? deflated : e.data;
     const uint32_t crc = static_cast<uint32_t>(
         crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));
     const uint32_t offset = static_cast<uint32_t>(out.size());
-    Put32(out, 0x04034b50);
-    Put16(out, 20);
-    Put16(out, 0);
-    Put16(out, 0);
-    Put32(out, 0);
-    Put32(out, crc);
-    Put32(out, static_cast<uint32_t>(e.data.size()));
-    Put32(out, static_cast<uint32_t>(e.data.size()));
-    Put16(out, static_cast<uint32_t>(e.name.size()));
-    Put16(out, 0);
-    out += e.name;
-    out += e.data;
-    Put32(central, 0x02014b50);
-    Put16(central, 20);
-    Put16(central, 20);
-    Put16(central, 0);
-    Put16(central, 0);
-    Put32(central, 0);
-    Put32(central, crc);
-    Put32(central, static_cast<uint32_t>(e.data.size()));
-    Put32(central, static_cast<uint32_t>(e.data.size()));
-    Put16(central, static_cast<uint32_t>(e.name.size()));
-    Put16(central, 0);
-    Put16(central, 0);
-    Put16(central, 0);
-    Put16(central, 0);
-    Put32(central, 0x20);
-    Put32(central, offset);
-    central += e.name;
+    auto head = [&](std::string& s, bool isCentral) {
+      Put32(s, isCentral ? 0x02014b50 : 0x04034b50);
+      if (isCentral) Put16(s, 20);
+      Put16(s, 20);
+      Put16(s, 0);
+      Put16(s, packing == Packing::kDeflated ? 8 : 0);
+      Put32(s, 0);
+      Put32(s, crc);
+      Put32(s, static_cast<uint32_t>(packed.size()));
+      Put32(s, static_cast<uint32_t>(e.data.size()));
+      Put16(s, static_cast<uint32_t>(e.name.size()));
+      Put16(s, 0);
+      if (isCentral) {
+        Put16(s, 0);
+        Put16(s, 0);
+        Put16(s, 0);
+        Put32(s, 0x20);
+        Put32(s, offset);
+      }
+      s += e.name;
+    };
+    head(out, false);
+    out += packed;
+    head(central, true);
   }
   const uint32_t centralOffset = static_cast<uint32_t>(out.size());
   out += central;
@@ -74,6 +91,8 @@ inline std::string StoredZip(const std::vector<Entry>& entries) {
   Put16(out, 0);
   return out;
 }
+
+inline std::string StoredZip(const std::vector<Entry>& entries) { return Zip(entries, Packing::kStored); }
 
 inline const char* const kWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 inline const char* const kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -115,14 +134,14 @@ inline std::string Document(const std::string& body, const std::string& extraNs 
 // The smallest package: content types, package relationships, the main document, and
 // any further entries.
 inline std::string Package(const std::string& documentXml, std::vector<Entry> more = {},
-                           const std::string& extraOverrides = "") {
+                           const std::string& extraOverrides = "", Packing packing = Packing::kStored) {
   std::vector<Entry> entries = {
       {"[Content_Types].xml", ContentTypes(MainOverride() + extraOverrides)},
       {"_rels/.rels", Relationships(Relationship("rId1", OfficeDocumentType(), "word/document.xml"))},
       {"word/document.xml", documentXml},
   };
   for (Entry& e : more) entries.push_back(std::move(e));
-  return StoredZip(entries);
+  return Zip(entries, packing);
 }
 
 inline std::string Paragraphs(const std::vector<std::string>& texts) {

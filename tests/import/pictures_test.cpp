@@ -171,9 +171,7 @@ struct PictureImport {
 PictureImport ImportPictures(const std::string& package, uint32_t options = 0) {
   PictureImport r;
   std::vector<uint8_t> settings = Settings(options);
-  ZV_HGLOBAL block = ZV_GlobalAlloc(ZV_GMEM_MOVEABLE, package.size());
-  std::memcpy(ZV_GlobalLock(block), package.data(), package.size());
-  ZV_GlobalUnlock(block);
+  ZV_HGLOBAL block = PackageBlock(package);
   uint64_t cell = 1800;
   {
     qo::CImport object(block, ZV_INVALID_HANDLE, nullptr, &cell, settings.data(), nullptr);
@@ -189,14 +187,7 @@ PictureImport ImportPictures(const std::string& package, uint32_t options = 0) {
     r.objects = recorder.seen;
   }
   ZV_GlobalFree(block);
-  if (r.code == 0 && cell != 0) {
-    auto h = reinterpret_cast<ZV_HGLOBAL>(static_cast<uintptr_t>(cell));
-    const auto* p = static_cast<const uint8_t*>(ZV_GlobalLock(h));
-    r.doc.assign(p, p + ZV_GlobalSize(h));
-    ZV_GlobalUnlock(h);
-    ZV_GlobalFree(h);
-    for (const auto& f : qo::VerifyHostDocument(r.doc.data(), r.doc.size())) ADD_FAILURE() << f.Text();
-  }
+  if (r.code == 0 && cell != 0) r.doc = TakeHostDocument(cell);
   return r;
 }
 
