@@ -245,6 +245,208 @@ TEST(PageItems, ObjectEntriesInAnchorOrderWithTheirStrings) {
   EXPECT_EQ(LoadI32(ext + page_item_ext::kWidth), 4000);
 }
 
+// "Anchor one.\nIn the cell.\nAfter." in one section of the default page (text width
+// 8640), its first two paragraphs a table of one row: cell 1 over 1-12, cell 2 over
+// 13-25 at 1440, 3000 wide, borders 20 and 30 and margins 100, 120 and top 50.
+struct CellDocument : pfx::PlacedDocument {
+  static constexpr i64 kQ = 1440 + 20 + 100;           // the cell's text start
+  static constexpr i64 kWPrime = 1440 + 3000 - 120 - 30;  // its text end
+  static constexpr i64 kWc = 3000 - 100 - 120 - 20 - 30;
+
+  void CellStory(const std::vector<std::shared_ptr<CFIShape>>& items) {
+    sfx::RecordingOwner owner(kStoryMain);
+    StoryBuilder s(&owner);
+    s.charFormats = {sfx::Font(-200)};
+    for (const char16_t* para : {u"Anchor one.\n", u"In the cell.\n", u"After."}) {
+      sfx::Write(s, para, sfx::Attrs());
+      sfx::Mark(s);
+    }
+    s.FinishLastParagraph();
+    bfx::AddTable(s.tables, 1, 2, {{1, 12}, {13, 25}});
+    s.tables.cells[1].SetU32(story_cell::kLeft, 1440);
+    s.tables.cells[1].SetU32(story_cell::kWidth, 3000);
+    CellFormatRecord format = DefaultCellFormat();
+    format.SetU16(cell_format::kBorderWidths + 0, 20);
+    format.SetU16(cell_format::kBorderWidths + 4, 30);
+    format.SetU16(cell_format::kMargins + 0, 100);
+    format.SetU16(cell_format::kMargins + 2, 50);
+    format.SetU16(cell_format::kMargins + 4, 120);
+    s.tables.cellFormats.push_back(format);
+    s.tables.cells[1].SetU16(story_cell::kCellFormatIndex, 2);
+    s.sections = {{1, 1, s.TextLength()}};
+    s.items = items;
+    ConvertStoryToBlocks(s, context.mainBlocks, MakeBlockWriteContext(context));
+  }
+};
+
+TEST(FloatingItems, PositionedAgainstTheirTableCell) {
+  struct Case {
+    const char* name;
+    u32 flags;
+    u32 anchor;
+    i32 width;
+    i32 horzRelation, horzAlign, vertRelation;
+    i32 left;
+    u32 wrap;
+    i32 wantX, wantY;
+    u32 wantPlacementFlag;
+  } cases[] = {
+      // Laid out in the cell (0x20 | 0x200): Wc = 2730, x at most 3000 - w - 150.
+      {"in the cell: centred on the margin", 0x220, 13, 1000, 0, 2, 2, 0, 2, (2730 - 1000) / 2, 300, 0},
+      {"in the cell: right on the margin, less the right distance", 0x220, 13, 1000, 0, 3, 2, 0, 2, 2730 - 1000 - 50,
+       300, 0},
+      {"in the cell: an offset past the cell is bounded", 0x220, 13, 1000, 0, 0, 2, 2500, 2, 3000 - 1000 - 150, 300, 0},
+      {"in the cell: not bounded with wrap none", 0x220, 13, 1000, 0, 0, 2, 2500, 3, 2500, 300, 0},
+      {"in the cell: before the cell is bounded to -mL", 0x220, 13, 1000, 1, 1, 2, 0, 2, -100, 300, 0},
+      {"in the cell: centred in the column", 0x220, 13, 1000, 2, 2, 2, 0, 2, (4290 - 1000 - 1560) / 2, 300, 8},
+      {"in the cell: right in the column", 0x220, 13, 1000, 2, 3, 2, 0, 2, 4290 - 1000 - 1560, 300, 4},
+      {"in the cell: too wide for the column, bounded, flag cleared", 0x220, 13, 3000, 2, 3, 2, 0, 2, -100, 300, 0},
+      {"in the cell: too wide with wrap none keeps x, flag cleared", 0x220, 13, 3000, 2, 3, 2, 0, 3, 2730 - 3000, 300, 0},
+      {"in the cell: at the cell start, page top less mT", 0x220, 13, 1000, 0, 2, 1, 0, 2, (2730 - 1000) / 2, 300 - 50, 0},
+      {"in the cell: at the cell start, margin top as given", 0x220, 13, 1000, 0, 2, 0, 0, 2, (2730 - 1000) / 2, 300, 0},
+      {"in the cell, not at its start: stacked on the page", 0x220, 15, 1000, 0, 2, 1, 0, 2, (2730 - 1000) / 2, 0, 0},
+      // In a table only (0x20): Q = 1560 and W' = 4290 outside the cell's table.
+      {"in a table: centred on the margin less Q", 0x20, 13, 1000, 0, 2, 2, 0, 2, (8640 - 1000) / 2 - 1560, 300, 0},
+      {"in a table: offset from the page less L and Q", 0x20, 13, 1000, 1, 0, 2, 500, 2, 500 - 1800 - 1560, 300, 0},
+      {"in a table: right in the column", 0x20, 13, 1000, 2, 3, 2, 0, 2, 4290 - 1000 - 1560, 300, 4},
+      {"in a table: centred in the column", 0x20, 13, 1000, 2, 2, 2, 0, 2, (4290 - 1000 - 1560) / 2, 300, 8},
+      {"in a table: no cell start, stacked on the page", 0x20, 13, 1000, 1, 0, 1, 500, 2, 500 - 1800 - 1560, 0, 0},
+      // Without 0x20 the table is not searched: Q = 0, W' = W.
+      {"cell flag alone: the text area", 0x200, 13, 1000, 0, 2, 2, 0, 2, (8640 - 1000) / 2, 300, 0},
+      {"cell flag alone: right in the column", 0x200, 13, 1000, 2, 3, 2, 0, 2, 8640 - 1000, 300, 4},
+  };
+  for (const Case& c : cases) {
+    CellDocument d;
+    auto item = Floating(c.left, 300, c.width, 500, c.anchor);
+    item->flags |= c.flags;
+    item->hostAlignFlags = kPlacedColumnStart;  // a flag from before is never kept
+    item->horzRelation = c.horzRelation;
+    item->horzAlign = c.horzAlign;
+    item->vertRelation = c.vertRelation;
+    item->vertAlign = kAlignNone;
+    item->distRight = 50;
+    item->wrapType = c.wrap;
+    d.CellStory({item});
+    ASSERT_EQ(d.context.mainBlocks.size(), 1u) << c.name;
+    PlaceFloatingItems(d.context, *d.context.mainBlocks[0]);
+    EXPECT_EQ(item->placedLeft, c.wantX) << c.name;
+    EXPECT_EQ(item->placedTop, c.wantY) << c.name;
+    EXPECT_EQ(item->hostAlignFlags & (kPlacedColumnStart | kPlacedColumnEnd | kPlacedColumnCentre), c.wantPlacementFlag)
+        << c.name;
+    d.Build();
+  }
+}
+
+TEST(FloatingItems, GroupChildrenPlacedFromTheGroupAndBoundsGrown) {
+  // The group's rectangle is 1000 x 500 at 500, 300; its children's coordinates start
+  // at 100, 200, so they are placed 400, 100 further. C reaches left of and above the
+  // rectangle, B right of and below it: bounds 400, 200 to 1800, 1000.
+  struct Child {
+    i32 left, top, right, bottom;
+    i32 wantLeft, wantTop;  // placed, before the group's own position
+  };
+  const Child children[] = {
+      {100, 200, 600, 700, 500, 300},
+      {400, 500, 1400, 900, 800, 600},
+      {0, 100, 200, 300, 400, 200},
+  };
+  struct Case {
+    const char* name;
+    i32 horzRelation, horzAlign, vertRelation, vertAlign;
+    i32 wantX, wantY;
+  } cases[] = {
+      // w = 1400, h = 800, displacements 100 and 100.
+      {"centred on the margin", 0, 2, 2, 1, (8640 - 1400) / 2 + 100, 100},
+      {"right on the page", 1, 3, 2, 0, 12240 - 1400 - 1800 + 100, 300},
+      {"offset from the margin", 0, 0, 2, 0, 500 + 100, 300},
+      {"bottom of the page", 1, 0, 1, 3, 500 - 1800 + 100, 100},
+  };
+  for (const Case& c : cases) {
+    pfx::PlacedDocument d;
+    auto group = Floating(500, 300, 1000, 500, 13);
+    group->flags |= item_flag::kGroup;
+    group->childLeft = 100;
+    group->childTop = 200;
+    group->childRight = 1500;
+    group->childBottom = 1000;
+    group->horzRelation = c.horzRelation;
+    group->horzAlign = c.horzAlign;
+    group->vertRelation = c.vertRelation;
+    group->vertAlign = c.vertAlign;
+    group->wrapType = 2;
+    std::vector<std::shared_ptr<CFIShape>> members;
+    for (const Child& k : children) {
+      auto m = Floating(k.left, k.top, k.right - k.left, k.bottom - k.top, 13);
+      m->level = 2;
+      group->children.push_back(m);
+      members.push_back(m);
+    }
+    group->placedLeft = group->left;  // where the placement starts a group
+    group->placedTop = group->top;
+    const GroupBounds b = ComputeGroupBounds(*group, false);
+    EXPECT_EQ(b.left, 400) << c.name;
+    EXPECT_EQ(b.top, 200) << c.name;
+    EXPECT_EQ(b.right, 1800) << c.name;
+    EXPECT_EQ(b.bottom, 1000) << c.name;
+    for (size_t k = 0; k < members.size(); ++k) {
+      EXPECT_EQ(members[k]->placedLeft, children[k].wantLeft) << c.name << " child " << k;
+      EXPECT_EQ(members[k]->placedTop, children[k].wantTop) << c.name << " child " << k;
+    }
+    d.Story({group});
+    PlaceFloatingItems(d.context, *d.context.mainBlocks[0]);
+    EXPECT_EQ(group->placedLeft, c.wantX) << c.name;
+    EXPECT_EQ(group->placedTop, c.wantY) << c.name;
+    EXPECT_EQ(group->hostAlignFlags, 0u) << c.name << ": a group takes no placement flag";
+    PlaceGroup(d.context, *group, *d.context.mainBlocks[0], nullptr);
+    for (size_t k = 0; k < members.size(); ++k) {
+      EXPECT_EQ(members[k]->placedLeft, children[k].left + c.wantX - 100) << c.name << " child " << k;
+      EXPECT_EQ(members[k]->placedTop, children[k].top + c.wantY - 200) << c.name << " child " << k;
+    }
+    d.Build();
+  }
+}
+
+TEST(FloatingItems, PercentageOfTheColumnWidth) {
+  struct Case {
+    const char* name;
+    u32 columns;
+    bool equal;
+    u32 gap;
+    i32 percent;
+    i32 wantX;
+  } cases[] = {
+      // Text width 8640: two equal columns 720 apart are (8640 - 720) / 2 = 3960 wide.
+      {"a quarter of a column of two", 2, true, 720, 25000, 100 + 990},
+      {"a whole column of two, a wider gap", 2, true, 1440, 100000, 100 + (8640 - 1440) / 2},
+      {"one column: the text width", 1, true, 720, 25000, 100 + 2160},
+      {"unequal columns: no width, the indent", 2, false, 720, 25000, 0},
+  };
+  for (const Case& c : cases) {
+    pfx::PlacedDocument d;
+    SectionRecord& s = d.context.sections[0];
+    s.columnCount = c.columns;
+    s.columnGaps[0] = c.gap;
+    if (c.equal) {
+      s.sectionFlags |= section_props::kEqualWidth;
+    } else {
+      s.sectionFlags &= ~section_props::kEqualWidth;
+      s.columnWidths[0] = 4000;
+      s.columnWidths[1] = 3920;
+      s.columnGaps[0] = 720;
+    }
+    auto item = Floating(100, 0, 1000, 500, 13);
+    item->horzRelation = kHorzColumn;
+    item->horzAlign = -1;
+    item->horzPercent = c.percent;
+    item->vertRelation = kVertParagraph;
+    d.Story({item});
+    PlaceFloatingItems(d.context, *d.context.mainBlocks[0]);
+    EXPECT_EQ(item->placedLeft, c.wantX) << c.name;
+    EXPECT_EQ(item->hostAlignFlags & (kPlacedColumnStart | kPlacedColumnEnd | kPlacedColumnCentre), 0u) << c.name;
+    d.Build();
+  }
+}
+
 // A text frame whose story is one block, anchored at 13.
 std::shared_ptr<CFIShape> TextFrame(i32 width, i32 height) {
   auto s = Floating(0, 0, width, height, 13);
