@@ -13,6 +13,7 @@
 #include "export/hostsections.h"
 #include "export/lists.h"
 #include "export/markers.h"
+#include "export/objects/records.h"
 #include "export/runs.h"
 #include "export/sdttokens.h"
 #include "export/sections.h"
@@ -76,16 +77,6 @@ constexpr i32 kDefaultMarginBottom = 1440;
 constexpr u32 kExportStoryMain = 0;
 constexpr u32 kExportStoryFootnotes = 1;
 constexpr u32 kExportStoryHeaderFooter = 2;
-
-// The document fields of a text frame's record that a nested exporter reads; the rest
-// of the frame record comes with the objects.
-struct CEFrame {
-  const u8* document = nullptr;
-  size_t documentSize = 0;
-  const u8* docRecord = nullptr;  // the record's fixed part
-  u32 docRecordSize = 0;
-  const u8* noteSettings = nullptr;
-};
 
 class CExport {
  public:
@@ -236,6 +227,42 @@ class CExport {
   void WriteSizedParagraph(DomNode* parent, DomNode** pOut, DomNode** pPrOut, i32 runHeight, i32 styleHeight);
   void WriteStyledEmptyParagraph(DomNode* parent);
 
+  // ---- objects-collect (export/collectobjects.cpp, export/objectparts.cpp,
+  // export/hostextent.cpp)
+  void CollectObjects();
+  void CollectBlockObjects(const u8* firstBlock, u32 count, ObjectList& characterList, ObjectList* paragraphList,
+                           u32 kind, bool nested, const u8* items, u32 itemCount);
+  void CollectStoryObjects(const CBlockReader* block, ObjectList& list, u32 firstIndex, u32 sectionNumber, u32 kind,
+                           i32 slot, u32 tableKind, bool nested, const u8* items, u32 itemCount);
+  void PrepareDocumentFrame(const u8* items, u32 count);
+  i32 QueryHostTextExtent(const u8* block, i32 width);
+  void NumberObjects();
+  // end of objects-collect
+  // ---- objects-write (export/storyobjects.cpp, export/drawings.cpp)
+  // The list of story list n (the frame's lists in a nested exporter).
+  ObjectList& CharacterObjectList(u32 n);
+  ObjectList& ParagraphObjectList(u32 n);
+  u32 WriteObject(DomNode* parent, u32 storyList, bool fromParagraphList);
+  void SkipStoryObject(u32 storyList);
+  void ClearStoryObjects();
+  bool WritePictureDrawing(DomNode* parent, CEObject& record);
+  void WriteObjectExtension(const CEObject& record, DomNode* parent, u32 uriIndex, bool withData, bool withPicture);
+  // end of objects-write
+  // ---- objects-later: writers and readers whose behaviour comes later
+  // (export/objectlater.cpp)
+  // Files the record itself (appended at a character, else sorted in).
+  bool WriteOleEmbedding(ObjectPtr record, const u8* storage, u32 storageSize, ObjectList& list, u32 firstIndex);
+  bool ReadFrameDocumentData(CEFrame& frame);
+  DomNode* WriteTextFrameShape(DomNode* parent, CEFrame& record, u32 fillColor, u32 strokeWeight, u32 strokeColor,
+                               u32 doubleLine);
+  bool WriteTextFrameContent(DomNode* textBox, CEFrame& record, u32 storyList);
+  bool WriteOleObject(DomNode* parent, CEOleObject& record);
+  bool WriteSignatureLine(DomNode* parent, CEObject& record);
+  bool WriteDocumentFrame(DomNode* paragraph);
+  // The stored shape markup of a drawing's data block; the requirement prefix.
+  bool LoadStoredShapeMarkup(const CEObject& record, std::u16string& prefix);
+  // end of objects-later
+
   // Group 1: entry and output.
   CGlobalMem hostDocument;
   HANDLE outputHandle = INVALID_HANDLE_VALUE;
@@ -309,6 +336,24 @@ class CExport {
     u32 last;
   };
   std::vector<NoteAnchor> noteAnchors;
+
+  // Group 2b: objects. objectNames to customXmlCounter and objectZCounter are read
+  // on the root.
+  CStringTable objectNames;
+  u32 objectNameCounter = 0;
+  CStringTable objectDescriptions;
+  u32 imageCounter = 0;
+  u32 customXmlCounter = 0;
+  u32 oleCounter = 0;
+  u32 objectZCounter = 1000000;
+  CEFrame documentFrame;
+  std::array<ObjectList, kObjectListCount> characterObjects;
+  std::array<ObjectList, kObjectListCount> paragraphObjects;
+  std::array<u32, kObjectListCount> characterCursor{};
+  std::array<u32, kObjectListCount> paragraphCursor{};
+  // Buffers the media parts own (placeholders, the default picture); they live until
+  // the package is saved.
+  std::vector<CByteBuffer> ownedMedia;
 
   // Group 3: sections.
   std::vector<ExportSection> sections;

@@ -40,8 +40,10 @@ constexpr Layer kLayers[] = {
     // members of the import object, above them.
     {"import/drawing", 6},
     {"import", 7},
-    {"export", 8},
-    {"export/objects", 9},
+    // The object records and their pure readers; the collection and the writers are
+    // members of the export object, above them.
+    {"export/objects", 8},
+    {"export", 9},
     {"tools", 10},
 };
 
