@@ -227,17 +227,25 @@ class CExport {
   void WriteSizedParagraph(DomNode* parent, DomNode** pOut, DomNode** pPrOut, i32 runHeight, i32 styleHeight);
   void WriteStyledEmptyParagraph(DomNode* parent);
 
-  // ---- objects-collect (export/collectobjects.cpp, export/objectparts.cpp,
-  // export/hostextent.cpp)
+  // ---- objects-collect (export/collectobjects.cpp, export/objectparts.cpp)
   void CollectObjects();
   void CollectBlockObjects(const u8* firstBlock, u32 count, ObjectList& characterList, ObjectList* paragraphList,
                            u32 kind, bool nested, const u8* items, u32 itemCount);
   void CollectStoryObjects(const CBlockReader* block, ObjectList& list, u32 firstIndex, u32 sectionNumber, u32 kind,
                            i32 slot, u32 tableKind, bool nested, const u8* items, u32 itemCount);
+  // One line per collected record of each list, for tests.
+  std::string DescribeObjectLists() const;
+  // end of objects-collect
+  // ---- objects-offsets (export/hostextent.cpp, export/pageitems.cpp)
   void PrepareDocumentFrame(const u8* items, u32 count);
   i32 QueryHostTextExtent(const u8* block, i32 width);
+  // The offsets of the items of a header or footer slot whose story starts at block.
+  void HeaderFooterItemOffsets(const ExportSection& section, u32 slot, const u8* block, i32& xOffset,
+                               i32& yOffset);
+  // A document-level item's placement from its tail's placement words.
+  void PlacePageItem(CEObjectHead& head);
   void NumberObjects();
-  // end of objects-collect
+  // end of objects-offsets
   // ---- objects-write (export/storyobjects.cpp, export/drawings.cpp)
   // The list of story list n (the frame's lists in a nested exporter).
   ObjectList& CharacterObjectList(u32 n);
