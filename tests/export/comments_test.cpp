@@ -51,19 +51,9 @@ struct CommentExport {
 };
 
 CommentExport ExportHost(const Bytes& doc) {
-  ExpectValidHostDocument(doc);
-  CommentExport out;
-  const Exported e = ExportToMemory(doc);
-  EXPECT_EQ(e.code, 0);
-  out.package = e.package;
-  Package p(e.package);
-  out.document = p.Dom("word/document.xml");
-  auto dom = [&](const char* name) { return p.Has(name) ? p.Dom(name) : nullptr; };
-  out.comments = dom("word/comments.xml");
-  out.extended = dom("word/commentsExtended.xml");
-  out.ids = dom("word/commentsIds.xml");
-  out.extensible = dom("word/commentsExtensible.xml");
-  return out;
+  ExportedDoc e = ExportSound(doc);
+  return {e.package, std::move(e.document), e.PartTree("word/comments.xml"), e.PartTree("word/commentsExtended.xml"),
+          e.PartTree("word/commentsIds.xml"), e.PartTree("word/commentsExtensible.xml")};
 }
 
 // One paragraph over text whose comments the records give.

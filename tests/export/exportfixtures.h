@@ -214,6 +214,26 @@ struct Package {
   bool ok = false;
 };
 
+// A host document the verifier accepts, exported with code 0: the package and its
+// parts' trees (null for a part the package lacks).
+struct ExportedDoc {
+  Bytes package;
+  qo::dom::NodePtr document;
+  qo::dom::NodePtr PartTree(const char* name) const {
+    Package p(package);
+    return p.Has(name) ? p.Dom(name) : nullptr;
+  }
+};
+inline ExportedDoc ExportSound(const Bytes& doc) {
+  ExpectValidHostDocument(doc);
+  const Exported e = ExportToMemory(doc);
+  EXPECT_EQ(e.code, 0);
+  ExportedDoc out;
+  out.package = e.package;
+  out.document = out.PartTree("word/document.xml");
+  return out;
+}
+
 inline std::string Utf8(const std::u16string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {

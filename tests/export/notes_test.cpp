@@ -59,15 +59,8 @@ struct NoteExport {
 };
 
 NoteExport ExportHost(const Bytes& doc) {
-  ExpectValidHostDocument(doc);
-  NoteExport out;
-  const Exported e = ExportToMemory(doc);
-  EXPECT_EQ(e.code, 0);
-  out.package = e.package;
-  Package p(e.package);
-  out.document = p.Dom("word/document.xml");
-  if (p.Has("word/footnotes.xml")) out.footnotes = p.Dom("word/footnotes.xml");
-  return out;
+  ExportedDoc e = ExportSound(doc);
+  return {e.package, std::move(e.document), e.PartTree("word/footnotes.xml")};
 }
 
 NoteExport ExportImported(const std::string& docx, const std::string& flags = "") {
