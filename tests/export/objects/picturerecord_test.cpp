@@ -221,6 +221,12 @@ std::vector<Case> PictureCases() {
     svgLinked.fallbackByteCount = 16;
     svgLinked.fallbackLink = u"fb.png";
     cases.push_back({"linked form reads the fallback tags", p.Build(), svgLinked});
+    p.version = 219;
+    p.body = Concat({ofx::TextTag(tag::kFileName, u"D:\\new.png"), Bytes(12, 0)});
+    Expect older;
+    older.form = PictureForm::kLinked;
+    older.fileName = u"caf\u00E9.png";
+    cases.push_back({"version 219 keeps the 8-bit name, no tags", p.Build(), older});
   }
   {
     Bytes r = fx::LinkedPictureRecord(u"a.png");
