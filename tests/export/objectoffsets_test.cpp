@@ -10,7 +10,9 @@
 #include "export/settingsrecord.h"
 #include "hostdoc/records.h"
 #include "platform/globalmem.h"
+#include "foundation/errors.h"
 #include "tests/export/exportfixtures.h"
+#include "tests/export/objectfixtures.h"
 #include "tests/export/sectionfixtures.h"
 
 namespace {
@@ -40,7 +42,7 @@ struct TestWindow {
       ++self.calls;
       self.message = m;
       self.block = reinterpret_cast<ZV_HGLOBAL>(w);
-      self.locksHeld = qo::GlobalLockCount(self.block);
+      self.locksHeld = GlobalLockCount(self.block);
       const size_t n = ZV_GlobalSize(self.block);
       const u8* p = static_cast<const u8*>(ZV_GlobalLock(self.block));
       if (p) self.doc.assign(p, p + n);
@@ -155,7 +157,7 @@ TEST(QueryHostTextExtent, TheWindowGetsAOneBlockDocument) {
   EXPECT_EQ(window.rect.right, 8640);
   EXPECT_EQ(window.rect.bottom, 0);
   EXPECT_EQ(window.locksHeld, 0u);
-  EXPECT_FALSE(qo::GlobalIsBlock(window.block)) << "freed once the answer is in";
+  EXPECT_FALSE(GlobalIsBlock(window.block)) << "freed once the answer is in";
 
   const Bytes& d = window.doc;
   ASSERT_EQ(d.size(), footer.size() + recordSize + 24);
@@ -302,6 +304,191 @@ TEST(PlacePageItem, TheWordsPlaceTheItemOnThePage) {
   b.exporter.PlacePageItem(noTail);
   EXPECT_EQ(noTail.left, 5) << "an item without a tail has no words";
   EXPECT_EQ(noTail.top, 6);
+}
+
+// ---- the document frame
+
+// A document-level frame item around a nested host document.
+ofx::Item FrameItem(i16 left, u32 top, i16 width, i16 height, Bytes document = efx::SkeletonDoc()) {
+  ofx::Item i;
+  i.kind = 0x8008;
+  i.left = left;
+  i.top = top;
+  i.width = width;
+  i.height = height;
+  i.data = std::move(document);
+  return i;
+}
+// A nested document without blocks.
+Bytes EmptyDocument() { return W().U16(qo::kHostDocVersion).U16(0).U32(14).U16(0).U32(0).U32(0).b; }
+
+Bytes FrameDoc(const std::vector<ofx::Item>& items) {
+  ofx::ObjectDoc d;
+  d.blocks = {fx::MakeBlock(sfx::BodyFor(1))};
+  d.items = items;
+  return ofx::MakeObjectDoc(d);
+}
+
+// Where the payload of item k begins, from the first item.
+size_t PayloadAt(const std::vector<ofx::Item>& items, size_t k) {
+  size_t at = 0;
+  for (size_t i = 0; i < k; ++i) at += ofx::MakeItem(items[i]).size();
+  return at + qo::page_item::kHeadSize;
+}
+
+// The page: 12240 x 15840, margins 1800 / 1440 / 1800 / 1440; the frame's stored top is
+// shown 567 higher.
+TEST(PrepareDocumentFrame, TheFirstFrameWithBlocksInsideThePage) {
+  ofx::Item picture;
+  picture.data = fx::PictureRecord(ofx::PngBytes(), "png");
+  ofx::Item stacked = FrameItem(100, 1000, 2000, 1000);
+  stacked.zOrder = 7;
+  ofx::Item shortFrame = FrameItem(100, 1000, 2000, 1000, Bytes(14, 0));
+  qo::StoreU16(shortFrame.data.data() + 2, 1);  // blocks, but no room for a document
+  struct Case {
+    const char* name;
+    std::vector<ofx::Item> items;
+    int taken;  // the item that is the frame, -1 none
+    i32 left, top, width, height, zOrder;
+    bool stacking;  // the document has stacking values
+  };
+  const i32 kTop = 0x7FFFFFFF;
+  const Case cases[] = {
+      {"after a picture and a frame without blocks",
+       {picture, FrameItem(1, 1, 1, 1, EmptyDocument()), FrameItem(100, 1000, 2000, 1000), FrameItem(5, 5, 5, 5)},
+       2, 100, 433, 2000, 1000, kTop, false},
+      {"a frame too short for a document is passed over", {shortFrame, FrameItem(100, 1000, 2000, 1000)}, 1, 100, 433,
+       2000, 1000, kTop, false},
+      {"left at the page width: at the left margin", {FrameItem(12240, 1000, 2000, 1000)}, 0, 1800, 433, 2000, 1000,
+       kTop, false},
+      {"left just inside the page", {FrameItem(12239, 1000, 2000, 1000)}, 0, 12239, 433, 2000, 1000, kTop, false},
+      {"top at the page height: at 567", {FrameItem(100, 15840 + 567, 2000, 1000)}, 0, 100, 567, 2000, 1000, kTop,
+       false},
+      {"top just inside the page", {FrameItem(100, 15839 + 567, 2000, 1000)}, 0, 100, 15839, 2000, 1000, kTop, false},
+      {"no larger than the text area", {FrameItem(0, 0, 9000, 13000)}, 0, 0, -567, 8640, 12960, kTop, false},
+      {"its own stacking value", {stacked}, 0, 100, 433, 2000, 1000, 7, true},
+      {"no frame", {picture}, -1, 0, 0, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    const Bytes doc = FrameDoc(c.items);
+    if (c.taken == 0 || c.taken < 0) {
+      efx::ExpectValidHostDocument(doc);
+    } else {
+      // The frames passed over hold no document the host could open.
+      EXPECT_FALSE(qo::VerifyHostDocument(doc.data(), doc.size()).empty()) << c.name;
+    }
+    Built b(doc, nullptr);
+    qo::CExport& e = b.exporter;
+    ASSERT_EQ(e.objectRecordCount, c.items.size()) << c.name;
+    const u8* items = e.header + e.objectRecordOffset;
+    e.PrepareDocumentFrame(items, e.objectRecordCount);
+    const qo::CEFrame& f = e.documentFrame;
+    EXPECT_EQ(f.isDocumentFrame, 1) << c.name;
+    EXPECT_EQ((e.flags & 0x200) != 0, c.stacking) << c.name;
+    if (c.taken < 0) {
+      EXPECT_EQ(f.document, nullptr) << c.name;
+      EXPECT_NE(f.anchorKind, qo::anchor_kind::kParagraph) << c.name << ": not numbered";
+      continue;
+    }
+    const ofx::Item& item = c.items[static_cast<size_t>(c.taken)];
+    EXPECT_EQ(f.document, items + PayloadAt(c.items, static_cast<size_t>(c.taken))) << c.name;
+    EXPECT_EQ(f.documentSize, item.data.size()) << c.name << ": the data before the tail";
+    EXPECT_EQ(f.blockCount, 1u) << c.name;
+    EXPECT_EQ(f.firstBlock, f.document + 14) << c.name;
+    EXPECT_EQ(f.recordKind, qo::record_kind::kTextFrame) << c.name;
+    EXPECT_EQ(f.anchorKind, qo::anchor_kind::kParagraph) << c.name;
+    EXPECT_EQ(f.position, 1u) << c.name;
+    EXPECT_EQ(f.left, c.left) << c.name;
+    EXPECT_EQ(f.top, c.top) << c.name;
+    EXPECT_EQ(f.width, c.width) << c.name;
+    EXPECT_EQ(f.height, c.height) << c.name;
+    EXPECT_EQ(f.zOrder, c.zOrder) << c.name;
+  }
+}
+
+// A damaged entry list: the codes of the readers, never a read past the document.
+TEST(PrepareDocumentFrame, DamagedEntries) {
+  ofx::Item longTail = FrameItem(0, 0, 100, 100);
+  longTail.tailDelta = 1000;
+  Bytes farBlock = efx::SkeletonDoc();
+  qo::StoreU32(farBlock.data() + qo::hostdoc_header::kFirstBlockOffset, static_cast<u32>(farBlock.size()));
+  struct Case {
+    const char* name;
+    std::vector<ofx::Item> items;
+    size_t cut;  // the document ends this far into the entries; 0: where it ends
+    u32 code;
+  };
+  const Case cases[] = {
+      {"a tail longer than the payload", {longTail}, 0, qo::kResultCorruptData},
+      {"a first block past the frame's document", {FrameItem(0, 0, 100, 100, farBlock)}, 0, qo::kResultBadInput},
+      {"an entry past the document's end", {FrameItem(0, 0, 100, 100)}, 40, qo::kResultBadInput},
+  };
+  for (const Case& c : cases) {
+    const Bytes doc = FrameDoc(c.items);
+    if (c.cut) {
+      efx::ExpectValidHostDocument(doc);  // only the exporter's view of it ends early
+    } else {
+      EXPECT_FALSE(qo::VerifyHostDocument(doc.data(), doc.size()).empty()) << c.name;
+    }
+    Built b(doc, nullptr);
+    qo::CExport& e = b.exporter;
+    const u8* items = e.header + e.objectRecordOffset;
+    if (c.cut) e.documentEnd = items + c.cut;
+    u32 code = 0;
+    try {
+      e.PrepareDocumentFrame(items, e.objectRecordCount);
+    } catch (const qo::exception& x) {
+      code = x.code;
+    }
+    EXPECT_EQ(code, c.code) << c.name;
+  }
+}
+
+// ---- stacking values
+
+qo::ObjectPtr Stacked(i32 z, u32 section = 1, i32 slot = 1) {
+  qo::ObjectPtr r(new qo::CEObject(0x8000));
+  r->anchorKind = qo::anchor_kind::kParagraph;
+  r->zOrder = z;
+  r->section = section;
+  r->slot = slot;
+  return r;
+}
+
+// The set is the header and footer list, then the main list and the document frame.
+TEST(NumberObjects, HeaderAndFooterFirstThenTheMainTextAndTheFrame) {
+  struct Case {
+    const char* name;
+    bool stacking;  // the collection saw a stacking value
+    std::vector<i32> headerFooter, main;
+    bool frame;  // a document frame with 0x7FFFFFFF
+    std::vector<u32> headerFooterZ, mainZ;
+    u32 frameZ;
+  };
+  const Case cases[] = {
+      {"no stacking values: nothing changes", false, {3, 1}, {2, 1}, true, {0, 0}, {0, 0}, 0},
+      {"header and footer from 0x0F000400, the main text from 0x0F0003FF", true, {3, 1}, {2, 1}, false,
+       {0x0F000400 + 1024, 0x0F000400}, {0x0F0003FF + 1024, 0x0F0003FF}, 0},
+      {"the frame's value stacks it above the main text", true, {}, {5}, true, {}, {0x0F0003FF}, 0x0F0003FF + 1024},
+      {"key 0 keeps 0", true, {0, 4}, {0, -2}, false, {0, 0x0F000400}, {0, 0x0F0003FF}, 0},
+  };
+  for (const Case& c : cases) {
+    Built b(sfx::Doc({Rec{}}), nullptr);
+    qo::CExport& e = b.exporter;
+    for (i32 z : c.headerFooter) e.paragraphObjects[qo::kObjectListHeaderFooter].push_back(Stacked(z));
+    for (i32 z : c.main) e.paragraphObjects[qo::kObjectListMain].push_back(Stacked(z, 0, -1));
+    if (c.frame) {
+      e.documentFrame.anchorKind = qo::anchor_kind::kParagraph;
+      e.documentFrame.zOrder = 0x7FFFFFFF;
+    }
+    if (c.stacking) e.flags |= 0x200;
+    e.NumberObjects();
+    for (size_t k = 0; k < c.headerFooterZ.size(); ++k)
+      EXPECT_EQ(e.paragraphObjects[qo::kObjectListHeaderFooter][k]->zValue, c.headerFooterZ[k]) << c.name << " " << k;
+    for (size_t k = 0; k < c.mainZ.size(); ++k)
+      EXPECT_EQ(e.paragraphObjects[qo::kObjectListMain][k]->zValue, c.mainZ[k]) << c.name << " " << k;
+    EXPECT_EQ(e.documentFrame.zValue, c.frameZ) << c.name;
+  }
 }
 
 }  // namespace
