@@ -7,13 +7,16 @@
 #include <optional>
 
 #include "export/exporter.h"
+#include "export/objects/hostobjects.h"
 #include "export/settingsrecord.h"
 #include "hostdoc/records.h"
 #include "platform/globalmem.h"
 #include "foundation/errors.h"
+#include "hostdoc/cursor.h"
 #include "tests/export/exportfixtures.h"
 #include "tests/export/objectfixtures.h"
 #include "tests/export/sectionfixtures.h"
+#include "tests/import/packages.h"
 
 namespace {
 
@@ -304,6 +307,124 @@ TEST(PlacePageItem, TheWordsPlaceTheItemOnThePage) {
   b.exporter.PlacePageItem(noTail);
   EXPECT_EQ(noTail.left, 5) << "an item without a tail has no words";
   EXPECT_EQ(noTail.top, 6);
+}
+
+// ---- page items of a DOCX, imported and placed again
+
+const std::string kDrawingNs =
+    " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
+    " xmlns:wp14=\"http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing\""
+    " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+    " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
+
+// A paragraph with a picture of 1440 x 720 twips anchored by the two position elements.
+std::string AnchoredPicture(u32 id, const std::string& positionH, const std::string& positionV) {
+  const std::string n = std::to_string(id);
+  return "<w:p><w:r><w:drawing" + kDrawingNs +
+         "><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" relativeHeight=\"" + n +
+         "\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/>" +
+         positionH + positionV +
+         "<wp:extent cx=\"914400\" cy=\"457200\"/><wp:wrapNone/><wp:docPr id=\"" + n + "\" name=\"Picture " + n +
+         "\"/><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
+         "<pic:nvPicPr><pic:cNvPr id=\"0\" name=\"p.png\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>"
+         "<a:blip r:embed=\"rIdImg\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm>"
+         "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" cy=\"457200\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/>"
+         "</a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r></w:p>";
+}
+std::string Position(const char* axis, const char* from, const std::string& child) {
+  return std::string("<wp:position") + axis + " relativeFrom=\"" + from + "\">" + child + "</wp:position" + axis + ">";
+}
+std::string Align(const char* a) { return std::string("<wp:align>") + a + "</wp:align>"; }
+std::string Offset(i32 twips) { return "<wp:posOffset>" + std::to_string(twips * 635) + "</wp:posOffset>"; }
+std::string Percent(const char* axis, i32 thousandths) {
+  return std::string("<wp14:pctPos") + axis + "Offset>" + std::to_string(thousandths) + "</wp14:pctPos" + axis +
+         "Offset>";
+}
+
+// A package of one picture per paragraph on a page of 12240 x 15840 twips with margins
+// 1800 / 1440 / 1800 / 1440.
+std::string PagePicturePackage(const std::vector<std::string>& paragraphs) {
+  std::string body;
+  for (const std::string& p : paragraphs) body += p;
+  body += "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1800\" "
+          "w:bottom=\"1440\" w:left=\"1800\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/></w:sectPr>";
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "picture bytes";
+  const std::string rels = zvtest::Relationships(zvtest::Relationship(
+      "rIdImg", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", "media/image1.png"));
+  return zvtest::Package(zvtest::Document(body), {{"word/media/image1.png", png}, {"word/_rels/document.xml.rels", rels}},
+                         "<Default Extension=\"png\" ContentType=\"image/png\"/>");
+}
+
+struct Placed {
+  i32 left = 0;
+  i32 top = 0;
+  u16 align = 0;
+};
+
+// The document-level items of a host document as the export places them.
+std::vector<Placed> PlacedPageItems(const Bytes& doc) {
+  Built b(doc, nullptr);
+  qo::CExport& e = b.exporter;
+  std::vector<Placed> out;
+  if (e.objectRecordCount == 0) return out;
+  qo::ByteCursor c(e.header + e.objectRecordOffset, e.documentEnd, qo::kResultBadInput);
+  for (u32 i = 0; i < e.objectRecordCount; ++i) {
+    const u8* entry = c.Take(qo::page_item::kHeadSize);
+    c.Take(qo::LoadU32(entry + qo::page_item::kBodyBytes));
+    if (!qo::HasItemTail(entry)) continue;
+    qo::CEObjectHead head;
+    qo::ReadHostObjectInfo(head, entry, 1, 0, 0, nullptr, nullptr);
+    e.PlacePageItem(head);
+    out.push_back({head.left, head.top, static_cast<u16>(head.flags & qo::head_flag::kAlignMask)});
+  }
+  return out;
+}
+
+// A picture placed against the page comes back where its source put it: an alignment
+// on the page as wp:align, anything else as an offset from the page's edge.
+TEST(PlacePageItem, PagePicturesOfADocxKeepTheirPlace) {
+  struct Case {
+    const char* name;
+    std::string positionH, positionV;
+    Placed expected;
+  };
+  const Case cases[] = {
+      {"centred on the page", Position("H", "page", Align("center")), Position("V", "page", Offset(1000)),
+       {0, 1000, qo::head_flag::kCentred}},
+      {"right on the page, at the top of the margins", Position("H", "page", Align("right")),
+       Position("V", "margin", Align("top")), {0, 1440, qo::head_flag::kAlignRight}},
+      {"left on the page", Position("H", "page", Align("left")), Position("V", "page", Offset(0)),
+       {0, 0, qo::head_flag::kAlignLeft}},
+      {"offsets from the margins", Position("H", "margin", Offset(1000)), Position("V", "margin", Offset(500)),
+       {2800, 1940, 0}},
+      {"percentages of the page and the margins", Position("H", "page", Percent("H", 25000)),
+       Position("V", "margin", Percent("V", 50000)), {3060, 1440 + 6480, 0}},
+      {"centred on the page vertically", Position("H", "page", Offset(100)), Position("V", "page", Align("center")),
+       {100, (15840 - 720) / 2, 0}},
+      {"at the bottom of the margins", Position("H", "page", Offset(100)), Position("V", "margin", Align("bottom")),
+       {100, 15840 - 1440 - 720, 0}},
+      {"centred in the margins", Position("H", "margin", Align("center")), Position("V", "page", Offset(0)),
+       {1800 + (8640 - 1440) / 2, 0, 0}},
+      {"in the right margin area", Position("H", "rightMargin", Offset(100)),
+       Position("V", "bottomMargin", Offset(100)), {12240 - 1800 + 100, 15840 - 1440 + 100, 0}},
+  };
+  std::vector<std::string> paragraphs;
+  for (size_t k = 0; k < std::size(cases); ++k)
+    paragraphs.push_back(AnchoredPicture(static_cast<u32>(k + 1), cases[k].positionH, cases[k].positionV));
+  std::string why;
+  const Bytes doc = efx::ImportWithTool(PagePicturePackage(paragraphs), &why);
+  ASSERT_FALSE(doc.empty()) << why;
+  efx::ExpectValidHostDocument(doc);
+  const std::vector<Placed> placed = PlacedPageItems(doc);
+  ASSERT_EQ(placed.size(), std::size(cases)) << "one page item per picture";
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    EXPECT_EQ(placed[k].align, c.expected.align) << c.name;
+    if (c.expected.align == 0) {
+      EXPECT_EQ(placed[k].left, c.expected.left) << c.name;
+    }
+    EXPECT_EQ(placed[k].top, c.expected.top) << c.name;
+  }
 }
 
 // ---- the document frame
