@@ -138,6 +138,37 @@ TEST(HeaderFooterItemOffsets, BySlotAboveTheMeasuredFooter) {
   }
 }
 
+// A footer's items read with the slot's offsets: each stands that far from the page's
+// corner, except an item whose flag 0x1000 says its top is the u16 at 10 alone.
+TEST(HeaderFooterItemOffsets, TheFooterItemsStandAboveTheMeasuredText) {
+  ofx::Item offset;
+  offset.left = 100;
+  offset.top = 200;
+  ofx::Item absolute;
+  absolute.flags = qo::head_flag::kAbsoluteTop;
+  absolute.top = (7u << 16) | 250u;
+  Rec r;
+  ofx::AddStory(r, ofx::story_bit::kDefaultFooter, sfx::Story(u"footer"), {offset, absolute});
+  const Bytes doc = sfx::Doc({r});
+  TestWindow window;
+  Built b(doc, window.handle);
+  const qo::HeaderFooterSlot& footer = b.exporter.sections[0].slots[qo::slot::kDefaultFooter];
+  ASSERT_EQ(footer.objectCount, 2u);
+  i32 x = 0, y = 0;
+  b.exporter.HeaderFooterItemOffsets(b.exporter.sections[0], qo::slot::kDefaultFooter, footer.story, x, y);
+  qo::ByteCursor c(footer.objects, b.exporter.documentEnd, qo::kResultBadInput);
+  std::vector<qo::CEObjectHead> heads(2);
+  for (qo::CEObjectHead& h : heads) {
+    const u8* entry = c.Take(qo::page_item::kHeadSize);
+    c.Take(qo::LoadU32(entry + qo::page_item::kBodyBytes));
+    qo::ReadHostObjectInfo(h, entry, 1, x, y, nullptr, nullptr);
+  }
+  EXPECT_EQ(heads[0].left, 1800 + 100);
+  EXPECT_EQ(heads[0].top, 14820 + 200);
+  EXPECT_EQ(heads[1].left, 1800);
+  EXPECT_EQ(heads[1].top, 250) << "without the list's offset";
+}
+
 // The window gets the footer's block as a host document of its own, with the
 // document's record; the block is movable, unlocked while the host has it, and freed.
 TEST(QueryHostTextExtent, TheWindowGetsAOneBlockDocument) {
