@@ -16,9 +16,6 @@ namespace qo {
 
 namespace {
 
-// Exporter flag: some collected record carries a non-zero stacking value.
-constexpr u32 kStackingValuesPresent = 0x200;
-
 constexpr u16 kDocumentFrameKind = 0x8008;
 // The least payload that holds a nested host document's header.
 constexpr u32 kMinFramePayload = 15;
@@ -160,7 +157,7 @@ void CExport::PrepareDocumentFrame(const u8* items, u32 count) {
 
   // 3.
   if (f.zOrder != 0) {
-    flags |= kStackingValuesPresent;
+    flags |= kObjectStackingFlag;
   } else {
     f.zOrder = kStackingOnTop;
   }
@@ -211,7 +208,7 @@ void CExport::PlacePageItem(CEObjectHead& head) {
 }
 
 void CExport::NumberObjects() {
-  if (!(flags & kStackingValuesPresent)) return;
+  if (!(flags & kObjectStackingFlag)) return;
   std::vector<CEObjectHead*> headerFooter, main;
   for (const ObjectPtr& r : paragraphObjects[kObjectListHeaderFooter]) headerFooter.push_back(r.get());
   for (const ObjectPtr& r : paragraphObjects[kObjectListMain]) main.push_back(r.get());

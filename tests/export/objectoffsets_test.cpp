@@ -142,9 +142,11 @@ TEST(HeaderFooterItemOffsets, BySlotAboveTheMeasuredFooter) {
 // corner, except an item whose flag 0x1000 says its top is the u16 at 10 alone.
 TEST(HeaderFooterItemOffsets, TheFooterItemsStandAboveTheMeasuredText) {
   ofx::Item offset;
+  offset.data = fx::PictureRecord(ofx::PngBytes(), "png");
   offset.left = 100;
   offset.top = 200;
-  ofx::Item absolute;
+  ofx::Item absolute = offset;
+  absolute.left = 0;
   absolute.flags = qo::head_flag::kAbsoluteTop;
   absolute.top = (7u << 16) | 250u;
   Rec r;
@@ -639,6 +641,51 @@ TEST(NumberObjects, HeaderAndFooterFirstThenTheMainTextAndTheFrame) {
       EXPECT_EQ(e.paragraphObjects[qo::kObjectListHeaderFooter][k]->zValue, c.headerFooterZ[k]) << c.name << " " << k;
     for (size_t k = 0; k < c.mainZ.size(); ++k)
       EXPECT_EQ(e.paragraphObjects[qo::kObjectListMain][k]->zValue, c.mainZ[k]) << c.name << " " << k;
+    EXPECT_EQ(e.documentFrame.zValue, c.frameZ) << c.name;
+  }
+}
+
+// The collection numbers what it filed: the header's items first, then the main text's
+// items with the document frame, which has no value of its own and so stacks on top.
+TEST(NumberObjects, TheCollectedPageItemsAndTheFrame) {
+  struct Case {
+    const char* name;
+    std::vector<i32> header, main;  // stacking values of the items
+    std::vector<u32> headerZ, mainZ;
+    u32 frameZ;
+  };
+  const Case cases[] = {
+      {"no stacking values: every zValue stays 0", {0, 0}, {0, 0}, {0, 0}, {0, 0}, 0},
+      {"header items below the main text's, the frame above them", {2, 1}, {3, -1},
+       {0x0F000400 + 1024, 0x0F000400}, {0x0F0003FF, 0x0F0003FF + 2048}, 0x0F0003FF + 1024},
+  };
+  for (const Case& c : cases) {
+    auto picture = [](i32 z) {
+      ofx::Item i;
+      i.data = fx::PictureRecord(ofx::PngBytes(), "png");
+      i.zOrder = z;
+      return i;
+    };
+    ofx::ObjectDoc d;
+    d.blocks = {fx::MakeBlock(sfx::BodyFor(1))};
+    for (i32 z : c.main) d.items.push_back(picture(z));
+    d.items.push_back(FrameItem(100, 1000, 2000, 1000));
+    std::vector<ofx::Item> headerItems;
+    for (i32 z : c.header) headerItems.push_back(picture(z));
+    ofx::AddStory(d.sections[0], ofx::story_bit::kDefaultHeader, sfx::Story(u"header"), headerItems);
+    const Bytes doc = ofx::MakeObjectDoc(d);
+    efx::ExpectValidHostDocument(doc);
+    Built b(doc, nullptr);
+    qo::CExport& e = b.exporter;
+    e.CollectObjects();
+    const qo::ObjectList& hf = e.paragraphObjects[qo::kObjectListHeaderFooter];
+    const qo::ObjectList& main = e.paragraphObjects[qo::kObjectListMain];
+    ASSERT_EQ(hf.size(), c.headerZ.size()) << c.name << "\n" << e.DescribeObjectLists();
+    ASSERT_EQ(main.size(), c.mainZ.size() + 1) << c.name << ": the frame's entry keeps its place\n"
+                                               << e.DescribeObjectLists();
+    for (size_t k = 0; k < hf.size(); ++k) EXPECT_EQ(hf[k]->zValue, c.headerZ[k]) << c.name << " header " << k;
+    for (size_t k = 0; k < c.mainZ.size(); ++k) EXPECT_EQ(main[k]->zValue, c.mainZ[k]) << c.name << " main " << k;
+    EXPECT_EQ(e.documentFrame.anchorKind, qo::anchor_kind::kParagraph) << c.name;
     EXPECT_EQ(e.documentFrame.zValue, c.frameZ) << c.name;
   }
 }
