@@ -434,3 +434,32 @@ TEST(ObjectCollection, ItemsOutsideTheSectionsAreSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+// The document frame's own pictures are collected into its list, before the headers.
+TEST(ObjectCollection, TheDocumentFramesPicturesGetParts) {
+  ObjectBlock inner;
+  inner.text = u"\x01";
+  inner.objects = {Pic(fx::PictureRecord(PngBytes()))};
+  fx::DocLayout nested;
+  nested.blocks = {MakeObjectBlock(inner)};
+  Item frame;
+  frame.kind = qo::kKindTextFrame2;
+  frame.data = fx::MakeDoc(nested);
+  const Bytes doc = DocWith({u"\x01", {Pic(fx::PictureRecord(PngBytes()))}, true, {}, {}}, {frame});
+  efx::ExpectValidHostDocument(doc);
+  Collection x(doc);
+  ASSERT_EQ(x.code, 0u) << x.lists;
+  const std::vector<std::string> lines = x.Lines();
+  // The frame's own item stays in the main list as a bare head.
+  ASSERT_EQ(lines.size(), 3u) << x.lists;
+  EXPECT_EQ(lines[0].rfind("document.char[0]", 0), 0u) << x.lists;
+  EXPECT_NE(lines[2].find("kind=0x8008 record=-1"), std::string::npos) << x.lists;
+  EXPECT_EQ(Collection::Field(lines[0], "picture"), "/word/media/image0001.png");
+  EXPECT_EQ(Collection::Field(lines[1], "picture"), "/word/media/image0002.png");
+  EXPECT_EQ(x.parts["/word/media/image0001.png"].bytes, PngBytes());
+  EXPECT_EQ(efx::ExportToMemory(doc).code, 0u);
+}
+
+}  // namespace
