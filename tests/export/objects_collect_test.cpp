@@ -420,16 +420,17 @@ TEST(ObjectCollection, DamagedRecordsGiveTheirCodes) {
 TEST(ObjectCollection, ItemsOutsideTheSectionsAreSkipped) {
   Item item;
   item.data = fx::PictureRecord(PngBytes());
-  const Bytes items = MakeItem(item);
-  const Bytes doc = DocWith({u"x", {}, true, {}, {}});
+  // The entries are read within the exporter's document: take the document's own item.
+  const Bytes doc = DocWith({u"x", {}, true, {}, {}}, {item});
   Collection x(doc);
   ASSERT_EQ(x.code, 0u);
+  const u8* items = x.exporter->header + x.exporter->objectRecordOffset;
   qo::ObjectList list;
   const u32 beyond = x.exporter->sectionCount + 1;
-  x.exporter->CollectStoryObjects(nullptr, list, 0, beyond, qo::kExportStoryHeaderFooter, 0, 2, false, items.data(), 1);
-  x.exporter->CollectStoryObjects(nullptr, list, 0, 1, qo::kExportStoryHeaderFooter, 6, 2, false, items.data(), 1);
+  x.exporter->CollectStoryObjects(nullptr, list, 0, beyond, qo::kExportStoryHeaderFooter, 0, 2, false, items, 1);
+  x.exporter->CollectStoryObjects(nullptr, list, 0, 1, qo::kExportStoryHeaderFooter, 6, 2, false, items, 1);
   EXPECT_TRUE(list.empty());
-  x.exporter->CollectStoryObjects(nullptr, list, 0, 1, qo::kExportStoryHeaderFooter, 5, 2, false, items.data(), 1);
+  x.exporter->CollectStoryObjects(nullptr, list, 0, 1, qo::kExportStoryHeaderFooter, 5, 2, false, items, 1);
   EXPECT_EQ(list.size(), 1u);
 }
 
