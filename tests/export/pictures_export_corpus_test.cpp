@@ -52,7 +52,9 @@ TEST(ExportPictures, CorpusPicturesComeBack) {
   // Every picture is compared once per column, and nothing left over in any document.
   for (const char* column : {"frames", "types", "extents"}) EXPECT_EQ(run.rates.at(column).compared, 16u) << column;
   EXPECT_EQ(run.rates.at("pictures").compared, 16u) << "an output picture the source does not have";
-  if (!run.docxSkipped) EXPECT_EQ(run.rates.at("inline").compared, 16u);
+  if (!run.docxSkipped) {
+    EXPECT_EQ(run.rates.at("inline").compared, 16u);
+  }
   efx::RecordRates(run);
 }
 
