@@ -129,6 +129,7 @@ TEST(ExportPictureMemory, A30MegabytePictureIsNotCopied) {
             << peak.bytes / kMiB << " MiB, baseline " << baseline.bytes / kMiB << " MiB, grown " << grown / kMiB
             << " MiB, bound " << bound / kMiB << " MiB\n";
   ::testing::Test::RecordProperty("peak_grown_kib", static_cast<int>(grown / 1024));
+  EXPECT_GE(output, kPictureSize) << "the picture is not in the package";
   EXPECT_LT(grown, bound);
 }
 
