@@ -2,6 +2,7 @@
 // whose main story has one section per record.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 
 #include "hostdoc/docdataview.h"
@@ -23,6 +24,7 @@ struct Rec {
   std::array<i32, 4> margins = {1800, 1440, 1800, 1440};  // left, top, right, bottom
   u32 layout = 0x80000000u + 512 + 0x20;
   std::map<u16, Bytes> stories;  // part bit to block
+  std::map<u16, Bytes> objects;  // object-list bit (0x100..0x800, 0x10, 0x20) to its u16 count and items
   std::array<u16, 4> links{};    // of the stories with bits 0x1, 0x2, 0x4, 0x8
   u16 evenHeaderLink = 0;
   u16 evenFooterLink = 0;
@@ -47,6 +49,15 @@ inline Bytes Build(const Rec& r) {
     flags |= bit;
     parts.Add(it->second);
   }
+  auto lists = [&](std::initializer_list<u16> bits) {
+    for (u16 bit : bits) {
+      auto it = r.objects.find(bit);
+      if (it == r.objects.end()) continue;
+      flags |= bit;
+      parts.Add(it->second);
+    }
+  };
+  lists({0x100, 0x200, 0x400, 0x800});
   parts.U32(r.columns).U16(r.separator).Zeros(4).U32(r.spacing).Zeros(14);
   if (!r.widths.empty()) {
     flags |= 0x1000;
@@ -71,6 +82,7 @@ inline Bytes Build(const Rec& r) {
     parts.U16(link);
     if (link == 0) parts.Add(it->second);
   }
+  lists({0x10, 0x20});
   W w;
   w.U32(static_cast<u32>(50 + parts.b.size())).U32(50).U16(flags).Zeros(4);
   for (i32 d : r.distances) w.U16(static_cast<u32>(d));
