@@ -11,8 +11,8 @@
 #include <iostream>
 #include <string>
 
-#include "hostdoc/objects.h"
 #include "tests/export/exportfixtures.h"
+#include "tests/export/objectfixtures.h"
 
 // The sanitizers' shadow memory and quarantine make a peak meaningless.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -28,16 +28,9 @@ namespace fs = std::filesystem;
 namespace {
 
 using fx::Bytes;
-using fx::W;
 
 constexpr size_t kPictureSize = size_t{30} << 20;
 constexpr size_t kMiB = size_t{1} << 20;
-
-// A block object: the 20-byte head (kind, scales 100, 1440 x 720 twips) and its payload.
-Bytes ObjectRecord(u32 kind, const Bytes& payload) {
-  return W().U16(kind).Zeros(4).U16(100).U16(100).U16(1440).U16(720).U16(0).U32(static_cast<u32>(payload.size()))
-      .Add(payload).b;
-}
 
 // One paragraph "a" and an object mark holding an embedded PNG-typed picture of n
 // bytes: the PNG signature, then bytes of a linear congruential sequence, which
@@ -50,12 +43,12 @@ Bytes PictureDocument(size_t n) {
     state = state * 1664525u + 1013904223u;
     picture[i] = static_cast<u8>(state >> 24);
   }
-  auto layout = fx::SimpleBlock(u"a\x0001");
-  layout.counts[4] = 1;
-  layout.sections[qo::kSecObjects] = ObjectRecord(qo::host_kind::kPicture, fx::PictureRecord(picture, "png"));
-  fx::DocLayout d;
-  d.blocks = {fx::MakeBlock(layout)};
-  return fx::MakeDoc(d);
+  ofx::ObjectBlock block;
+  block.text = u"a\x0001";
+  ofx::CharObject object;
+  object.payload = ofx::Picture(picture, "png");
+  block.objects = {object};
+  return ofx::DocWith(block);
 }
 
 struct Peak {
@@ -118,10 +111,11 @@ TEST(ExportPictureMemory, A30MegabytePictureIsNotCopied) {
 
   // Above the small export's peak the tool holds at once, at most: the host document
   // (its global block; while reading, the file's bytes too), the picture's deflated
-  // entry, which the ZIP writer keeps until it lays out the archive, and the archive
-  // itself: input + 2 x output, the picture's bytes being as incompressible as a real
-  // PNG's. A copy of the picture adds 30 MB to that; 8 MB of margin covers the
-  // allocator's rounding and zlib's state.
+  // entry, which the ZIP writer keeps until it lays out the archive (while deflating,
+  // its buffer of zlib's bound and the entry cut to size), and the archive itself:
+  // input + 2 x output, the picture's bytes being as incompressible as a real PNG's.
+  // A copy of the picture adds 30 MB to that; 8 MB of margin covers the allocator's
+  // rounding and zlib's state.
   const size_t input = large.size();
   const size_t grown = peak.bytes > baseline.bytes ? peak.bytes - baseline.bytes : 0;
   const size_t bound = input + 2 * output + 8 * kMiB;
