@@ -24,7 +24,7 @@ using qo::dom::Node;
 Bytes InlineDoc() {
   ofx::ObjectBlock b;
   b.text = u"a\x01" u"b";
-  b.objects = {ofx::CharObject{}};
+  b.objects = owx::PictureObjects(1);
   return ofx::DocWith(b);
 }
 
@@ -181,7 +181,7 @@ TEST(PictureDrawings, AttributesAndChildrenInTheirOrder) {
   EXPECT_EQ(AttributeValues(*All(*inlined, u"a:picLocks")[0]), "1 1");
   // An inline drawing stands in a run between the text around its mark.
   std::vector<std::string> runs;
-  for (const Node* r : All(*idoc, u"w:r")) runs.push_back(All(*r, u"w:drawing").empty() ? Text(*r) : "[drawing]");
+  for (const Node* r : All(*idoc, u"w:r")) runs.push_back(All(*r, u"w:drawing").empty() ? owx::RunText(*r) : "[drawing]");
   EXPECT_EQ(runs, (std::vector<std::string>{"a", "[drawing]", "b"}));
 }
 
@@ -205,7 +205,7 @@ Bytes HeaderDoc() {
   ofx::AddStory(r, ofx::story_bit::kDefaultHeader, sfx::Story(u"h"));
   ofx::ObjectBlock body;
   body.text = u"b\x01";
-  body.objects = {ofx::CharObject{}};
+  body.objects = owx::PictureObjects(1);
   return sfx::Doc({r}, ofx::Layout(body));
 }
 
@@ -248,14 +248,14 @@ TEST(PictureDrawings, NamesOfTheDrawingAndThePicture) {
   const Case cases[] = {
       {"a linked picture", {{.name = u"Logo", .linked = u"img\\photo.png"}}, "1 Logo img\\photo.png", "0 photo.png",
        "link img\\photo.png (external)"},
-      {"a linked name without a folder", {{.linked = u"photo.png"}}, "1 _zv_id_1_ photo.png", "0 photo.png",
-       "link photo.png (external)"},
+      {"the name after the last backslash", {{.linked = u"pictures\\a\\photo.png"}},
+       "1 _zv_id_1_ pictures\\a\\photo.png", "0 photo.png", "link pictures\\a\\photo.png (external)"},
       {"the third unnamed picture", {{}, {}, {}}, "3 _zv_id_3_", "0 Image 3", "embed media/image0003.png"},
   };
   for (const Case& c : cases) {
     ofx::ObjectBlock b;
     b.text = std::u16string(c.records.size(), u'\x01');
-    b.objects.resize(c.records.size());
+    b.objects = owx::PictureObjects(c.records.size());
     const owx::Written w = owx::ExportWithRecords(ofx::DocWith(b), [&](qo::CExport& e) {
       for (const owx::Record& r : c.records) owx::File(e, qo::kObjectListMain, r);
     });
@@ -367,7 +367,7 @@ TEST(PictureDrawings, EachPartGetsTheRelationshipsOfItsDrawings) {
   };
   ofx::ObjectBlock body;
   body.text = std::u16string(kinds.size(), u'\x01');
-  body.objects.resize(kinds.size());
+  body.objects = owx::PictureObjects(kinds.size());
   ofx::ObjectBlock header = body;
   sfx::Rec section;
   ofx::AddStory(section, ofx::story_bit::kDefaultHeader, ofx::MakeObjectBlock(header));
