@@ -24,7 +24,7 @@ using qo::dom::Node;
 Bytes InlineDoc() {
   ofx::ObjectBlock b;
   b.text = u"a\x01" u"b";
-  b.objects = {ofx::CharObject{}};
+  b.objects = owx::PictureObjects(1);
   return ofx::DocWith(b);
 }
 
@@ -181,7 +181,7 @@ TEST(PictureDrawings, AttributesAndChildrenInTheirOrder) {
   EXPECT_EQ(AttributeValues(*All(*inlined, u"a:picLocks")[0]), "1 1");
   // An inline drawing stands in a run between the text around its mark.
   std::vector<std::string> runs;
-  for (const Node* r : All(*idoc, u"w:r")) runs.push_back(All(*r, u"w:drawing").empty() ? Text(*r) : "[drawing]");
+  for (const Node* r : All(*idoc, u"w:r")) runs.push_back(All(*r, u"w:drawing").empty() ? owx::RunText(*r) : "[drawing]");
   EXPECT_EQ(runs, (std::vector<std::string>{"a", "[drawing]", "b"}));
 }
 
@@ -205,7 +205,7 @@ Bytes HeaderDoc() {
   ofx::AddStory(r, ofx::story_bit::kDefaultHeader, sfx::Story(u"h"));
   ofx::ObjectBlock body;
   body.text = u"b\x01";
-  body.objects = {ofx::CharObject{}};
+  body.objects = owx::PictureObjects(1);
   return sfx::Doc({r}, ofx::Layout(body));
 }
 
@@ -248,14 +248,14 @@ TEST(PictureDrawings, NamesOfTheDrawingAndThePicture) {
   const Case cases[] = {
       {"a linked picture", {{.name = u"Logo", .linked = u"img\\photo.png"}}, "1 Logo img\\photo.png", "0 photo.png",
        "link img\\photo.png (external)"},
-      {"a linked name without a folder", {{.linked = u"photo.png"}}, "1 _zv_id_1_ photo.png", "0 photo.png",
-       "link photo.png (external)"},
+      {"the name after the last backslash", {{.linked = u"pictures\\a\\photo.png"}},
+       "1 _zv_id_1_ pictures\\a\\photo.png", "0 photo.png", "link pictures\\a\\photo.png (external)"},
       {"the third unnamed picture", {{}, {}, {}}, "3 _zv_id_3_", "0 Image 3", "embed media/image0003.png"},
   };
   for (const Case& c : cases) {
     ofx::ObjectBlock b;
     b.text = std::u16string(c.records.size(), u'\x01');
-    b.objects.resize(c.records.size());
+    b.objects = owx::PictureObjects(c.records.size());
     const owx::Written w = owx::ExportWithRecords(ofx::DocWith(b), [&](qo::CExport& e) {
       for (const owx::Record& r : c.records) owx::File(e, qo::kObjectListMain, r);
     });
@@ -367,7 +367,7 @@ TEST(PictureDrawings, EachPartGetsTheRelationshipsOfItsDrawings) {
   };
   ofx::ObjectBlock body;
   body.text = std::u16string(kinds.size(), u'\x01');
-  body.objects.resize(kinds.size());
+  body.objects = owx::PictureObjects(kinds.size());
   ofx::ObjectBlock header = body;
   sfx::Rec section;
   ofx::AddStory(section, ofx::story_bit::kDefaultHeader, ofx::MakeObjectBlock(header));
@@ -434,6 +434,75 @@ TEST(PictureDrawings, AParentOutsideAPartFailsTheWrite) {
   }
   EXPECT_EQ(code, 9u);
   ZV_GlobalFree(h);
+}
+
+// The runs of each paragraph of a part: "t:text", or the drawing's frame, docPr name and
+// the relativeFrom of its horizontal position.
+std::vector<std::string> Runs(const Node& part) {
+  std::vector<std::string> out;
+  for (const Node* p : All(part, u"w:p")) {
+    std::string s;
+    for (const Node* r : All(*p, u"w:r")) {
+      const Node* frame = Frame(*r);
+      std::string item;
+      if (frame) {
+        const Node* h = Child(*frame, "positionH");
+        const Node* docPr = Child(*frame, "docPr");
+        item = "[" + LocalName(*frame) + " " + (docPr ? Attr(*docPr, u"name") : "<no docPr>") +
+               (h ? " " + Attr(*h, u"relativeFrom") : "") + "]";
+      } else {
+        item = owx::RunText(*r);
+        if (item.empty()) continue;
+        item = "t:" + item;
+      }
+      s += (s.empty() ? "" : " ") + item;
+    }
+    out.push_back(s);
+  }
+  return out;
+}
+
+TEST(PictureDrawings, CollectedObjectsLandWhereTheStoriesMeetThem) {
+  // Body: "a", a mark, "b" LF "c"; a frame record anchored at the second paragraph's
+  // start; a header "h" with one item.
+  ofx::ObjectBlock body;
+  body.text = u"a\x01" u"b\nc";
+  body.objects = owx::PictureObjects(1);
+  body.objects[0].nameIndex = 1;
+  ofx::FrameObject frame;
+  frame.anchor = 5;
+  frame.nameIndex = 2;
+  frame.payload = ofx::Picture(ofx::PngBytes());
+  body.frames = {frame};
+  body.names = {u"Inline", u"Framed"};
+  ofx::Item item;
+  item.data = ofx::Picture(ofx::PngBytes());
+  item.name = u"Item";
+  sfx::Rec section;
+  ofx::AddStory(section, ofx::story_bit::kDefaultHeader, sfx::Story(u"h"), {item});
+  const Bytes doc = sfx::Doc({section}, ofx::Layout(body));
+  efx::ExpectValidHostDocument(doc);
+  const efx::Exported out = efx::ExportToMemory(doc);
+  ASSERT_EQ(out.code, 0);
+  const Package p(out.package);
+  auto document = p.Dom("word/document.xml");
+  auto header = p.Dom("word/header0001.xml");
+  ASSERT_TRUE(document && header);
+  const auto body_ = Runs(*document);
+  ASSERT_GE(body_.size(), 2u);
+  EXPECT_EQ(body_[0], "t:a [inline Inline] t:b");
+  EXPECT_EQ(body_[1], "[anchor Framed column] t:c");
+  EXPECT_EQ(Runs(*header)[0], "[anchor Item page] t:h");
+  // Headers are written first; every blip resolves in its own part to a PNG part.
+  EXPECT_EQ(Heights(p), (std::vector<std::string>{"document.xml:1000001/0", "header0001.xml:1000000/0"}));
+  for (const std::string part : {"word/document.xml", "word/header0001.xml"}) {
+    auto dom = p.Dom(part);
+    for (const Node* b : All(*dom, u"a:blip")) {
+      const std::string target = owx::Target(p, part, Attr(*b, u"r:embed"));
+      EXPECT_EQ(target.substr(0, 12), "media/image0") << part;
+      EXPECT_EQ(p.Text("word/" + target).substr(1, 3), "PNG") << part;
+    }
+  }
 }
 
 }  // namespace

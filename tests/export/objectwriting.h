@@ -14,10 +14,34 @@
 #include "foundation/vocabulary/contenttypes.h"
 #include "foundation/vocabulary/values.h"
 #include "tests/export/exportfixtures.h"
+#include "tests/export/objectfixtures.h"
 
 namespace owx {
 
 using efx::Bytes;
+
+// A character object of a block for a mark: a PNG picture record.
+inline ofx::CharObject PictureObject() {
+  ofx::CharObject o;
+  o.payload = ofx::Picture(ofx::PngBytes());
+  return o;
+}
+inline std::vector<ofx::CharObject> PictureObjects(size_t n) { return std::vector<ofx::CharObject>(n, PictureObject()); }
+
+// A main story with a paragraph at each LF.
+inline Bytes ParagraphsDoc(const std::u16string& text) {
+  fx::DocLayout d;
+  d.blocks = {fx::MakeBlock(efx::ParagraphBlock(text))};
+  d.docData = efx::NoDocData();
+  return fx::MakeDoc(d);
+}
+
+// The text of a run's w:t elements.
+inline std::string RunText(const qo::dom::Node& run) {
+  std::string s;
+  for (const auto* t : efx::All(run, u"w:t")) s += efx::Text(*t);
+  return s;
+}
 
 // A picture record of the export, with the fields the collection sets.
 struct Record {
@@ -38,8 +62,8 @@ struct Record {
   u16 dist[4] = {0, 0, 0, 0};  // left, top, right, bottom
   i32 zOrder = 0;
   u32 zValue = 0;
-  std::u16string name;      // made unique as the collection does
-  std::u16string linked;    // a linked picture's file name: no part
+  std::u16string name = u"";  // made unique as the collection does
+  std::u16string linked = u"";  // a linked picture's file name: no part
   std::u16string media = u"png";  // the extension of its media part; empty: no picture
   const u8* dataBlob = nullptr;   // charts and barcodes: a custom XML part too
   bool svgFallback = false;       // an SVG picture with a PNG fallback
@@ -51,11 +75,15 @@ inline const Bytes& MediaBytes() {
   return b;
 }
 
+inline const Bytes& XmlBytes() {
+  static const Bytes b = {'<', 'c', '/', '>'};
+  return b;
+}
+
 // A media or custom XML part in the package; its name.
-inline qo::PartRef AddPart(qo::CExport& e, const std::u16string& name, u32 contentType) {
+inline qo::PartRef AddPart(qo::CExport& e, const std::u16string& name, u32 contentType, const Bytes& bytes = MediaBytes()) {
   auto part = e.package->AddPart(qo::PartRef(name, qo::kPartInPackage), contentType);
-  if (!part || !part->SetData(MediaBytes().data(), static_cast<u32>(MediaBytes().size()), false))
-    qo::ThrowGeneralError();
+  if (!part || !part->SetData(bytes.data(), static_cast<u32>(bytes.size()), false)) qo::ThrowGeneralError();
   return part->name;
 }
 
@@ -77,10 +105,11 @@ inline qo::ObjectPtr Make(qo::CExport& e, const Record& r) {
   if (r.kind == qo::record_kind::kPicture || r.kind == qo::record_kind::kSignatureLine) {
     auto* o = new qo::CEObject(r.hostKind);
     out.reset(o);
+    o->recordKind = r.kind;
     if (r.dataBlob) {
       o->dataBlob = r.dataBlob;
       o->dataPart = AddPart(e, Numbered(u"/customXML/chart", ++root.customXmlCounter, u"xml"),
-                            qo::ContentTypeRow(u"text/xml"));
+                            qo::ContentTypeRow(u"text/xml"), XmlBytes());
       o->partIds[1] = qo::NewRelationshipId();
     }
     if (!r.linked.empty()) {

@@ -109,8 +109,8 @@ std::vector<std::string> Paragraphs(const Node& part) {
     std::string s;
     for (const Node* r : All(*p, u"w:r")) {
       const auto docPr = All(*r, u"wp:docPr");
-      if (docPr.empty() && Text(*r).empty()) continue;
-      const std::string item = docPr.empty() ? "t:" + Text(*r) : "[" + Attr(*docPr[0], u"name") + "]";
+      if (docPr.empty() && owx::RunText(*r).empty()) continue;
+      const std::string item = docPr.empty() ? "t:" + owx::RunText(*r) : "[" + Attr(*docPr[0], u"name") + "]";
       s += (s.empty() ? "" : " ") + item;
     }
     out.push_back(s);
@@ -132,7 +132,7 @@ Bytes CheckBoxAroundAMark() {
   constexpr u32 kCheckBox = 14;
   ofx::ObjectBlock first;
   first.text = u"x\x01" u"\u2612\x01\n";
-  first.objects.resize(2);
+  first.objects = owx::PictureObjects(2);
   fx::BlockLayout a = ofx::Layout(first);
   a.counts[0] = 2;
   a.sections[qo::kSecRuns] = runs({{{1, 2, 0, 0, 0}}, {{3, 3, 1, 0, kCheckBox}}});
@@ -140,13 +140,14 @@ Bytes CheckBoxAroundAMark() {
   a.sections[qo::kSecFieldData] = fx::FieldData(1, kCheckBox, {}, 0x2612 | 0x2610u << 16);
   ofx::ObjectBlock second;
   second.text = u"\x01" u"y";
-  second.objects.resize(1);
+  second.objects = owx::PictureObjects(1);
   fx::BlockLayout b = ofx::Layout(second);
   b.counts[0] = 2;
   b.sections[qo::kSecRuns] = runs({{{1, 0, 1, 0, 0}}, {{1, 2, 0, 0, 0}}});
-  ofx::ObjectDoc d;
+  fx::DocLayout d;
   d.blocks = {fx::MakeBlock(a), fx::MakeBlock(b)};
-  return ofx::MakeObjectDoc(d);
+  d.docData = efx::NoDocData();
+  return fx::MakeDoc(d);
 }
 
 TEST(StoryObjects, AMarkWhoseCharactersAreNotWrittenPassesItsRecord) {
@@ -186,11 +187,10 @@ TEST(StoryObjects, ParagraphListRecordsAtAndInsideTheirParagraphs) {
       {"beyond the story", {{2, u"A"}, {40, u"B"}}, {"t:a [A] t:b", "t:cd"}},
   };
   for (const Case& c : cases) {
-    const owx::Written w = owx::ExportWithRecords(efx::SkeletonDoc(u"ab\ncd"), [&](qo::CExport& e) {
+    const owx::Written w = owx::ExportWithRecords(owx::ParagraphsDoc(u"ab\ncd"), [&](qo::CExport& e) {
       for (const At& a : c.records) {
-        owx::File(e, qo::kObjectListMain, {.anchorKind = qo::anchor_kind::kParagraph, .name = a.name});
-        // Equal positions append: the list keeps the given order.
-        e.paragraphObjects[qo::kObjectListMain].back()->position = a.position;
+        e.paragraphObjects[qo::kObjectListMain].push_back(
+            owx::Make(e, {.anchorKind = qo::anchor_kind::kParagraph, .position = a.position, .name = a.name}));
       }
     });
     ASSERT_EQ(w.code, 0u) << c.name;
@@ -205,10 +205,10 @@ TEST(StoryObjects, HeaderAndFooterStoriesTakeOnlyTheirOwnRecords) {
   sfx::Rec section;
   ofx::ObjectBlock header;
   header.text = u"h\x01";
-  header.objects.resize(1);
+  header.objects = owx::PictureObjects(1);
   ofx::ObjectBlock footer;
   footer.text = u"\x01" u"f";
-  footer.objects.resize(1);
+  footer.objects = owx::PictureObjects(1);
   ofx::AddStory(section, ofx::story_bit::kDefaultHeader, ofx::MakeObjectBlock(header));
   ofx::AddStory(section, ofx::story_bit::kDefaultFooter, ofx::MakeObjectBlock(footer));
   const Bytes doc = sfx::Doc({section}, efx::ParagraphBlock(u"b"));
@@ -245,7 +245,7 @@ TEST(StoryObjects, TheDocumentFrameIsWrittenOnceAndReset) {
   const Bytes frameDoc = fx::Doc({fx::TemplateBlock()});
   bool reset = false;
   const owx::Written w = owx::ExportWithRecords(
-      efx::SkeletonDoc(u"a\nb"),
+      owx::ParagraphsDoc(u"a\nb"),
       [&](qo::CExport& e) {
         e.documentFrame.isDocumentFrame = 1;
         e.documentFrame.anchorKind = qo::anchor_kind::kParagraph;
