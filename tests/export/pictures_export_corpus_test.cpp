@@ -34,7 +34,7 @@ TEST(ExportPictures, CorpusPicturesComeBack) {
   if (!efx::HavePython()) GTEST_SKIP() << "no python3";
   const OracleRun run = RunOracle(efx::ShellQuote(ZV_TOOL_PATH) + " " + efx::ShellQuote(corpus.string()));
   EXPECT_EQ(run.status, 0) << "the oracle reports faults";
-  efx::ExpectColumnsHold(run, {"export", "checker", "pictures", "frames", "types", "extents"});
+  efx::ExpectColumnsHold(run, {"export", "checker", "pictures", "frames", "types", "extents", "documents"});
   if (!run.docxSkipped) efx::ExpectColumnsHold(run, {"docx", "inline"});
   if (HasFatalFailure()) return;
   for (const auto& [column, rate] : run.rates) EXPECT_EQ(rate.known, 0u) << column << ": no known class";
@@ -49,6 +49,7 @@ TEST(ExportPictures, CorpusPicturesComeBack) {
   EXPECT_EQ(run.census, census);
   EXPECT_EQ(run.rates.at("export").compared, 16u);
   EXPECT_EQ(run.rates.at("checker").compared, 16u);
+  EXPECT_EQ(run.rates.at("documents").compared, 16u);
   // Every picture is compared once per column, and nothing left over in any document.
   for (const char* column : {"frames", "types", "extents"}) EXPECT_EQ(run.rates.at(column).compared, 16u) << column;
   EXPECT_EQ(run.rates.at("pictures").compared, 16u) << "an output picture the source does not have";

@@ -29,7 +29,8 @@ and for each picture matched:
   host keeps an integer percentage scale;
 - inline (per document, with python3-docx): python3-docx's inline_shapes of the output
   are the source's inline pictures of the main story, in order, each of the extent
-  above and with the image blob of the source's bytes.
+  above and with the image blob of the source's bytes;
+- documents: every check above held for the document.
 Charts, diagrams and shapes are not imported: they leave no picture in the output.
 
 Output lines: "FAIL NAME COLUMN: what", then
@@ -60,7 +61,7 @@ except ImportError:
     docx = None
 
 FLAGS = "4080400"
-COLUMNS = ("export", "checker", "docx", "pictures", "frames", "types", "extents", "inline")
+COLUMNS = ("export", "checker", "docx", "pictures", "frames", "types", "extents", "inline", "documents")
 STORIES = ("main",) + po.STORY_TYPES
 PLACEABLE_KEY = b"\xd7\xcd\xc6\x9a"
 PLACEABLE_SIZE = 22
@@ -207,26 +208,39 @@ def count_census(want, census):
             census["in " + p["story"] + "s"] += 1
 
 
+def faults(tally):
+    return sum(c[3] for c in tally.counts.values())
+
+
 def check(tool, path, tally, census):
+    """The document's checks, and its line in the documents column when it was exported."""
+    before = faults(tally)
+    if check_document(tool, path, tally, census):
+        found = faults(tally) - before
+        tally.add(os.path.basename(path), "documents", "%d differences" % found if found else None)
+
+
+def check_document(tool, path, tally, census):
+    """False when the document has no drawing or the import refuses it."""
     name = os.path.basename(path)
     try:
         want, found = pictures_of(path)
     except (zipfile.BadZipFile, ET.ParseError, oracle.Damage, KeyError):
-        return
+        return False
     if not found:
-        return
+        return False
     with tempfile.TemporaryDirectory(prefix="zvpicexport") as scratch:
         out_path = os.path.join(scratch, "out.docx")
         proc, fault = oracle.run_step(tool, name, ["import", "--flags", FLAGS, path, os.path.join(scratch, "h")])
         if fault is None and proc.returncode != 0:
-            return
+            return False
         census["documents"] += 1
         count_census(want, census)
         if fault is None:
             proc, fault = oracle.run_step(tool, name, ["export", "--flags", FLAGS, path, out_path])
         if fault is not None or proc.returncode != 0:
             tally.add(name, "export", fault[5:] if fault else "code %d" % proc.returncode)
-            return
+            return True
         tally.add(name, "export", None)
         findings = check_package.check(out_path)
         tally.add(name, "checker", "; ".join(findings[:3]) if findings else None)
@@ -257,6 +271,7 @@ def check(tool, path, tally, census):
                 tally.add(name, "inline", inline_difference(out_path, want, naturals))
             except Exception as e:
                 tally.add(name, "inline", "python3-docx: %s: %s" % (type(e).__name__, e))
+    return True
 
 
 def selftest():
