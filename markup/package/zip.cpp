@@ -209,14 +209,22 @@ u32 Part::SetData(const u8* bytes, u32 length) {
   }
   if (length == 0) return kEntryOk;
 
-  // With this bound deflate finishes in one call; the 32-bit size fields cap it.
-  u64 bound = static_cast<u64>(length) + 12 + static_cast<u64>(length) * 1001 / 1000;
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    return kEntryInitFailed;
+  }
+  // With zlib's own bound deflate finishes in one call; the 32-bit size fields cap it.
+  // The buffer is zero-filled, so every byte of it is resident: a looser bound would
+  // cost a picture's size again while it is deflated.
+  u64 bound = deflateBound(&stream, length);
   if (bound > kMaxArchiveSize) bound = kMaxArchiveSize;
   try {
     ownedData.resize(static_cast<size_t>(bound));
   } catch (const std::bad_alloc&) {
+    deflateEnd(&stream);
     return kEntryNoMemory;
   } catch (const std::length_error&) {
+    deflateEnd(&stream);
     return kEntryNoMemory;
   }
   ownsData = true;
@@ -228,10 +236,6 @@ u32 Part::SetData(const u8* bytes, u32 length) {
   StoreU32(localHeader + kLocalUncompressedSize, length);
   descriptorUncompressedSize = length;
 
-  z_stream stream{};
-  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    return kEntryInitFailed;
-  }
   stream.next_in = const_cast<Bytef*>(bytes);
   stream.avail_in = length;
   stream.next_out = ownedData.data();
@@ -251,7 +255,7 @@ u32 Part::SetData(const u8* bytes, u32 length) {
   StoreU32(centralHeader + kCentralCrc, crc);
   StoreU32(localHeader + kLocalCrc, crc);
   descriptorCrc = crc;
-  // Keep only the compressed bytes; the bound is about twice the input.
+  // Keep only the compressed bytes.
   ownedData.resize(compressedSize);
   ownedData.shrink_to_fit();
   return kEntryOk;

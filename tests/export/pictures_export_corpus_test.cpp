@@ -1,0 +1,62 @@
+// Real documents written by others, imported and exported again: each DrawingML picture
+// comes back in its story and order with its frame, its bytes, a content type that fits
+// them and its extent, and python3-docx reads the inline ones, by the rules of
+// pictures_export_oracle.py.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/export/oraclerun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using efx::OracleRun;
+
+OracleRun RunOracle(const std::string& operands) {
+  return efx::RunExportOracle("pictures_export_oracle.py", operands);
+}
+
+TEST(ExportPictures, OracleRulesHoldOnTheirOwnCases) {
+  if (!efx::HavePython()) GTEST_SKIP() << "no python3";
+  const OracleRun run = RunOracle("--selftest");
+  ASSERT_FALSE(run.lines.empty()) << run.out;
+  EXPECT_EQ(run.lines.back(), "selftest passed") << run.out;
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(ExportPictures, CorpusPicturesComeBack) {
+  const fs::path corpus = fs::path(ZV_SHARED_DIR) / "corpus";
+  if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  if (!efx::HavePython()) GTEST_SKIP() << "no python3";
+  const OracleRun run = RunOracle(efx::ShellQuote(ZV_TOOL_PATH) + " " + efx::ShellQuote(corpus.string()));
+  EXPECT_EQ(run.status, 0) << "the oracle reports faults";
+  efx::ExpectColumnsHold(run, {"export", "checker", "pictures", "frames", "types", "extents", "documents"});
+  if (!run.docxSkipped) efx::ExpectColumnsHold(run, {"docx", "inline"});
+  if (HasFatalFailure()) return;
+  for (const auto& [column, rate] : run.rates) EXPECT_EQ(rate.known, 0u) << column << ": no known class";
+
+  // The corpus as the source's XML shows it; a different count means a rule of the
+  // oracle reads the documents otherwise. Charts, diagrams and shapes make up the
+  // documents with drawings but no pictures.
+  const std::vector<std::string> census = {
+      "census documents with drawings 16, with pictures 9, pictures 16: emf 1, jpeg 9, png 4, wmf 2; inline 14, "
+      "anchor 2, in headers 1, in footers 0",
+  };
+  EXPECT_EQ(run.census, census);
+  EXPECT_EQ(run.rates.at("export").compared, 16u);
+  EXPECT_EQ(run.rates.at("checker").compared, 16u);
+  EXPECT_EQ(run.rates.at("documents").compared, 16u);
+  // Every picture is compared once per column, and nothing left over in any document.
+  for (const char* column : {"frames", "types", "extents"}) EXPECT_EQ(run.rates.at(column).compared, 16u) << column;
+  EXPECT_EQ(run.rates.at("pictures").compared, 16u) << "an output picture the source does not have";
+  if (!run.docxSkipped) {
+    EXPECT_EQ(run.rates.at("inline").compared, 16u);
+  }
+  efx::RecordRates(run);
+}
+
+}  // namespace
