@@ -100,7 +100,7 @@ void CExport::Export() {
   WriteAppPropertiesPart();
   WriteCustomPropertiesPart();
   WriteStylesPart();
-  // The objects of every story come with their own writer; none is collected yet.
+  CollectObjects();  // every story's media parts and relationship numbers exist before the stories
   WriteHeaderFooterParts();
   WriteDocumentPart(nullptr, 0);
   WriteFootnotesPart();

@@ -235,6 +235,16 @@ class CExport {
                            i32 slot, u32 tableKind, bool nested, const u8* items, u32 itemCount);
   // One line per collected record of each list, for tests.
   std::string DescribeObjectLists() const;
+  // The picture steps for a picture record within [picture, picture + available), or
+  // none (null): the media part, or the external target, and the relationship number.
+  void CollectPicture(CEObject& record, const u8* picture, u32 available, bool copyBytes);
+  // The custom XML part of a chart's or barcode's data.
+  void WriteObjectDataPart(CEObject& record, const u8* data, u32 size);
+  // folder + base + the number in at least four digits + "." + extension.
+  std::u16string NumberedPartName(std::u16string_view folder, std::u16string_view base, u32 number,
+                                  std::u16string_view extension);
+  // Exporter flag: some collected object carries a stacking value.
+  static constexpr u32 kObjectStackingFlag = 0x200;
   // end of objects-collect
   // ---- objects-offsets (export/hostextent.cpp, export/pageitems.cpp)
   void PrepareDocumentFrame(const u8* items, u32 count);

@@ -26,8 +26,29 @@ static_assert(kHeadSize[kAtCharacter] == 20 && kHeadSize[kFrame] == 60 && kHeadS
 namespace block_object {
 constexpr size_t kRecordFlags = 4;  // u16
 constexpr size_t kReserved = 14;    // u16 0
+// A reader takes a non-zero u16 here as both scales.
+constexpr size_t kCommonScale = kReserved;
 static_assert(kRecordFlags + 2 == kScaleX && kReserved + 2 == kDataLength);
 }  // namespace block_object
+
+// The fields of form 1 that block_frame leaves unnamed.
+namespace block_frame {
+constexpr size_t kHeadWord = 0;      // u32
+constexpr size_t kExtraValue = 40;   // u32, kept by readers
+static_assert(kWrapDistances + 8 == kExtraValue && kExtraValue + 4 == kNameIndex);
+}  // namespace block_frame
+
+// The fields of form 2's tail that page_item_ext leaves unnamed.
+namespace page_item_ext {
+constexpr size_t kExtraValue = 4;  // u32, kept by readers
+static_assert(kExtraValue + 4 == kNameChars);
+}  // namespace page_item_ext
+
+// The extension entry's field that block_object_ext leaves unnamed.
+namespace block_object_ext {
+constexpr size_t kExtraValue = 4;  // u32, kept by readers
+static_assert(kExtraValue + 4 == kNameIndex);
+}  // namespace block_object_ext
 
 // Record flags: form 0 writes them, forms 1 and 2 or them into the frame flags.
 namespace record_flag {
@@ -49,6 +70,8 @@ constexpr size_t kScaleY = 10;
 constexpr size_t kReserved12 = 12;    // u32 0
 constexpr size_t kLinkNameBytes = 16; // u16: the linked name's bytes in the code page
 constexpr size_t kReserved18 = 18;    // u16 0
+// Readers take the u16 at 18 as a count of bytes between the name and the picture.
+constexpr size_t kExtraBytes = kReserved18;  // i16
 constexpr size_t kFileType = 20;      // three lower-case letters and 0, or four 0
 constexpr size_t kFileTypeBytes = 4;
 constexpr size_t kReserved24 = 24;    // u16 0 (embedded form)
@@ -72,6 +95,30 @@ constexpr u32 kLinkOne = 1;
 // The record's length is n + 2L + kLinkFixedBytes.
 constexpr size_t kLinkFixedBytes = kLinkName + kLinkFieldsAfterName + 2 + kLinkTrailingZeros;
 static_assert(kLinkFixedBytes == 52);
+
+// A record may end in a 56-byte trailer that starts with the marker bytes; it moves
+// the picture's end E and describes a tagged tail at E.
+constexpr size_t kTrailerSize = 56;
+constexpr size_t kTrailerMarkerBytes = 16;
+inline constexpr u8 kTrailerMarker[kTrailerMarkerBytes] = {0xBB, 0x2D, 0xD7, 0x90, 0x98, 0x61, 0x46, 0x42,
+                                                           0xAA, 0x76, 0x34, 0x0D, 0x0A, 0x98, 0x39, 0xF1};
+constexpr size_t kTrailerEnd = 16;         // u32 E, from the record's start
+constexpr size_t kTrailerTailLength = 20;  // u32: the tagged tail's bytes from E
+static_assert(kTrailerMarkerBytes == kTrailerEnd && kTrailerTailLength + 4 <= kTrailerSize);
+
+// Tagged record: u32 tag, u32 length m, u32 reserved, then m bytes.
+constexpr size_t kTagId = 0;
+constexpr size_t kTagLength = 4;
+constexpr size_t kTagHeadSize = 12;
+namespace tag {
+constexpr u32 kEnd = 0;
+constexpr u32 kFileName = 1;          // UTF-16: replaces the 8-bit linked name
+constexpr u32 kExtension = 3;         // UTF-16: the picture's type
+constexpr u32 kFallbackExtension = 7; // UTF-16: the SVG fallback's type
+constexpr u32 kFallbackBytes = 8;     // the SVG fallback's bytes
+constexpr u32 kFallbackLink = 9;      // UTF-16: the SVG fallback's linked name
+}  // namespace tag
+static_assert(kLinkOne == tag::kFileName);
 }  // namespace picture_record
 
 // OLE item (payload of kind 32769) around P bytes of compound storage.
