@@ -15,22 +15,29 @@
 namespace qo {
 
 // The head of a character object: the 20-byte entry and its 42-byte extension entry
-// (null when the block has none).
+// (null when the block has none). The head is cleared first. In every head reader a
+// host kind of 0 is read as 0x8000, and one that does not fit 16 bits as 0xFFFF (no
+// kind of the tables).
 void ReadHostObjectPlacement(CEObjectHead& head, const u8* entry, const u8* extension);
 
-// The head of a frame record (60 bytes); position = the anchor offset + blockBase.
+// The head of a frame record (60 bytes), field by field into a cleared head;
+// position = the anchor offset + blockBase, the anchor offset cleared.
 void InitObjectDescriptor(CEObjectHead& head, const u8* record, u32 blockBase);
 
 // Whether the 36-byte item entry has a tail: 44 <= T <= payload length.
 bool HasItemTail(const u8* entry);
 
 // The head of an item: the 36-byte entry, its payload after it (the u32 at 22 bytes,
-// readable by the caller's check). A tail longer than the payload, or a name or
-// description without its terminator within its length, raises code 2.
+// readable by the caller's check). dataSize is the payload without its tail. With a
+// tail, hasTail is set and horzCode/vertCode hold its placement words; the tail's text
+// position (page_item_ext::kAnchor) is the caller's to read. A tail longer than the
+// payload, or a name or description without its terminator within its length, raises
+// code 2; a name or description that does not fit in the tail is left empty.
 void ReadHostObjectInfo(CEObjectHead& head, const u8* entry, u32 position, i32 xOffset, i32 yOffset,
                         std::u16string* name, std::u16string* description);
 
-// The data block at the start of a data object's payload.
+// The data block at the start of a data object's payload; nothing is present when its
+// head or data do not fit in length bytes.
 struct DataBlockInfo {
   bool present = false;  // 16 <= H and H + S fit in the payload
   u32 version = 0;
@@ -64,7 +71,16 @@ struct PictureRecordInfo {
   u32 fallbackByteCount = 0;
   std::u16string fallbackLink;
 };
-// Reads a picture record within [record, record + available).
+// Reads a picture record within [record, record + available); a record of version 220
+// must have its length L inside them. contentType is the row of the checked type (file
+// type at 20, or tag 3 of the linked form); a type without a row gives -1 and keeps its
+// text in extension (the caller registers it and uses row 63). An embedded picture
+// without a type takes the format its bytes show; none gives the placeholder. The
+// fallback fields come from tags 7, 8 and 9: read between D and E in the linked form,
+// and from the trailer's tail (12 bytes or more) for an embedded SVG. The linked name
+// ends at its first NUL byte, bytes 0x80-0xFF read in code page 1252. Whatever lies
+// outside the record, or a trailer whose E and tail are not between D and L - 56,
+// gives the placeholder form.
 void ReadPictureRecord(const u8* record, u32 available, PictureRecordInfo& out);
 
 // A file extension taken from host bytes: 1 to 16 ASCII letters or digits, lower-cased;
@@ -78,7 +94,9 @@ i32 SniffPictureFormat(const u8* bytes, u32 count, std::u16string& extension);
 // Exporter flags the OLE item check keeps between items.
 constexpr u32 kExportOleChecked = 0x2;
 constexpr u32 kExportOlePassed = 0x4;
-// The storage byte count P of an OLE item's payload, 0 when the item is not usable.
+// The storage byte count P of an OLE item's data (length bytes: for an item, its
+// payload without the tail), 0 when the item is not usable; the storage must end
+// inside the data.
 u32 CheckOleItemData(u32& exporterFlags, const u8* payload, u32 length);
 
 // The 1-based id of the object's unique name, made up when it is empty or taken.
