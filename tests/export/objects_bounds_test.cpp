@@ -122,7 +122,7 @@ Form SvgWithTail() {
 
 // A data object: its data block (H, S), then its preview picture.
 Form DataObject(const std::string& name, u32 kind, u8 seed) {
-  const Bytes data = {'<', 'c', '/', '>', seed};
+  const Bytes data = {'<', 'c', static_cast<u8>('0' + seed), '/', '>'};
   CharObject o;
   o.kind = kind;
   o.payload = fx::DataBlock(data);
