@@ -91,6 +91,7 @@ CExport::CExport(CExport* parentExporter, CEFrame* frameRecord, u32 storySelecto
 }
 
 CExport::~CExport() {
+  ClearStoryObjects();
   storyBlocks.reset();
   package.reset();
   packageBlock.Free();  // a block handed to the caller is no longer held

@@ -265,6 +265,23 @@ class CExport {
   void ClearStoryObjects();
   bool WritePictureDrawing(DomNode* parent, CEObject& record);
   void WriteObjectExtension(const CEObject& record, DomNode* parent, u32 uriIndex, bool withData, bool withPicture);
+  // The story writer's side: the story's records are those of its section and slot.
+  bool IsStoryObject(const CEObjectHead* record) const;
+  // The story position of the character at position (paragraph-list anchors count so).
+  u32 ObjectAnchorPosition() const;
+  // Writes the story's paragraph-list records anchored at or before upTo into parent;
+  // nextObjectPosition becomes the next one's anchor when it is not after lastInside.
+  void WriteParagraphObjects(DomNode* parent, u32 upTo, u32 lastInside);
+  // At an object mark: writes, or with skip passes, the story's next character record.
+  void TakeCharacterObject(DomNode* container, bool skip);
+  // At the story's end: the cursors pass the story's records not reached.
+  void PassStoryObjects();
+  // Main text: the document frame goes into the first paragraph, once.
+  void WriteDocumentFrameOnce(DomNode* paragraph);
+  u32 storyObjectList = 0;
+  u32 storyObjectSection = 0;
+  i32 storyObjectSlot = -1;
+  i64 nextObjectPosition = -1;
   // end of objects-write
   // ---- objects-later: writers and readers whose behaviour comes later
   // (export/objectlater.cpp)

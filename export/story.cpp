@@ -107,14 +107,20 @@ void CExport::ApplyNoteAnchors(CBlockList& list) {
   }
 }
 
-void CExport::WriteStory(DomNode* parent, u32 objectList, u32, u32) {
+void CExport::WriteStory(DomNode* parent, u32 objectList, u32 sectionNumber, u32 slotIndex) {
   currentParent = parent;
   sectionCursor = 0;
   previousEntrySection = 0;
+  storyObjectList = objectList;
+  storyObjectSection = sectionNumber;
+  storyObjectSlot = static_cast<i32>(slotIndex);
+  nextObjectPosition = -1;
   for (CBlockReader* r = blockReader; r; r = storyBlocks->Next()) {
     blockReader = r;
     WriteStoryBlock(parent, objectList, storyBlocks->nextReader == nullptr);
   }
+  PassStoryObjects();
+  nextObjectPosition = -1;
   currentParent = nullptr;
 }
 
@@ -130,7 +136,6 @@ void CExport::WriteStoryBlock(DomNode* parent, u32, bool lastBlock) {
   currentCharFormat.fill(0);
   RegisterBlockFonts();
   BuildRunList();
-  // Objects come with their writer.
   LoadBlockTables();
   WriteDueBlockMarkers(currentParent);
   CollectFields();
@@ -309,9 +314,12 @@ void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
   if (const StyleTableEntry* style = StyleEntry(currentStyle))
     SetAttribute(*AppendElement(pPr, ElementRow(u"pStyle"), u"w", kW)->element, u"w:val", StyleId(*style));
   WriteParagraphProperties(pPr, kNoStyleHeight);
+  WriteDocumentFrameOnce(p);
   container = p;
   SyncStoryPosition();
   WriteDuePointBookmarks(*storyState, p);
+  const u32 lastInside = blockReader->firstPosition + paragraphEnd;
+  WriteParagraphObjects(p, ObjectAnchorPosition(), lastInside);
   // At a run boundary the run change opens it, after the field that ends there.
   if (!(runEnd != 0 && position >= runEnd) && IsStoredSdtRunDue())
     if (DomNode* content = OpenStoredSdt(p)) container = content;
@@ -328,15 +336,24 @@ void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
       Flush(container, nullptr);
       WriteDueInlineMarkers(*storyState, container);
     }
+    if (nextObjectPosition >= 0 && ObjectAnchorPosition() >= nextObjectPosition) {
+      Flush(container, nullptr);
+      WriteParagraphObjects(container ? container : p, ObjectAnchorPosition(), lastInside);
+    }
     const char16_t c = r.text[position - 1];
     ++position;
     ++storyPosition;
-    if (flags & kExportSuppressChars) continue;
+    if (flags & kExportSuppressChars) {
+      if (c == host_char::kObject) TakeCharacterObject(container, true);
+      continue;
+    }
 
     if (blankForNext) {
       blankForNext = false;
       if (c != host_char::kParagraphEnd && c != 0) {
         pendingText.push_back(u' ');
+        // A mark taken as the blank still passes its record: later marks keep theirs.
+        if (c == host_char::kObject) TakeCharacterObject(container, true);
         continue;
       }
     }
@@ -349,7 +366,8 @@ void CExport::WriteParagraph(DomNode* parent, bool lastBlock, u32 index) {
     };
     switch (c) {
       case host_char::kObject:
-        Flush(container, nullptr);  // objects come with their writer
+        Flush(container, nullptr);
+        TakeCharacterObject(container, false);
         break;
       case host_char::kControlPlaceholder:  // a control showing its placeholder: five blanks
         if (flags & kExportPlaceholderBlanks) pendingText.append(u"     ");
