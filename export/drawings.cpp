@@ -17,7 +17,6 @@ namespace qo {
 
 namespace {
 
-constexpr u32 kStackingValues = 0x200;  // exporter flag: the document's stacking values are used
 constexpr i64 kEmuPerTwip = 635;
 constexpr i64 kMaxExtent = 27273042316900;  // the largest wp:extent value
 constexpr u32 kDefaultVersion = 100;        // a data block version that goes unwritten
@@ -154,7 +153,7 @@ bool CExport::WritePictureDrawing(DomNode* parent, CEObject& record) {
   if (!inlined) {
     u32 height = 0;
     bool behind = false;
-    if (flags & kStackingValues) {
+    if (flags & kObjectStackingFlag) {
       height = record.zValue;
       behind = record.zOrder < 0;
     } else {

@@ -1,7 +1,7 @@
 // The story writer: walks a story's blocks, their paragraphs and characters, cuts runs,
 // maps the host's control characters to elements or drops them, opens and advances the
-// block's tables around its paragraphs, and writes section breaks; and the document
-// part around the main story.
+// block's tables around its paragraphs, has the story's objects written at their marks
+// and anchors, and writes section breaks; and the document part around the main story.
 #include <algorithm>
 
 #include "export/exporter.h"

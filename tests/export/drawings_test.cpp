@@ -436,4 +436,73 @@ TEST(PictureDrawings, AParentOutsideAPartFailsTheWrite) {
   ZV_GlobalFree(h);
 }
 
+// The runs of each paragraph of a part: "t:text", or the drawing's frame, docPr name and
+// the relativeFrom of its horizontal position.
+std::vector<std::string> Runs(const Node& part) {
+  std::vector<std::string> out;
+  for (const Node* p : All(part, u"w:p")) {
+    std::string s;
+    for (const Node* r : All(*p, u"w:r")) {
+      const Node* frame = Frame(*r);
+      std::string item;
+      if (frame) {
+        const Node* h = Child(*frame, "positionH");
+        const Node* docPr = Child(*frame, "docPr");
+        item = "[" + LocalName(*frame) + " " + (docPr ? Attr(*docPr, u"name") : "<no docPr>") +
+               (h ? " " + Attr(*h, u"relativeFrom") : "") + "]";
+      } else {
+        item = owx::RunText(*r);
+        if (item.empty()) continue;
+        item = "t:" + item;
+      }
+      s += (s.empty() ? "" : " ") + item;
+    }
+    out.push_back(s);
+  }
+  return out;
+}
+
+TEST(PictureDrawings, CollectedObjectsLandWhereTheStoriesMeetThem) {
+  // Body: "a", a mark, "b" LF "c"; a frame record anchored at the second paragraph's
+  // start; a header "h" with one item.
+  ofx::ObjectBlock body;
+  body.text = u"a\x01" u"b\nc";
+  body.objects = owx::PictureObjects(1);
+  body.objects[0].nameIndex = 1;
+  ofx::FrameObject frame;
+  frame.anchor = 5;
+  frame.nameIndex = 2;
+  frame.payload = ofx::Picture(ofx::PngBytes());
+  body.frames = {frame};
+  body.names = {u"Inline", u"Framed"};
+  ofx::Item item;
+  item.data = ofx::Picture(ofx::PngBytes());
+  item.name = u"Item";
+  sfx::Rec section;
+  ofx::AddStory(section, ofx::story_bit::kDefaultHeader, sfx::Story(u"h"), {item});
+  const Bytes doc = sfx::Doc({section}, ofx::Layout(body));
+  efx::ExpectValidHostDocument(doc);
+  const efx::Exported out = efx::ExportToMemory(doc);
+  ASSERT_EQ(out.code, 0);
+  const Package p(out.package);
+  auto document = p.Dom("word/document.xml");
+  auto header = p.Dom("word/header0001.xml");
+  ASSERT_TRUE(document && header);
+  const auto body_ = Runs(*document);
+  ASSERT_GE(body_.size(), 2u);
+  EXPECT_EQ(body_[0], "t:a [inline Inline] t:b");
+  EXPECT_EQ(body_[1], "[anchor Framed column] t:c");
+  EXPECT_EQ(Runs(*header)[0], "[anchor Item page] t:h");
+  // Headers are written first; every blip resolves in its own part to a PNG part.
+  EXPECT_EQ(Heights(p), (std::vector<std::string>{"document.xml:1000001/0", "header0001.xml:1000000/0"}));
+  for (const std::string part : {"word/document.xml", "word/header0001.xml"}) {
+    auto dom = p.Dom(part);
+    for (const Node* b : All(*dom, u"a:blip")) {
+      const std::string target = owx::Target(p, part, Attr(*b, u"r:embed"));
+      EXPECT_EQ(target.substr(0, 12), "media/image0") << part;
+      EXPECT_EQ(p.Text("word/" + target).substr(1, 3), "PNG") << part;
+    }
+  }
+}
+
 }  // namespace
