@@ -153,7 +153,10 @@ std::vector<Fixture> Fixtures() {
   {
     ofx::Frame f;
     f.kind = 0x8009;
-    const Bytes payload = fx::W().Add(fx::DataBlock({1, 2, 3})).Add(fx::PictureRecord(png, "")).b;
+    ofx::Picture untyped;
+    untyped.type = "";
+    untyped.body = png;
+    const Bytes payload = fx::W().Add(fx::DataBlock({1, 2, 3})).Add(untyped.Build()).b;
     f.dataLength = static_cast<u32>(payload.size());
     out.push_back({"frame chart", Form::kFrame, fx::W().Add(f.Build()).Add(payload).b});
   }
