@@ -327,7 +327,7 @@ Outcome Export(const Bytes& doc) {
 
 // The sound fixtures: valid host documents that export with 0 to a package the
 // structural checker accepts.
-TEST(ObjectBounds, EveryFormExportsWhole) {
+TEST(ExportObjectBounds, EveryFormExportsWhole) {
   for (const Form& f : Forms()) {
     SCOPED_TRACE(f.name);
     efx::ExpectValidHostDocument(f.doc);
@@ -337,7 +337,7 @@ TEST(ObjectBounds, EveryFormExportsWhole) {
   }
 }
 
-TEST(ObjectBounds, RaisedAndCutFieldsGiveAKnownCodeAndKeepTheBlock) {
+TEST(ExportObjectBounds, RaisedAndCutFieldsGiveAKnownCodeAndKeepTheBlock) {
   size_t calls = 0;
   for (const Form& f : Forms()) {
     for (const Field& field : f.fields) {
