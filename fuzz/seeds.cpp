@@ -2,7 +2,8 @@
 // itself: host documents and blocks (also as whole documents for the export), document
 // data, property lists, permission strings, compound files and a font name table; and
 // field instructions with w:ffData for the one-field target, stored content controls
-// for the property filter, and small DOCX packages with pictures for the import.
+// for the property filter, and small DOCX packages with pictures for the import; host
+// documents with objects of every form for the export.
 // Usage: zv_fuzz_seeds DIR
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "hostdoc/docdata.h"
 #include "platform/compoundfile.h"
 #include "platform/globalmem.h"
+#include "tests/export/objectfixtures.h"
 #include "tests/hostdoc/fixtures.h"
 #include "tests/import/packages.h"
 
@@ -157,6 +159,126 @@ void ExportSeeds(const fs::path& dir) {
   withRecord.docData = record.Serialize();
   withRecord.sections = {fx::SectionRecord()};
   Put(dir, "record", fx::MakeDoc(withRecord));
+}
+
+// --- host documents with objects for the export --------------------------------------
+
+ofx::CharObject CharacterObject(u32 kind, const Bytes& payload) {
+  ofx::CharObject o;
+  o.kind = kind;
+  o.payload = payload;
+  return o;
+}
+
+// A data object's payload: the data block, then its preview picture.
+Bytes DataPayload(const Bytes& data) {
+  Bytes p = fx::DataBlock(data);
+  const Bytes preview = ofx::Picture(ofx::PngBytes());
+  p.insert(p.end(), preview.begin(), preview.end());
+  return p;
+}
+
+// A nested host document (a frame's) with one picture at its mark; it has no sections.
+Bytes NestedDocument() {
+  ofx::ObjectBlock b;
+  b.text = u"in frame \x01";
+  b.objects = {CharacterObject(0x8000, ofx::Picture(ofx::PngBytes()))};
+  ofx::ObjectDoc d;
+  d.blocks = {ofx::MakeObjectBlock(b)};
+  d.sections = {};
+  return ofx::MakeObjectDoc(d);
+}
+
+ofx::Item NamedItem(u16 kind, const Bytes& data, u16 horzCode, u16 vertCode) {
+  ofx::Item item;
+  item.kind = kind;
+  item.data = data;
+  item.name = u"Page";
+  item.description = u"Signer";
+  item.horzCode = horzCode;
+  item.vertCode = vertCode;
+  return item;
+}
+
+void ObjectSeeds(const fs::path& dir) {
+  // Character objects of every kind, one mark each, with names and descriptions.
+  const Bytes svg = ofx::PictureWithTail({'<', 's', 'v', 'g', '/', '>'}, "svg",
+                                         {ofx::TextTag(7, u"png"), {8, ofx::PngBytes()}});
+  const Bytes tagged = ofx::PictureWithTail(ofx::PngBytes(), "png", {ofx::TextTag(3, u"jpeg"), {0, {}}});
+  ofx::CharObject ownless = CharacterObject(0x8018, {});
+  ownless.signatureFlag = 1;
+  ownless.descrIndex = 2;
+  const Bytes storage = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1, 0, 0, 0, 0};
+  const struct {
+    const char* name;
+    ofx::CharObject object;
+  } characters[] = {
+      {"object-picture", CharacterObject(0x8000, ofx::Picture(ofx::PngBytes()))},
+      {"object-picture-pcx", CharacterObject(0, ofx::Picture({'P', 'C', 'X', 0}, "pcx"))},
+      {"object-picture-untyped", CharacterObject(0x8000, ofx::Picture(ofx::PngBytes(), "\0\0\0"))},
+      {"object-picture-v219", CharacterObject(0x8000, ofx::Picture(ofx::PngBytes(), "png", 219))},
+      {"object-linked", CharacterObject(0x8000, fx::LinkedPictureRecord(u"c:\\pics\\\u00e9.png"))},
+      {"object-tagged", CharacterObject(0x8000, tagged)},
+      {"object-svg", CharacterObject(0x8000, svg)},
+      {"object-svg-bare", CharacterObject(0x8000, ofx::Picture({'<', 's', '/', '>'}, "svg"))},
+      {"object-chart", CharacterObject(0x8009, DataPayload({'<', 'c', '/', '>'}))},
+      {"object-barcode", CharacterObject(0x8010, DataPayload({'<', 'b', '/', '>'}))},
+      {"object-drawing", CharacterObject(0x8011, DataPayload({'<', 'd', '/', '>'}))},
+      {"object-signature", CharacterObject(0x8018, ofx::Picture(ofx::PngBytes()))},
+      {"object-signature-default", ownless},
+      {"object-ole", CharacterObject(0x8001, fx::OleItem(1, storage, 96, 48))},
+  };
+  for (const auto& c : characters) {
+    ofx::ObjectBlock b;
+    b.text = u"a\x01 b";
+    b.objects = {c.object};
+    b.objects[0].nameIndex = 1;
+    b.names = {u"Logo", u"Signer"};
+    Put(dir, c.name, ofx::DocWith(b));
+  }
+
+  // Frame records: a picture, a text frame whose document holds a picture, and a frame
+  // at the far edge of the coordinate range.
+  ofx::FrameObject picture;
+  picture.anchor = 1;
+  picture.wrap = 2;
+  picture.zOrder = -3;
+  picture.flags = 0xA;
+  picture.payload = ofx::Picture(ofx::PngBytes());
+  ofx::FrameObject textFrame = picture;
+  textFrame.kind = 0x8007;
+  textFrame.zOrder = 2;
+  textFrame.payload = NestedDocument();
+  ofx::FrameObject far = picture;
+  far.left = 0x7FFFFFFF;
+  far.top = 0x7FFFFFFF;
+  far.width = 0x7FFFFFFF;
+  ofx::ObjectBlock frames;
+  frames.text = u"framed\ntext";
+  frames.frames = {picture, textFrame};
+  Put(dir, "object-frames", ofx::DocWith(frames));
+  frames.frames = {far};
+  Put(dir, "object-far-left", ofx::DocWith(frames));
+
+  // Document-level items with their placement words (margin reference, centred, a
+  // percentage), header and footer slot items, and the document frame.
+  ofx::ObjectDoc d;
+  d.blocks = {ofx::MakeObjectBlock(frames)};
+  d.items = {NamedItem(0x8000, ofx::Picture(ofx::PngBytes()), 0x0402, 0x0402),
+             NamedItem(0x8000, ofx::Picture(ofx::PngBytes()), 0x0200, 0x1000),
+             NamedItem(0x8009, DataPayload({'<', 'c', '/', '>'}), 0x0800, 0x0800)};
+  d.items[1].top = 0x7FFFFFFF;
+  ofx::AddStory(d.sections[0], ofx::story_bit::kDefaultHeader, sfx::Story(u"head"),
+                {NamedItem(0x8000, ofx::Picture(ofx::PngBytes()), 0, 0)});
+  ofx::Item footer = NamedItem(0x8000, ofx::Picture(ofx::PngBytes()), 0, 0);
+  footer.flags = 0x1000;
+  ofx::AddStory(d.sections[0], ofx::story_bit::kDefaultFooter, sfx::Story(u"foot"), {footer, footer});
+  Put(dir, "object-items", ofx::MakeObjectDoc(d));
+
+  ofx::ObjectDoc framed;
+  framed.blocks = {ofx::MakeObjectBlock(frames)};
+  framed.items = {NamedItem(0x8008, NestedDocument(), 0, 0)};
+  Put(dir, "object-document-frame", ofx::MakeObjectDoc(framed));
 }
 
 // The one-field target's input: its shape byte, the instruction, U+0001, the w:ffData
@@ -352,6 +474,7 @@ int main(int argc, char** argv) {
   Put(root / "hostdoc", "simple", fx::Doc({fx::MakeBlock(fx::SimpleBlock(u"Hello\nworld"))}));
   Put(root / "hostdoc", "two", fx::Doc({fx::MakeBlock(fx::SimpleBlock(u"A")), fx::MakeBlock(fx::SimpleBlock(u"B"))}));
   ExportSeeds(root / "export");
+  ObjectSeeds(root / "export");
   ImportSeeds(root / "import");
 
   const Bytes rich = fx::MakeBlock(fx::RichBlock());

@@ -22,7 +22,11 @@ and w16cid:commentId paraId (and w15:paraIdParent) is the w14:paraId of a commen
 last paragraph, and each w16cex:commentExtensible durableId is a w16cid:commentId's.
 Each w:sdt of any part holds exactly one w:sdtPr and one w:sdtContent.
 In the custom properties part: each property's pid a number, none given twice, the
-lowest 2 (0 and 1 are reserved).
+lowest 2 (0 and 1 are reserved). Objects: each wp:docPr id given once across the story
+parts; each r:embed, r:link and r:id naming a relationship of its own part's
+relationships file, an r:link an External one and an r:embed an internal one; and a part
+whose bytes begin as a PNG, JPEG, GIF, BMP, TIFF, EMF or WMF picture (placeable or
+plain) carrying a content type of that format.
 Prints one line per finding; exit status 1 with findings, 0 without."""
 import io
 import posixpath
@@ -468,6 +472,109 @@ def check_custom_pids(trees):
     return findings
 
 
+WP = "{http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing}"
+
+
+def check_drawing_ids(trees):
+    """wp:docPr ids name the drawing objects of the whole package: each given once."""
+    findings = []
+    seen = {}
+    for part, tree in story_parts(trees):
+        for e in document_order(tree):
+            if e.tag != WP + "docPr":
+                continue
+            did = e.get("id")
+            if did in seen:
+                findings.append(f"{part}: wp:docPr id {did} given again (first in {seen[did]})")
+            else:
+                seen[did] = part
+    return findings
+
+
+def rels_name(part):
+    """The relationships part of a part: _rels/<name>.rels beside it."""
+    folder, name = posixpath.split(part)
+    return posixpath.join(folder, "_rels", name + ".rels")
+
+
+# The relationship attributes that must resolve, and the target mode each calls for
+# (None: either).
+REFERENCE_MODES = {"embed": False, "link": True, "id": None}
+
+
+def check_relationship_references(trees):
+    findings = []
+    for part, tree in sorted(trees.items()):
+        if part.endswith(".rels") or part == "[Content_Types].xml":
+            continue
+        rels = trees.get(rels_name(part))
+        by_id = {r.get("Id"): r for r in rels.iter(REL + "Relationship")} if rels is not None else {}
+        for e in tree.iter():
+            for attribute, external in REFERENCE_MODES.items():
+                rid = e.get(R + attribute)
+                if rid is None:
+                    continue
+                name = e.tag.rsplit("}", 1)[-1]
+                r = by_id.get(rid)
+                if r is None:
+                    findings.append(f"{part}: r:{attribute} {rid} of {name} names no relationship of {rels_name(part)}")
+                elif external is not None and (r.get("TargetMode") == "External") != external:
+                    mode = "an internal" if external is False else "an External"
+                    findings.append(f"{part}: r:{attribute} {rid} of {name} needs {mode} relationship")
+    return findings
+
+
+def picture_format(data):
+    """The picture format whose signature the bytes begin with, or None."""
+    if data.startswith(b"\x89PNG\r\n\x1a\n"):
+        return "PNG"
+    if data.startswith(b"\xff\xd8\xff"):
+        return "JPEG"
+    if data.startswith(b"GIF87a") or data.startswith(b"GIF89a"):
+        return "GIF"
+    if data.startswith(b"BM") and len(data) >= 14:
+        return "BMP"
+    if data.startswith(b"II*\0") or data.startswith(b"MM\0*"):
+        return "TIFF"
+    if len(data) >= 44 and data[0:4] == b"\x01\0\0\0" and data[40:44] == b" EMF":
+        return "EMF"
+    if data.startswith(b"\xd7\xcd\xc6\x9a"):
+        return "WMF"
+    # A plain metafile header: type 1 (memory) or 2 (disk), 9 words, version 1.0 or 3.0.
+    if len(data) >= 18 and data[0:2] in (b"\x01\0", b"\x02\0") and data[2:4] == b"\x09\0" \
+            and data[4:6] in (b"\x00\x01", b"\x00\x03"):
+        return "WMF"
+    return None
+
+
+# The content types a reader knows each format by.
+PICTURE_TYPES = {
+    "PNG": {"image/png", "image/x-png"},
+    "JPEG": {"image/jpeg", "image/jpg", "image/pjpeg"},
+    "GIF": {"image/gif"},
+    "BMP": {"image/bmp", "image/x-bmp", "image/x-ms-bmp"},
+    "TIFF": {"image/tiff"},
+    "EMF": {"image/x-emf", "image/emf"},
+    "WMF": {"image/x-wmf", "image/wmf"},
+}
+
+
+def check_picture_types(z, names, types):
+    findings = []
+    for n in names:
+        if n.endswith(".xml") or n.endswith(".rels"):
+            continue
+        kind = picture_format(z.read(n)[:64])
+        if kind is None:
+            continue
+        declared = content_type(types, n)
+        if declared is None:
+            continue  # the coverage check reports it
+        if declared.lower() not in PICTURE_TYPES[kind]:
+            findings.append(f"{n}: {kind} picture bytes under the content type {declared}")
+    return findings
+
+
 def check(path):
     findings = []
     z = zipfile.ZipFile(path)
@@ -528,6 +635,9 @@ def check(path):
     findings += check_note_references(trees)
     findings += check_comment_ids(trees)
     findings += check_custom_pids(trees)
+    findings += check_drawing_ids(trees)
+    findings += check_relationship_references(trees)
+    findings += check_picture_types(z, names, types)
     return findings
 
 

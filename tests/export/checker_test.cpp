@@ -17,13 +17,40 @@ const std::string kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalon
 const std::string kNs = std::string(" xmlns:w=\"") + zvtest::kWordNs + "\" xmlns:r=\"" + zvtest::kRelNs +
                         "\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\""
                         " xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\""
-                        " xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\" mc:Ignorable=\"w14 w15\"";
+                        " xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\" mc:Ignorable=\"w14 w15\""
+                        " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
+                        " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+                        " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
 const std::string kRelTypes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 const std::string kWml = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
 
 std::string Override(const std::string& part, const std::string& type) {
   return "<Override PartName=\"/" + part + "\" ContentType=\"" + kWml + type + "\"/>";
 }
+
+std::string Default(const std::string& extension, const std::string& type) {
+  return "<Default Extension=\"" + extension + "\" ContentType=\"" + type + "\"/>";
+}
+
+// A picture run: wp:docPr id, the a:blip's relationship attribute (r:embed or r:link).
+std::string Picture(const std::string& id, const std::string& blip) {
+  return "<w:r><w:drawing><wp:inline><wp:extent cx=\"952500\" cy=\"476250\"/><wp:docPr id=\"" + id +
+         "\" name=\"Picture " + id + "\"/><a:graphic><a:graphicData "
+         "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:nvPicPr>"
+         "<pic:cNvPr id=\"0\" name=\"p\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip " + blip +
+         "/></pic:blipFill><pic:spPr/></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+}
+
+// The first bytes of each picture format the checker knows, and of a compound file.
+const std::string kPng("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+const std::string kJpeg("\xff\xd8\xff\xe0\0\x10JFIF\0", 11);
+const std::string kGif = "GIF89a\x01\0\x01\0";
+const std::string kBmp("BM\x3a\0\0\0\0\0\0\0\x36\0\0\0", 14);
+const std::string kTiff("II*\0\x08\0\0\0", 8);
+const std::string kEmf = std::string("\x01\0\0\0\x6c\0\0\0", 8) + std::string(32, '\0') + " EMF" + std::string(8, '\0');
+const std::string kPlaceableWmf = std::string("\xd7\xcd\xc6\x9a", 4) + std::string(18, '\0');
+const std::string kPlainWmf("\x01\0\x09\0\x00\x03\x20\0\0\0\x01\0\x0a\0\0\0\0\0", 18);
+const std::string kCompoundFile("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8);
 
 // A sound package that uses every parent the order check knows, a paragraph and a
 // character style, a header and a footer reached from both section properties, and
@@ -36,7 +63,10 @@ std::string Override(const std::string& part, const std::string& type) {
 // paragraph, a bookmark given in both branches of an mc:AlternateContent, and two
 // notes, each a story of its own, with a field and a bookmark reaching from one to the
 // other (ranges pair per part); two references to them, and the separators; a comment
-// of two paragraphs and a reply to it, with their threading, durable ids and date.
+// of two paragraphs and a reply to it, with their threading, durable ids and date;
+// pictures in the body and a header, each through its own part's relationships (one
+// linked, one inside a hyperlink), with media of every format the checker knows, a
+// plain metafile by an Override of a name of its own and a compound file beside them.
 Parts SoundParts() {
   Parts p;
   p["[Content_Types].xml"] =
@@ -50,7 +80,13 @@ Parts SoundParts() {
                            Override("word/commentsIds.xml", "commentsIds+xml") +
                            Override("word/commentsExtensible.xml", "commentsExtensible+xml") +
                            "<Override PartName=\"/docProps/custom.xml\" ContentType=\"application/"
-                           "vnd.openxmlformats-officedocument.custom-properties+xml\"/>");
+                           "vnd.openxmlformats-officedocument.custom-properties+xml\"/>" +
+                           Default("png", "image/png") + Default("jpeg", "image/jpeg") + Default("gif", "image/gif") +
+                           Default("bmp", "image/x-bmp") + Default("tif", "image/tiff") + Default("emf", "image/x-emf") +
+                           Default("wmf", "image/x-wmf") +
+                           "<Override PartName=\"/word/media/image8.bin\" ContentType=\"image/wmf\"/>"
+                           "<Override PartName=\"/word/embeddings/oleObject1.bin\" ContentType=\"application/"
+                           "vnd.openxmlformats-officedocument.oleObject\"/>");
   p["_rels/.rels"] = zvtest::Relationships(
       zvtest::Relationship("rId1", zvtest::OfficeDocumentType(), "word/document.xml") +
       zvtest::Relationship("rId2", kRelTypes + "custom-properties", "docProps/custom.xml"));
@@ -73,7 +109,17 @@ Parts SoundParts() {
       zvtest::Relationship("rId19", "http://schemas.microsoft.com/office/2016/09/relationships/commentsIds",
                            "commentsIds.xml") +
       zvtest::Relationship("rId20", "http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible",
-                           "commentsExtensible.xml"));
+                           "commentsExtensible.xml") +
+      zvtest::Relationship("rId21", kRelTypes + "image", "media/image1.png") +
+      zvtest::Relationship("rId22", kRelTypes + "image", "file:///C:/pictures/a.png", " TargetMode=\"External\"") +
+      zvtest::Relationship("rId23", kRelTypes + "hyperlink", "http://example.com/", " TargetMode=\"External\"") +
+      zvtest::Relationship("rId24", kRelTypes + "image", "media/image3.gif") +
+      zvtest::Relationship("rId25", kRelTypes + "image", "media/image4.bmp") +
+      zvtest::Relationship("rId26", kRelTypes + "image", "media/image5.tif") +
+      zvtest::Relationship("rId27", kRelTypes + "image", "media/image6.emf") +
+      zvtest::Relationship("rId28", kRelTypes + "image", "media/image7.wmf") +
+      zvtest::Relationship("rId29", kRelTypes + "image", "media/image8.bin") +
+      zvtest::Relationship("rId30", kRelTypes + "oleObject", "embeddings/oleObject1.bin"));
   p["word/document.xml"] =
       kXmlHead + "<w:document" + kNs + "><w:body>"
       "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/><w:keepNext/>"
@@ -120,6 +166,10 @@ Parts SoundParts() {
       "<w:commentRangeStart w:id=\"10\"/><w:commentRangeStart w:id=\"11\"/><w:r><w:t>noted</w:t></w:r>"
       "<w:commentRangeEnd w:id=\"10\"/><w:r><w:commentReference w:id=\"10\"/></w:r>"
       "<w:commentRangeEnd w:id=\"11\"/><w:r><w:commentReference w:id=\"11\"/></w:r></w:p>"
+      "<w:p>" + Picture("1", "r:embed=\"rId21\"") + Picture("3", "r:link=\"rId22\"") +
+      "<w:hyperlink r:id=\"rId23\">" + Picture("4", "r:embed=\"rId24\"") + "</w:hyperlink>" +
+      Picture("5", "r:embed=\"rId25\"") + Picture("6", "r:embed=\"rId26\"") + Picture("7", "r:embed=\"rId27\"") +
+      Picture("8", "r:embed=\"rId28\"") + Picture("9", "r:embed=\"rId29\"") + "</w:p>"
       "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId3\"/><w:footerReference w:type=\"default\" r:id=\"rId4\"/>"
       "<w:headerReference w:type=\"first\" r:id=\"rId3\"/>"
       "<w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\""
@@ -148,9 +198,21 @@ Parts SoundParts() {
       kXmlHead + "<w:fonts" + kNs + "><w:font w:name=\"Arial\"><w:panose1 w:val=\"020B0604020202020204\"/>"
       "<w:charset w:val=\"00\"/><w:family w:val=\"swiss\"/><w:pitch w:val=\"variable\"/></w:font></w:fonts>";
   p["word/header1.xml"] = kXmlHead + "<w:hdr" + kNs + "><w:p><w:pPr><w:pStyle w:val=\"Normal\"/></w:pPr></w:p>"
+                          "<w:p>" + Picture("2", "r:embed=\"rId1\"") + "</w:p>"
                           "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"2\"/></w:numPr></w:pPr></w:p>"
                           "<w:sdt><w:sdtPr><w:tag w:val=\"h\"/></w:sdtPr><w:sdtContent><w:p><w:sdt><w:sdtPr/>"
                           "<w:sdtContent><w:r><w:t>h</w:t></w:r></w:sdtContent></w:sdt></w:p></w:sdtContent></w:sdt></w:hdr>";
+  p["word/_rels/header1.xml.rels"] =
+      zvtest::Relationships(zvtest::Relationship("rId1", kRelTypes + "image", "media/image2.jpeg"));
+  p["word/media/image1.png"] = kPng;
+  p["word/media/image2.jpeg"] = kJpeg;
+  p["word/media/image3.gif"] = kGif;
+  p["word/media/image4.bmp"] = kBmp;
+  p["word/media/image5.tif"] = kTiff;
+  p["word/media/image6.emf"] = kEmf;
+  p["word/media/image7.wmf"] = kPlaceableWmf;
+  p["word/media/image8.bin"] = kPlainWmf;
+  p["word/embeddings/oleObject1.bin"] = kCompoundFile;
   p["word/numbering.xml"] =
       kXmlHead + "<w:numbering" + kNs + "><w:abstractNum w:abstractNumId=\"0\"><w:multiLevelType w:val=\"multilevel\"/>"
       "<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:pStyle w:val=\"Heading1\"/>"
@@ -506,6 +568,41 @@ const std::vector<Case> kCases = {
      "docProps/custom.xml: property 'Done' has pid 'x'"},
     {"custom property without a pid", "docProps/custom.xml", " pid=\"3\"", "",
      "docProps/custom.xml: property 'Done' has pid None"},
+    // Drawing objects: ids across the story parts, relationships of the part itself.
+    {"drawing id given twice in a part", "word/document.xml", "<wp:docPr id=\"3\"", "<wp:docPr id=\"1\"",
+     "word/document.xml: wp:docPr id 1 given again (first in word/document.xml)"},
+    {"drawing id of the body given again in a header", "word/header1.xml", "<wp:docPr id=\"2\"", "<wp:docPr id=\"1\"",
+     "word/header1.xml: wp:docPr id 1 given again (first in word/document.xml)"},
+    {"picture naming no relationship", "word/document.xml", "r:embed=\"rId21\"", "r:embed=\"rId99\"",
+     "word/document.xml: r:embed rId99 of blip names no relationship of word/_rels/document.xml.rels"},
+    {"header picture naming the body's relationship", "word/header1.xml", "r:embed=\"rId1\"", "r:embed=\"rId21\"",
+     "word/header1.xml: r:embed rId21 of blip names no relationship of word/_rels/header1.xml.rels"},
+    {"header picture without the header's relationships", "word/_rels/header1.xml.rels", "", "",
+     "word/header1.xml: r:embed rId1 of blip names no relationship of word/_rels/header1.xml.rels"},
+    {"linked picture through an internal relationship", "word/document.xml", "r:link=\"rId22\"", "r:link=\"rId21\"",
+     "word/document.xml: r:link rId21 of blip needs an External relationship"},
+    {"embedded picture through an external relationship", "word/document.xml", "r:embed=\"rId21\"",
+     "r:embed=\"rId22\"", "word/document.xml: r:embed rId22 of blip needs an internal relationship"},
+    {"hyperlink naming no relationship", "word/document.xml", "r:id=\"rId23\"", "r:id=\"rId98\"",
+     "word/document.xml: r:id rId98 of hyperlink names no relationship of word/_rels/document.xml.rels"},
+    // Picture bytes and their content types.
+    {"JPEG bytes as a PNG", "word/media/image1.png", kPng, kJpeg,
+     "word/media/image1.png: JPEG picture bytes under the content type image/png"},
+    {"PNG bytes as a JPEG", "word/media/image2.jpeg", kJpeg, kPng,
+     "word/media/image2.jpeg: PNG picture bytes under the content type image/jpeg"},
+    {"GIF bytes under a PNG default", "[Content_Types].xml", Default("gif", "image/gif"), Default("gif", "image/png"),
+     "word/media/image3.gif: GIF picture bytes under the content type image/png"},
+    {"bitmap bytes as a TIFF", "word/media/image5.tif", kTiff, kBmp,
+     "word/media/image5.tif: BMP picture bytes under the content type image/tiff"},
+    {"big-endian TIFF bytes as a bitmap", "word/media/image4.bmp", kBmp, std::string("MM\0*\0\0\0\x08", 8),
+     "word/media/image4.bmp: TIFF picture bytes under the content type image/x-bmp"},
+    {"EMF bytes under the WMF type", "[Content_Types].xml", Default("emf", "image/x-emf"), Default("emf", "image/x-wmf"),
+     "word/media/image6.emf: EMF picture bytes under the content type image/x-wmf"},
+    {"placeable WMF bytes as an EMF", "word/media/image6.emf", kEmf, kPlaceableWmf,
+     "word/media/image6.emf: WMF picture bytes under the content type image/x-emf"},
+    {"plain WMF bytes of a plain type", "[Content_Types].xml", "ContentType=\"image/wmf\"",
+     "ContentType=\"application/octet-stream\"",
+     "word/media/image8.bin: WMF picture bytes under the content type application/octet-stream"},
 };
 
 TEST(StructuralChecker, CatchesEachBrokenRule) {

@@ -75,6 +75,12 @@ inline const Bytes& MediaBytes() {
   return b;
 }
 
+// An SVG part's bytes: a PNG's would carry a content type that is not theirs.
+inline const Bytes& SvgBytes() {
+  static const Bytes b = {'<', 's', 'v', 'g', '/', '>'};
+  return b;
+}
+
 inline const Bytes& XmlBytes() {
   static const Bytes b = {'<', 'c', '/', '>'};
   return b;
@@ -118,7 +124,8 @@ inline qo::ObjectPtr Make(qo::CExport& e, const Record& r) {
       o->partIds[0] = qo::NewRelationshipId();
     } else if (!r.media.empty()) {
       o->contentType = static_cast<i32>(ContentTypeOf(r.media));
-      o->picturePart = AddPart(e, Numbered(u"/word/media/image", ++root.imageCounter, r.media), o->contentType);
+      o->picturePart = AddPart(e, Numbered(u"/word/media/image", ++root.imageCounter, r.media), o->contentType,
+                               r.media == u"svg" ? SvgBytes() : MediaBytes());
       o->partIds[0] = qo::NewRelationshipId();
     }
     if (r.svgFallback) {
