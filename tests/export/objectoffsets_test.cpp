@@ -3,6 +3,7 @@
 // items against the page's areas, and the document frame kept inside the page.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -413,8 +414,41 @@ std::vector<Placed> PlacedPageItems(const Bytes& doc) {
   return out;
 }
 
+// What a written wp:positionH or wp:positionV says: its relativeFrom, and its wp:align
+// text or its wp:posOffset in EMU (has offset false without one).
+struct WrittenPosition {
+  std::string from;
+  std::string align;
+  bool hasOffset = false;
+  i64 offset = 0;
+};
+WrittenPosition ReadPosition(const qo::dom::Node& anchor, const std::u16string& name) {
+  WrittenPosition w;
+  for (const qo::dom::Node* p : efx::Children(anchor)) {
+    if (p->qualifiedName != name) continue;
+    w.from = efx::Attr(*p, u"relativeFrom");
+    for (const qo::dom::Node* c : efx::Children(*p)) {
+      if (c->qualifiedName == u"wp:align") w.align = efx::Text(*c);
+      if (c->qualifiedName == u"wp:posOffset") {
+        w.hasOffset = true;
+        w.offset = std::strtoll(efx::Text(*c).c_str(), nullptr, 10);
+      }
+    }
+  }
+  return w;
+}
+
+// The wp:align word of head_flag align bits.
+std::string AlignWord(u16 align) {
+  if (align & qo::head_flag::kCentred) return "center";
+  if (align & qo::head_flag::kAlignLeft) return "left";
+  return align ? "right" : "";
+}
+
 // A picture placed against the page comes back where its source put it: an alignment
-// on the page as wp:align, anything else as an offset from the page's edge.
+// on the page as wp:align, anything else as an offset from the page's edge. Exported,
+// each wp:anchor says the same against the page; the twips the import rounded to may
+// differ from the source's EMU by a twip or two.
 TEST(PlacePageItem, PagePicturesOfADocxKeepTheirPlace) {
   struct Case {
     const char* name;
@@ -457,6 +491,32 @@ TEST(PlacePageItem, PagePicturesOfADocxKeepTheirPlace) {
       EXPECT_EQ(placed[k].left, c.expected.left) << c.name;
     }
     EXPECT_EQ(placed[k].top, c.expected.top) << c.name;
+  }
+
+  const efx::ExportedDoc exported = efx::ExportSound(doc);
+  ASSERT_NE(exported.document, nullptr);
+  const auto anchors = efx::All(*exported.document, u"wp:anchor");
+  ASSERT_EQ(anchors.size(), std::size(cases)) << "one wp:anchor per picture";
+  constexpr i64 kEmuPerTwip = 635, kSlack = 2 * kEmuPerTwip;
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    const qo::dom::Node* docPr = nullptr;
+    for (const qo::dom::Node* n : efx::Children(*anchors[k]))
+      if (n->qualifiedName == u"wp:docPr") docPr = n;
+    ASSERT_NE(docPr, nullptr) << c.name;
+    EXPECT_EQ(efx::Attr(*docPr, u"name"), "Picture " + std::to_string(k + 1)) << c.name << ": in the source's order";
+    const WrittenPosition h = ReadPosition(*anchors[k], u"wp:positionH");
+    const WrittenPosition v = ReadPosition(*anchors[k], u"wp:positionV");
+    EXPECT_EQ(h.from, "page") << c.name;
+    EXPECT_EQ(v.from, "page") << c.name;
+    EXPECT_EQ(h.align, AlignWord(c.expected.align)) << c.name;
+    EXPECT_EQ(h.hasOffset, c.expected.align == 0) << c.name << ": wp:align or wp:posOffset, not both";
+    if (c.expected.align == 0) {
+      EXPECT_NEAR(h.offset, i64{c.expected.left} * kEmuPerTwip, kSlack) << c.name;
+    }
+    EXPECT_EQ(v.align, "") << c.name << ": the vertical is always an offset";
+    ASSERT_TRUE(v.hasOffset) << c.name;
+    EXPECT_NEAR(v.offset, i64{c.expected.top} * kEmuPerTwip, kSlack) << c.name;
   }
 }
 
