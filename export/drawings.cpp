@@ -56,15 +56,6 @@ i64 ScaledSize(i32 size, u16 scale) {
 
 i64 Extent(i32 size, u16 scale) { return Clamp(std::max<i64>(ScaledSize(size, scale), 1) * kEmuPerTwip, 0, kMaxExtent); }
 
-std::u16string Decimal(u64 v) {
-  std::u16string s;
-  do {
-    s.insert(s.begin(), static_cast<char16_t>(u'0' + v % 10));
-    v /= 10;
-  } while (v != 0);
-  return s;
-}
-
 // The relationship with that number in the part, added on first use.
 bool EnsureRelationship(CZelPackagePart& part, u32 number, const PartRef& target, bool external, i32 type) {
   if (number == 0 || part.HasRelationshipId(number)) return true;
@@ -218,7 +209,9 @@ bool CExport::WritePictureDrawing(DomNode* parent, CEObject& record) {
   if (!record.fileName.empty()) {
     SetAttribute(*cNvPr->element, u"name", ExtractFileName(record));
   } else {
-    SetAttribute(*cNvPr->element, u"name", u"Image " + Decimal(record.nameId));
+    std::u16string name = u"Image ";
+    AppendUnsigned(name, record.nameId);
+    SetAttribute(*cNvPr->element, u"name", name);
   }
   DomNode* cNvPicPr = Append(nvPicPr, ElementRow(u"cNvPicPr"), kNsPic);
   if (record.flags & (head_flag::kNoMove | head_flag::kNoResize)) {
@@ -271,7 +264,8 @@ void CExport::WriteObjectExtension(const CEObject& record, DomNode* parent, u32 
   }
   if (record.dataBlob) {
     const u32 version = LoadU32(record.dataBlob);
-    if (version != kDefaultVersion) SetAttributeNS(e, u"version", Prefix(kNsZv19), Decimal(version));
+    char16_t number[kIntTextSize];
+    if (version != kDefaultVersion) SetAttributeNS(e, u"version", Prefix(kNsZv19), FormatUInt(number, version));
   }
   if (withData && record.partIds[1] != 0) SetAttribute(e, u"r:id", MakeRelationshipId(record.partIds[1]));
   if (withPicture && record.partIds[0] != 0)

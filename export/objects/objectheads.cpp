@@ -37,6 +37,14 @@ std::u16string TerminatedText(const u8* p, u64 count) {
   ThrowCorruptData();
 }
 
+// Left, top, right, bottom: four u16 in both head forms.
+void ReadWrapDistances(CEObjectHead& head, const u8* d) {
+  head.distLeft = LoadU16(d);
+  head.distTop = LoadU16(d + 2);
+  head.distRight = LoadU16(d + 4);
+  head.distBottom = LoadU16(d + 6);
+}
+
 }  // namespace
 
 void ReadHostObjectPlacement(CEObjectHead& head, const u8* entry, const u8* extension) {
@@ -75,11 +83,7 @@ void InitObjectDescriptor(CEObjectHead& head, const u8* record, u32 blockBase) {
   head.scaleX = LoadU16(record + block_frame::kScaleX);
   head.scaleY = LoadU16(record + block_frame::kScaleY);
   head.flags = LoadU16(record + block_frame::kAlignFlags);
-  const u8* d = record + block_frame::kWrapDistances;
-  head.distLeft = LoadU16(d);
-  head.distTop = LoadU16(d + 2);
-  head.distRight = LoadU16(d + 4);
-  head.distBottom = LoadU16(d + 6);
+  ReadWrapDistances(head, record + block_frame::kWrapDistances);
   head.extraValue = LoadU32(record + block_frame::kExtraValue);
   head.nameIndex = LoadU16(record + block_frame::kNameIndex);
   head.zOrder = LoadI32(record + block_frame::kZOrder);
@@ -122,11 +126,7 @@ void ReadHostObjectInfo(CEObjectHead& head, const u8* entry, u32 position, i32 x
   head.height = LoadI16(entry + page_item::kHeight);
   head.scaleX = LoadU16(entry + page_item::kScaleX);
   head.scaleY = LoadU16(entry + page_item::kScaleY);
-  const u8* d = entry + page_item::kWrapDistances;
-  head.distLeft = LoadU16(d);
-  head.distTop = LoadU16(d + 2);
-  head.distRight = LoadU16(d + 4);
-  head.distBottom = LoadU16(d + 6);
+  ReadWrapDistances(head, entry + page_item::kWrapDistances);
 
   const u32 tailBytes = LoadU32(entry + page_item::kTailBytes);
   const u32 payload = LoadU32(entry + page_item::kBodyBytes);

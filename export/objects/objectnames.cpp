@@ -3,6 +3,7 @@
 #include <string>
 
 #include "export/objects/hostobjects.h"
+#include "foundation/strings.h"
 
 namespace qo {
 
@@ -12,15 +13,6 @@ constexpr std::u16string_view kIdPrefix = u"_zv_id_";
 constexpr std::u16string_view kIgnoreMarker = u"_zv_ignore";
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-std::u16string Decimal(u32 v) {
-  std::u16string s;
-  do {
-    s.insert(s.begin(), static_cast<char16_t>(u'0' + v % 10));
-    v /= 10;
-  } while (v != 0);
-  return s;
-}
 
 }  // namespace
 
@@ -33,7 +25,7 @@ u32 MakeUniqueObjectName(std::u16string name, CStringTable& names, u32& counter)
   for (;;) {
     ++counter;
     std::u16string made(kIdPrefix);
-    made += Decimal(counter);
+    AppendUnsigned(made, counter);
     made += u'_';
     made += name;
     const u32 id = names.Intern(made);

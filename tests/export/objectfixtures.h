@@ -116,14 +116,16 @@ struct Item {
   std::u16string name;
   std::u16string description;
   bool terminated = true;  // false: the name and description lengths leave out the terminator
+  u32 nameUnits = 0;       // replace the name and description lengths when not 0
+  u16 descrUnits = 0;
   i64 tailDelta = 0;       // added to the tail length T the head declares
   i64 lengthDelta = 0;     // added to the payload length the head declares
 };
 
 inline Bytes ItemTail(const Item& o) {
   const u32 extra = o.terminated ? 1 : 0;
-  const u32 n1 = o.name.empty() ? 0 : static_cast<u32>(o.name.size()) + extra;
-  const u32 n2 = o.description.empty() ? 0 : static_cast<u32>(o.description.size()) + extra;
+  const u32 n1 = o.nameUnits ? o.nameUnits : o.name.empty() ? 0 : static_cast<u32>(o.name.size()) + extra;
+  const u32 n2 = o.descrUnits ? o.descrUnits : o.description.empty() ? 0 : static_cast<u32>(o.description.size()) + extra;
   W w;
   w.U32(0).U32(o.extWord).U32(n1).U32(static_cast<u32>(o.zOrder)).U16(o.transparency)
       .U32(static_cast<u32>(o.tailWidth)).U32(static_cast<u32>(o.tailHeight)).U32(o.textPosition).U16(o.horzCode)
@@ -260,8 +262,7 @@ inline Bytes Picture(const Bytes& bytes, const char* type = "png", u16 version =
   return p;
 }
 
-// A picture record with the trailer after its bytes and a tagged tail: tagged records
-// {tag, bytes}, text records given as UTF-16 with their terminator.
+// Tagged records {tag, bytes}, text records given as UTF-16 with their terminator.
 struct Tag {
   u32 tag = 0;
   Bytes bytes;
@@ -272,22 +273,43 @@ inline Bytes TaggedRecords(const std::vector<Tag>& tags) {
   for (const Tag& t : tags) w.U32(t.tag).U32(static_cast<u32>(t.bytes.size())).U32(0).Add(t.bytes);
   return w.b;
 }
-inline constexpr u8 kTrailerMarker[16] = {0xBB, 0x2D, 0xD7, 0x90, 0x98, 0x61, 0x46, 0x42,
-                                          0xAA, 0x76, 0x34, 0x0D, 0x0A, 0x98, 0x39, 0xF1};
+
+// A picture record: head with the file type, the 8-bit name, extra bytes, then body.
+// With a trailer, the body is the picture and tail the tagged tail after it.
+struct PictureFields {
+  u16 version = 220;
+  const char* type = "png";
+  Bytes name;
+  u16 extra = 0;
+  Bytes body;
+  bool trailer = false;
+  Bytes tail;
+};
+inline Bytes MakePicture(const PictureFields& p) {
+  W w;
+  w.U16(0).U16(p.version).U32(0).U16(100).U16(100).U32(0).U16(static_cast<u32>(p.name.size())).U16(p.extra);
+  const size_t typeLength = p.type != nullptr ? std::char_traits<char>::length(p.type) : 0;
+  for (size_t i = 0; i < 4; ++i) w.U8(i < 3 && i < typeLength ? static_cast<u8>(p.type[i]) : 0);
+  w.Add(p.name).U16(0).Zeros(p.extra).Add(p.body);
+  if (p.trailer) {
+    const u32 end = static_cast<u32>(w.b.size());
+    w.Add(p.tail);
+    for (u8 m : qo::picture_record::kTrailerMarker) w.U8(m);
+    w.U32(end).U32(static_cast<u32>(p.tail.size())).Zeros(qo::picture_record::kTrailerSize - 24);
+  }
+  qo::StoreU32(w.b.data() + qo::picture_record::kLength, static_cast<u32>(w.b.size()));
+  return w.b;
+}
 inline Bytes PictureWithTail(const Bytes& bytes, const char* type, const std::vector<Tag>& tags) {
-  const Bytes tail = TaggedRecords(tags);
-  Bytes p = fx::PictureRecord(bytes, type);
-  const u32 end = static_cast<u32>(p.size());
-  W trailer;
-  for (u8 m : kTrailerMarker) trailer.U8(m);
-  trailer.U32(end).U32(static_cast<u32>(tail.size())).Zeros(32);
-  p.insert(p.end(), tail.begin(), tail.end());
-  p.insert(p.end(), trailer.b.begin(), trailer.b.end());
-  qo::StoreU32(p.data() + qo::picture_record::kLength, static_cast<u32>(p.size()));
-  return p;
+  PictureFields p;
+  p.type = type;
+  p.body = bytes;
+  p.trailer = true;
+  p.tail = TaggedRecords(tags);
+  return MakePicture(p);
 }
 
 // A few bytes that begin like a PNG file.
-inline Bytes PngBytes() { return {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'}; }
+inline Bytes PngBytes() { return {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D, 'I', 'H', 'D', 'R'}; }
 
 }  // namespace ofx

@@ -17,6 +17,7 @@
 #include "tests/export/exportfixtures.h"
 #include "tests/export/objectfixtures.h"
 #include "tests/export/sectionfixtures.h"
+#include "tests/hostdoc/hostwindow.h"
 #include "tests/import/packages.h"
 
 namespace {
@@ -25,43 +26,9 @@ using efx::Bytes;
 using efx::W;
 using sfx::Rec;
 
-// A host window registered through the public call: it keeps a copy of each document
-// and rectangle it is sent and answers as scripted.
-struct TestWindow {
-  intptr_t answer = 1;
-  i32 replyTop = 0;
-  i32 replyBottom = 300;
-  u32 calls = 0;
-  u32 message = 0;
-  ZV_HGLOBAL block = nullptr;
-  u32 locksHeld = 0;
-  Bytes doc;
-  ZvRect rect = {-1, -1, -1, -1};
-  ZV_HWND handle = nullptr;
-
-  TestWindow() {
-    ZvHostWindowOps ops{};
-    ops.send = [](void* context, uint32_t m, uintptr_t w, intptr_t l) -> intptr_t {
-      auto& self = *static_cast<TestWindow*>(context);
-      ++self.calls;
-      self.message = m;
-      self.block = reinterpret_cast<ZV_HGLOBAL>(w);
-      self.locksHeld = GlobalLockCount(self.block);
-      const size_t n = ZV_GlobalSize(self.block);
-      const u8* p = static_cast<const u8*>(ZV_GlobalLock(self.block));
-      if (p) self.doc.assign(p, p + n);
-      ZV_GlobalUnlock(self.block);
-      auto* r = reinterpret_cast<ZvRect*>(l);
-      self.rect = *r;
-      r->top = self.replyTop;
-      r->bottom = self.replyBottom;
-      return self.answer;
-    };
-    handle = ZV_RegisterHostWindow(&ops, this);
-  }
-  ~TestWindow() { ZV_UnregisterHostWindow(handle); }
-  TestWindow(const TestWindow&) = delete;
-  TestWindow& operator=(const TestWindow&) = delete;
+// A host window that measures each text at 300.
+struct TestWindow : fx::TestWindow {
+  TestWindow() { reply.bottom = 300; }
 };
 
 // An exporter over a host document, run as far as its sections, with the host window
@@ -233,8 +200,8 @@ TEST(QueryHostTextExtent, AHeightOnlyFromAMeasuredAnswer) {
   for (const Case& c : cases) {
     TestWindow window;
     window.answer = c.answer;
-    window.replyTop = c.top;
-    window.replyBottom = c.bottom;
+    window.reply.top = c.top;
+    window.reply.bottom = c.bottom;
     Rec r;
     r.stories = {{0x4, sfx::Story(u"footer")}};
     Built b(sfx::Doc({r}), window.handle);

@@ -71,7 +71,7 @@ struct Record {
 
 // The bytes the media parts refer to; they outlive the package.
 inline const Bytes& MediaBytes() {
-  static const Bytes b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  static const Bytes b = ofx::PngBytes();
   return b;
 }
 

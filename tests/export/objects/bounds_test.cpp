@@ -15,7 +15,7 @@
 namespace {
 
 using namespace qo;
-using ofx::Bytes;
+using rfx::Bytes;
 namespace tag = picture_record::tag;
 
 enum class Form { kCharacter, kFrame, kItem };
@@ -133,66 +133,66 @@ u32 Consume(Form form, const u8* p, size_t n, Checks& k) {
 }
 
 std::vector<Fixture> Fixtures() {
-  const Bytes png = ofx::PngBytes();
+  const Bytes png = rfx::PngBytes();
   std::vector<Fixture> out;
   {
-    ofx::Entry e;
+    rfx::Entry e;
     const Bytes payload = fx::PictureRecord(png);
-    e.dataLength = static_cast<u32>(payload.size());
-    ofx::Extension x;
+    e.lengthDelta = static_cast<u32>(payload.size());
+    rfx::Extension x;
     out.push_back({"character picture", Form::kCharacter, fx::W().Add(e.Build()).Add(x.Build()).Add(payload).b});
   }
   {
-    ofx::Entry e;
+    rfx::Entry e;
     e.kind = 0x8010;
     const Bytes payload = fx::W().Add(fx::DataBlock({'<', 'b', '/', '>'})).Add(fx::PictureRecord(png)).b;
-    e.dataLength = static_cast<u32>(payload.size());
+    e.lengthDelta = static_cast<u32>(payload.size());
     out.push_back({"character data block", Form::kCharacter,
-                   fx::W().Add(e.Build()).Add(ofx::Extension().Build()).Add(payload).b});
+                   fx::W().Add(e.Build()).Add(rfx::Extension().Build()).Add(payload).b});
   }
   {
-    ofx::Frame f;
+    rfx::Frame f;
     f.kind = 0x8009;
-    ofx::Picture untyped;
+    rfx::Picture untyped;
     untyped.type = "";
     untyped.body = png;
     const Bytes payload = fx::W().Add(fx::DataBlock({1, 2, 3})).Add(untyped.Build()).b;
-    f.dataLength = static_cast<u32>(payload.size());
+    f.lengthDelta = static_cast<u32>(payload.size());
     out.push_back({"frame chart", Form::kFrame, fx::W().Add(f.Build()).Add(payload).b});
   }
   {
-    ofx::Picture svg;
+    rfx::Picture svg;
     svg.type = "svg";
-    svg.body = ofx::SvgBytes();
+    svg.body = rfx::SvgBytes();
     svg.trailer = true;
     svg.tail = fx::W()
-                   .Add(ofx::TextTag(tag::kFallbackExtension, u"png"))
-                   .Add(ofx::Tag(tag::kFallbackBytes, png))
-                   .Add(ofx::TextTag(tag::kFallbackLink, u"fb.png"))
+                   .Add(rfx::TextTag(tag::kFallbackExtension, u"png"))
+                   .Add(rfx::Tag(tag::kFallbackBytes, png))
+                   .Add(rfx::TextTag(tag::kFallbackLink, u"fb.png"))
                    .b;
-    ofx::Item item;
+    rfx::Item item;
     item.kind = 0x8018;
     item.description = u"Signer";
     item.data = svg.Build();
     out.push_back({"item signature line with svg trailer", Form::kItem, item.Build()});
   }
   {
-    ofx::Picture linked;
+    rfx::Picture linked;
     linked.type = nullptr;
-    linked.name = ofx::Ascii("old.png");
+    linked.name = rfx::Ascii("old.png");
     linked.body = fx::W()
-                      .Add(ofx::TextTag(tag::kFileName, u"C:\\new.png"))
-                      .Add(ofx::TextTag(tag::kExtension, u"png"))
-                      .Add(ofx::TextTag(tag::kFallbackExtension, u"png"))
-                      .Add(ofx::Tag(tag::kFallbackBytes, png))
+                      .Add(rfx::TextTag(tag::kFileName, u"C:\\new.png"))
+                      .Add(rfx::TextTag(tag::kExtension, u"png"))
+                      .Add(rfx::TextTag(tag::kFallbackExtension, u"png"))
+                      .Add(rfx::Tag(tag::kFallbackBytes, png))
                       .Zeros(12)
                       .b;
-    ofx::Item item;
+    rfx::Item item;
     item.data = linked.Build();
     out.push_back({"item linked picture", Form::kItem, item.Build()});
   }
   {
-    ofx::Item item;
+    rfx::Item item;
     item.kind = 0x8001;
     item.data = fx::OleItem(1, Bytes(8, 0x5A), 32, 32);
     out.push_back({"item OLE object", Form::kItem, item.Build()});

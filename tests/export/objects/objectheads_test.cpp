@@ -8,13 +8,13 @@
 namespace {
 
 using namespace qo;
-using ofx::Bytes;
+using rfx::Bytes;
 
 struct PlacementCase {
   const char* name;
-  ofx::Entry entry;
+  rfx::Entry entry;
   bool withExtension;
-  ofx::Extension extension;
+  rfx::Extension extension;
   u16 kind;
   u16 scaleX, scaleY;
   i32 width, height;
@@ -23,19 +23,19 @@ struct PlacementCase {
 };
 
 TEST(ObjectHeads, CharacterEntryAndExtension) {
-  ofx::Entry zeroKind;
+  rfx::Entry zeroKind;
   zeroKind.kind = 0;
-  ofx::Entry common;
-  common.commonScale = 120;
-  ofx::Entry signature;
+  rfx::Entry common;
+  common.scale = 120;
+  rfx::Entry signature;
   signature.kind = 0x8018;
-  ofx::Entry chart;
+  rfx::Entry chart;
   chart.kind = 0x8009;
-  ofx::Entry wide;
+  rfx::Entry wide;
   wide.kind = 0x18000;
-  ofx::Extension bigger;
-  bigger.width = 2000;
-  bigger.height = -5;
+  rfx::Extension bigger;
+  bigger.extWidth = 2000;
+  bigger.extHeight = -5;
   const PlacementCase cases[] = {
       {"entry alone", {}, false, {}, 0x8000, 50, 75, 1000, 500, 0, 0, 0, 0},
       {"kind 0 is a picture", zeroKind, false, {}, 0x8000, 50, 75, 1000, 500, 0, 0, 0, 0},
@@ -84,9 +84,9 @@ TEST(ObjectHeads, FrameRecord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ofx::Frame f;
+    rfx::Frame f;
     f.kind = c.kind;
-    f.dataLength = 321;
+    f.lengthDelta = 321;
     const Bytes record = f.Build();
     CEObjectHead head;
     InitObjectDescriptor(head, record.data(), 1000);
@@ -120,30 +120,30 @@ TEST(ObjectHeads, FrameRecord) {
 TEST(ObjectHeads, ItemWithAndWithoutTail) {
   struct Case {
     const char* name;
-    ofx::Item item;
+    rfx::Item item;
     i32 left, top, width, height;
     u8 hasTail;
     std::u16string name_, description;
     u8 noOwnPicture;
   };
-  ofx::Item plain;
+  rfx::Item plain;
   plain.data = {1, 2, 3};
-  ofx::Item absolute = plain;
+  rfx::Item absolute = plain;
   absolute.flags = head_flag::kAbsoluteTop;
   absolute.top = 0xFFFF012C;  // the u16 at 10 is 300
-  ofx::Item listTop = absolute;
+  rfx::Item listTop = absolute;
   listTop.flags = 0;
   listTop.top = 300;
-  ofx::Item noTail = plain;
+  rfx::Item noTail = plain;
   noTail.tail = false;
-  ofx::Item signature = plain;
+  rfx::Item signature = plain;
   signature.kind = 0x8018;
   signature.description = u"Signer";
-  ofx::Item pictureText = signature;
+  rfx::Item pictureText = signature;
   pictureText.kind = 0x8000;
-  ofx::Item longName = plain;
+  rfx::Item longName = plain;
   longName.nameUnits = 100;  // past the tail's end: no name
-  ofx::Item tallTail = plain;
+  rfx::Item tallTail = plain;
   tallTail.tailWidth = -1;
   tallTail.tailHeight = 900;
   const Case cases[] = {
@@ -188,7 +188,7 @@ TEST(ObjectHeads, ItemWithAndWithoutTail) {
 }
 
 TEST(ObjectHeads, ItemKindZeroIsPicture) {
-  ofx::Item item;
+  rfx::Item item;
   item.kind = 0;
   const Bytes entry = item.Build();
   CEObjectHead head;
@@ -212,7 +212,7 @@ TEST(ObjectHeads, TailBounds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ofx::Item item;
+    rfx::Item item;
     item.name = u"";
     item.nameUnits = 1;
     Bytes entry = item.Build();
@@ -243,7 +243,7 @@ TEST(ObjectHeads, TextWithoutTerminatorRaisesTwo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ofx::Item item;
+    rfx::Item item;
     item.kind = c.kind;
     item.description = u"Signer";
     item.nameUnits = c.nameUnits;

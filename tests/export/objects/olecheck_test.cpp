@@ -7,7 +7,7 @@
 namespace {
 
 using namespace qo;
-using ofx::Bytes;
+using rfx::Bytes;
 
 Bytes GoodItem(u32 storageBytes = 8) { return fx::OleItem(1, Bytes(storageBytes, 0x5A), 32, 32); }
 Bytes OtherClass() {

@@ -12,8 +12,8 @@
 namespace {
 
 using namespace qo;
-using ofx::Bytes;
-using ofx::Picture;
+using rfx::Bytes;
+using rfx::Picture;
 namespace tag = picture_record::tag;
 
 constexpr i32 kPng = ContentTypeRow(u"image/png");
@@ -56,8 +56,8 @@ Expect Embedded(i32 row, const std::u16string& extension, u32 at, u32 count) {
 }
 
 std::vector<Case> PictureCases() {
-  const Bytes png = ofx::PngBytes();
-  const Bytes svg = ofx::SvgBytes();
+  const Bytes png = rfx::PngBytes();
+  const Bytes svg = rfx::SvgBytes();
   std::vector<Case> cases;
 
   cases.push_back({"embedded png", fx::PictureRecord(png), Embedded(kPng, u"png", 26, 16)});
@@ -162,23 +162,23 @@ std::vector<Case> PictureCases() {
     Expect e = Embedded(kSvg, u"svg", 26, static_cast<u32>(svg.size()));
     cases.push_back({"svg without a tail", p.Build(), e});
     p.trailer = true;
-    p.tail = Concat({ofx::TextTag(tag::kFallbackExtension, u"png"), ofx::Tag(tag::kFallbackBytes, png)});
+    p.tail = Concat({rfx::TextTag(tag::kFallbackExtension, u"png"), rfx::Tag(tag::kFallbackBytes, png)});
     e.fallbackType = kPng;
     e.fallbackExtension = u"png";
     e.fallbackByteCount = 16;
     cases.push_back({"svg with tags 7 png and 8", p.Build(), e});
-    p.tail = Concat({ofx::TextTag(tag::kFallbackLink, u"C:\\pics\\fallback.png"), Bytes(12, 0)});
+    p.tail = Concat({rfx::TextTag(tag::kFallbackLink, u"C:\\pics\\fallback.png"), Bytes(12, 0)});
     Expect link = Embedded(kSvg, u"svg", 26, static_cast<u32>(svg.size()));
     link.fallbackLink = u"C:\\pics\\fallback.png";
     cases.push_back({"svg with a tag 9 link", p.Build(), link});
-    p.tail = Concat({ofx::TextTag(tag::kFallbackExtension, u"png/x"), ofx::Tag(tag::kFallbackBytes, png)});
+    p.tail = Concat({rfx::TextTag(tag::kFallbackExtension, u"png/x"), rfx::Tag(tag::kFallbackBytes, png)});
     Expect rejected = Embedded(kSvg, u"svg", 26, static_cast<u32>(svg.size()));
     rejected.fallbackByteCount = 16;
     cases.push_back({"tag 7 png/x is no type", p.Build(), rejected});
     p.tail = Bytes(11, 0);
     cases.push_back({"tail under 12 bytes is not read", p.Build(),
                      Embedded(kSvg, u"svg", 26, static_cast<u32>(svg.size()))});
-    p.tail = Concat({ofx::TextTag(tag::kFileName, u"other.png"), ofx::TextTag(tag::kExtension, u"gif")});
+    p.tail = Concat({rfx::TextTag(tag::kFileName, u"other.png"), rfx::TextTag(tag::kExtension, u"gif")});
     cases.push_back({"tail ignores tags 1 and 3", p.Build(),
                      Embedded(kSvg, u"svg", 26, static_cast<u32>(svg.size()))});
   }
@@ -197,22 +197,22 @@ std::vector<Case> PictureCases() {
     e.form = PictureForm::kLinked;
     e.fileName = u"caf\u00E9.png";
     cases.push_back({"8-bit name in code page 1252", p.Build(), e});
-    p.body = Concat({ofx::TextTag(tag::kFileName, u"D:\\new\u0416.png"), ofx::TextTag(tag::kExtension, u"JPG")});
+    p.body = Concat({rfx::TextTag(tag::kFileName, u"D:\\new\u0416.png"), rfx::TextTag(tag::kExtension, u"JPG")});
     e.fileName = u"D:\\new\u0416.png";
     e.contentType = kJpeg;
     e.extension = u"jpg";
     cases.push_back({"tag 1 replaces the 8-bit name, tag 3 the type", p.Build(), e});
-    p.body = Concat({ofx::Tag(tag::kFileName, {'x', 0, 'y', 0}), ofx::TextTag(tag::kExtension, u"JPG")});
+    p.body = Concat({rfx::Tag(tag::kFileName, {'x', 0, 'y', 0}), rfx::TextTag(tag::kExtension, u"JPG")});
     e.fileName = u"caf\u00E9.png";
     e.contentType = -1;
     e.extension = u"";
     cases.push_back({"text without terminator ends the tags", p.Build(), e});
-    p.body = Concat({ofx::Tag(tag::kFileName, {0, 0}), ofx::TextTag(tag::kExtension, u"JPG")});
+    p.body = Concat({rfx::Tag(tag::kFileName, {0, 0}), rfx::TextTag(tag::kExtension, u"JPG")});
     e.contentType = kJpeg;
     e.extension = u"jpg";
     cases.push_back({"a two-byte text is passed over", p.Build(), e});
-    p.body = Concat({ofx::TextTag(tag::kFallbackExtension, u"png"), ofx::Tag(tag::kFallbackBytes, png),
-                     ofx::TextTag(tag::kFallbackLink, u"fb.png")});
+    p.body = Concat({rfx::TextTag(tag::kFallbackExtension, u"png"), rfx::Tag(tag::kFallbackBytes, png),
+                     rfx::TextTag(tag::kFallbackLink, u"fb.png")});
     Expect svgLinked;
     svgLinked.form = PictureForm::kLinked;
     svgLinked.fileName = u"caf\u00E9.png";
@@ -222,7 +222,7 @@ std::vector<Case> PictureCases() {
     svgLinked.fallbackLink = u"fb.png";
     cases.push_back({"linked form reads the fallback tags", p.Build(), svgLinked});
     p.version = 219;
-    p.body = Concat({ofx::TextTag(tag::kFileName, u"D:\\new.png"), Bytes(12, 0)});
+    p.body = Concat({rfx::TextTag(tag::kFileName, u"D:\\new.png"), Bytes(12, 0)});
     Expect older;
     older.form = PictureForm::kLinked;
     older.fileName = u"caf\u00E9.png";
@@ -258,14 +258,14 @@ TEST(PictureRecord, Forms) {
     EXPECT_EQ(info.fallbackByteCount, c.expect.fallbackByteCount);
     if (c.expect.fallbackByteCount) {
       ASSERT_NE(info.fallbackBytes, nullptr);
-      EXPECT_EQ(std::memcmp(info.fallbackBytes, ofx::PngBytes().data(), 16), 0);
+      EXPECT_EQ(std::memcmp(info.fallbackBytes, rfx::PngBytes().data(), 16), 0);
     }
     EXPECT_EQ(info.fallbackLink, c.expect.fallbackLink);
   }
 }
 
 TEST(PictureRecord, AvailableBytesBoundTheRecord) {
-  const Bytes r = fx::PictureRecord(ofx::PngBytes());
+  const Bytes r = fx::PictureRecord(rfx::PngBytes());
   PictureRecordInfo info;
   ReadPictureRecord(r.data(), static_cast<u32>(r.size() - 1), info);
   EXPECT_EQ(info.form, PictureForm::kPlaceholder);
@@ -306,9 +306,9 @@ TEST(PictureRecord, SniffedFormats) {
   bmp[1] = 'M';
   bmp[14] = 40;
   const Row rows[] = {
-      {"png", ofx::PngBytes(), kPng, u"png"},
+      {"png", rfx::PngBytes(), kPng, u"png"},
       {"jpeg", {0xFF, 0xD8, 0xFF, 0xE1}, kJpeg, u"jpg"},
-      {"gif", ofx::Ascii("GIF89a...."), ContentTypeRow(u"image/gif"), u"gif"},
+      {"gif", rfx::Ascii("GIF89a...."), ContentTypeRow(u"image/gif"), u"gif"},
       {"tiff little-endian", {'I', 'I', 0x2A, 0, 8, 0, 0, 0}, ContentTypeRow(u"image/tiff"), u"tif"},
       {"tiff big-endian", {'M', 'M', 0, 0x2A, 0, 0, 0, 8}, ContentTypeRow(u"image/tiff"), u"tif"},
       {"bmp", bmp, ContentTypeRow(u"image/x-bmp"), u"bmp"},
@@ -317,7 +317,7 @@ TEST(PictureRecord, SniffedFormats) {
       {"placeable wmf", {0xD7, 0xCD, 0xC6, 0x9A, 0, 0}, ContentTypeRow(u"image/x-wmf"), u"wmf"},
       {"plain wmf", {1, 0, 9, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ContentTypeRow(u"image/x-wmf"), u"wmf"},
       {"cut png signature", {0x89, 'P', 'N', 'G'}, -1, u""},
-      {"text", ofx::Ascii("hello world"), -1, u""},
+      {"text", rfx::Ascii("hello world"), -1, u""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -344,7 +344,7 @@ TEST(PictureRecord, DataBlock) {
   StoreU32(shortHead.data() + data_block::kHeadBytes, 15);
   Bytes longData = block;
   StoreU32(longData.data() + data_block::kDataLength, 0xFFFFFFF0);
-  const Bytes withPicture = Concat({block, fx::PictureRecord(ofx::PngBytes())});
+  const Bytes withPicture = Concat({block, fx::PictureRecord(rfx::PngBytes())});
   const Row rows[] = {
       {"block alone", block, true, 5, 0},
       {"block then picture record", withPicture, true, 5, 42},
