@@ -192,8 +192,10 @@ inline Bytes SectionRecord(const std::vector<std::pair<u16, Bytes>>& blocks = {}
 inline Bytes PictureRecord(const Bytes& picture, const char* type = "png") {
   W w;
   w.U16(0).U16(220).U32(static_cast<u32>(26 + picture.size())).U16(100).U16(100).U32(0).U16(0).U16(0);
-  for (int i = 0; i < 3; ++i) w.U8(static_cast<u8>(type[i]));
-  w.U8(0).U16(0).Add(picture);
+  // Up to three letters, zero-padded: a shorter type is not read past its end.
+  size_t n = 0;
+  for (; n < 3 && type[n]; ++n) w.U8(static_cast<u8>(type[n]));
+  w.Zeros(4 - n).U16(0).Add(picture);
   return w.b;
 }
 
