@@ -1063,7 +1063,7 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   u32 permissionFlags = kDefaultPermissionFlags;
   u8 unprotected = 0;
   ThemeColorSlots themeColors;
-  ThemeColorCacheSlots themeColorCache;
+  mutable ThemeColorCacheSlots themeColorCache;  // grows on lookups, which are const
 
   // ---- drawings: the state the drawing handlers share
   CFIShape* currentShape = nullptr;

@@ -115,10 +115,6 @@ bool ReadShadingTokens(ShadingSpec& out, const u32*& cursor, const u32* end) {
   return ReadTokenPairs(cursor, end, [&out](u32 at, u32 v) { return SetShadingAttribute(out, at, v); });
 }
 
-// No theme part is read yet: no theme colour resolves, and the element's own value
-// stands.
-bool CImport::ResolveThemeColor(u32, u32, u32, u32&) const { return false; }
-
 u32 CImport::ResolveShadingColor(const ShadingSpec& shading, u32 defaultColour) const {
   u32 fill = kColorUnset;
   if (!ResolveThemeColor(shading.themeFill, shading.themeFillShade, shading.themeFillTint, fill)) fill = shading.fill;

@@ -34,4 +34,17 @@ using ThemeColorCacheSlots = std::array<ThemeColorCacheEntry, kThemeColorRows>;
 // slots outside the table change nothing.
 void CopyThemeColorSlot(ThemeColorSlots& colors, ThemeColorCacheSlots& cache, u32 to, u32 from);
 
+inline constexpr u32 kThemeSlotPlaceholder = 14;  // phClr / "none": never a theme colour
+inline constexpr u32 kThemeKeyAbsent = 0xFFFFFFFF;
+
+constexpr bool IsThemeColorIndex(u32 index) {
+  return index < kThemeColorRows && index != kThemeSlotPlaceholder;
+}
+
+// The colour of a theme slot darkened by shade or lightened by tint (0..255, tint wins;
+// kThemeKeyAbsent for none), through the slot's cache entry; kNoColour when the slot has
+// no colour.
+u32 ResolveThemeSlot(const ThemeColorSlots& colors, ThemeColorCacheSlots& cache, u32 index,
+                     u32 shade, u32 tint);
+
 }  // namespace qo
