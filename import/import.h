@@ -1192,6 +1192,66 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   bool CheckHeaderFooterItem(CFIShape* item);
   void PlaceObject(CFIShape& item, const TBlock& block, bool withSection);
   // end of placement
+
+  // ---- theme and colour elements (themepart.cpp, colorelements.cpp)
+  // The record becomes the colour target: the current element's colour child is read
+  // into it (its transforms applied once), and `end` ends the element.
+  void BeginColorChoice(ooxml::EG_ColorChoice& target, EndHandler end);
+  // BeginColorChoice ending with the parent's handlers restored.
+  void BeginColorTarget(ooxml::EG_ColorChoice& target);
+  // The theme's style lists, in document order (a:fillStyleLst, a:bgFillStyleLst,
+  // a:lnStyleLst); style references index them from 1.
+  std::vector<std::shared_ptr<ooxml::EG_FillProperties>> themeFillStyles;
+  std::vector<std::shared_ptr<ooxml::EG_FillProperties>> themeBgFillStyles;
+  std::vector<std::shared_ptr<ooxml::CT_LineProperties>> themeLineStyles;
+  // end of theme and colour elements
+
+  // ---- shapes, groups and canvases (shapes.cpp, groups.cpp, canvases.cpp)
+  void OnGraphicDataShape();
+  void OnGraphicDataGroup();
+  void OnGraphicDataCanvas();
+  void OnShapeStart(bool fromGraphicFrame);
+  void OnGroupStart(bool fromGraphicFrame);
+  void OnCanvasStart();
+  // end of shapes, groups and canvases
+
+  // ---- shape geometry (geometry.cpp)
+  // Start of pic:spPr / wps:spPr: bwMode, then its children into `props`.
+  void BeginShapeProperties(ooxml::CT_ShapeProperties& props);
+  // Start of wpg:grpSpPr: bwMode, then its children into `props`.
+  void BeginGroupShapeProperties(ooxml::CT_GroupShapeProperties& props);
+  // end of shape geometry
+
+  // ---- fills, lines and style references (fills.cpp, lines.cpp, stylerefs.cpp)
+  // A child that is one of the six fill elements is read into `fill` (true); any other
+  // child is left alone (false).
+  bool BeginFillProperties(ooxml::EG_FillProperties& fill);
+  // Start of an a:ln read into `line`; the parent's handlers come back at its end.
+  void BeginLineProperties(ooxml::CT_LineProperties& line);
+  void BeginThemeLineProperties(ooxml::CT_LineProperties& line, EndHandler end);
+  // Start of wps:style: a new style becomes current; its references read, then applied.
+  void BeginShapeStyle();
+  std::shared_ptr<ooxml::CT_ShapeStyle> currentShapeStyle;
+  // end of fills, lines and style references
+
+  // ---- fill and line conversion (fillconvert.cpp)
+  // The current item's host fill and line fields from its DrawingML fill and outline.
+  void ConvertFillToHost(ooxml::EG_FillProperties& fill);
+  void ApplySolidFillToShape(ooxml::EG_FillProperties& fill);
+  void GradientToSolidFill(std::shared_ptr<ooxml::CT_GradientFillProperties>& gradient,
+                           std::shared_ptr<ooxml::CT_SolidColorFillProperties>& solid);
+  void ConvertLineToHost(ooxml::CT_LineProperties& line);
+  // The line a style reference resolved to, merged into the current shape's outline.
+  void MergeStyleLine(const ooxml::CT_LineProperties& styleLine);
+  // end of fill and line conversion
+
+  // ---- text bodies and text boxes (textbodies.cpp, textboxes.cpp)
+  // Start of wps:bodyPr read into `body`.
+  void OnBodyProps(ooxml::CT_TextBodyProperties& body);
+  void OnBodyPropsChild();
+  // Child handler of wps:txbx: w:txbxContent is captured as the item's text-box markup.
+  void OnTextBoxChild();
+  // end of text bodies and text boxes
 };
 
 // ---- table import (tables.cpp): the property lists of table styles, rows and cells

@@ -1,0 +1,7 @@
+#include "import/drawing/storedmarkup.h"
+
+namespace qo {
+
+bool StoreShapeMarkup(CFIShape&, CObject&) { return false; }
+
+}  // namespace qo

@@ -1,0 +1,7 @@
+#include "import/import.h"
+
+namespace qo {
+
+void CImport::OnGroupStart(bool) {}
+
+}  // namespace qo
