@@ -134,6 +134,17 @@ TEST(TextBoxStories, ATextBoxsTextBecomesItsFramesStory) {
   EXPECT_FALSE(t.imp.story) << "the text-box story is closed";
 }
 
+TEST(TextBoxStories, ATextBoxsEditableRangesGoToItsFramesDocumentData) {
+  TextBoxes t;
+  auto item = TextBoxItem(u"<w:txbxContent xmlns:w=\"" + kW +
+                          u"\"><w:p><w:r><w:t>ab</w:t></w:r><w:permStart w:id=\"1\" w:ed=\"ann\"/><w:r><w:t>cd</w:t>"
+                          u"</w:r><w:permEnd w:id=\"1\"/></w:p></w:txbxContent>");
+  t.Import({item});
+  ASSERT_TRUE(item->docData);
+  EXPECT_EQ(item->docData->ranges.size(), 1u);
+  EXPECT_TRUE(t.imp.assembly.docData.ranges.empty()) << "not the main story's";
+}
+
 TEST(TextBoxStories, AHeaderTextBoxKeepsTheHeadersSection) {
   TextBoxes t;
   t.imp.storyKind = kStoryHeaderFooter;
