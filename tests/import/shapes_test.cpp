@@ -342,18 +342,21 @@ TEST(Groups, NestedGroupFlattenedInItsPlace) {
   EXPECT_TRUE(s.text.empty());
 }
 
-// An inline group is dissolved: its pictures become U+0001 and its text frames U+FDD0 in
-// member order; the group itself is gone.
+// An inline group is dissolved: its pictures and shapes become U+0001 and its text
+// frames U+FDD0 in member order; the group itself is gone.
 TEST(Groups, InlineGroupDissolvedIntoCharacters) {
   DrawingReader r;
   r.Read(Inline(GraphicData(kGroupUri, Group(Pic("A") + Shape("wps", "T", true) + Nested(Pic("B")) +
                                              Shape("wps", "Plain", false)))));
   const StoryBuilder& s = *r.imp.story;
-  EXPECT_EQ(Shown(s.text), Shown(std::u16string{host_char::kObject, host_char::kPending, host_char::kObject}));
-  ASSERT_EQ(s.objects.size(), 2u);
+  EXPECT_EQ(Shown(s.text), Shown(std::u16string{host_char::kObject, host_char::kPending, host_char::kObject,
+                                                 host_char::kObject}));
+  ASSERT_EQ(s.objects.size(), 3u);
   EXPECT_EQ(s.objects[0]->anchorPosition, 1u);
   EXPECT_EQ(s.objects[1]->anchorPosition, 3u);
   EXPECT_EQ(Shown(std::u16string(r.imp.assembly.objectNames.GetString(s.objects[1]->nameId))), "B");
+  EXPECT_EQ(s.objects[2]->hostKind, host_kind::kDrawing) << "the plain shape, its markup stored";
+  EXPECT_EQ(s.objects[2]->anchorPosition, 4u);
   ASSERT_EQ(s.items.size(), 1u);
   const CFIShape& frame = *s.items[0];
   EXPECT_EQ(Shown(r.Name(frame)), "T");
@@ -398,6 +401,48 @@ TEST(Canvases, FloatingCanvasReleasesPicturesAndTextFrames) {
     EXPECT_EQ(m->parent, nullptr);
   }
   EXPECT_EQ(released[0]->objectCopy, released[0]->object);
+}
+
+// An inline canvas: its own object (the plain shape in its markup) is the first U+0001,
+// its picture the second.
+TEST(Canvases, InlineCanvasWithPictureAndShapeGivesTwoCharacters) {
+  DrawingReader r;
+  r.Read(Inline(GraphicData(kCanvasUri, "<wpc:wpc>" + Pic("A") + Shape("wps", "Plain", false) + "</wpc:wpc>")));
+  const StoryBuilder& s = *r.imp.story;
+  EXPECT_EQ(Shown(s.text), Shown(std::u16string{host_char::kObject, host_char::kObject}));
+  ASSERT_EQ(s.objects.size(), 2u);
+  EXPECT_EQ(s.objects[0]->hostKind, host_kind::kDrawing);
+  EXPECT_GT(s.objects[0]->data.size, 0u) << "the stored markup";
+  EXPECT_EQ(s.objects[0]->anchorPosition, 1u);
+  EXPECT_EQ(s.objects[1]->hostKind, host_kind::kPicture);
+  EXPECT_EQ(s.objects[1]->anchorPosition, 2u);
+  EXPECT_TRUE(s.items.empty());
+}
+
+// A plain shape is a drawing object: inline as U+0001, floating as the story's item.
+TEST(Shapes, PlainShapeBecomesADrawingObject) {
+  for (const bool floating : {false, true}) {
+    SCOPED_TRACE(floating ? "floating" : "inline");
+    DrawingReader r;
+    const std::string graphic = GraphicData(kShapeUri, Shape("wps", "Plain", false));
+    r.Read(floating ? Anchor(graphic) : Inline(graphic));
+    const StoryBuilder& s = *r.imp.story;
+    const CObject* o = nullptr;
+    if (floating) {
+      ASSERT_EQ(s.items.size(), 1u);
+      EXPECT_TRUE(s.text.empty());
+      o = s.items[0]->objectCopy.get();
+    } else {
+      EXPECT_TRUE(s.items.empty());
+      EXPECT_EQ(Shown(s.text), Shown(std::u16string(1, host_char::kObject)));
+      ASSERT_EQ(s.objects.size(), 1u);
+      o = s.objects[0].get();
+    }
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->hostKind, host_kind::kDrawing);
+    EXPECT_GT(o->data.size, 0u) << "the stored markup";
+    EXPECT_TRUE(o->flags & object_flag::kNoMove);
+  }
 }
 
 // ---- through the import
