@@ -1232,6 +1232,27 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   // Start of wps:style: a new style becomes current; its references read, then applied.
   void BeginShapeStyle();
   std::shared_ptr<ooxml::CT_ShapeStyle> currentShapeStyle;
+  // The readers below work on the current target, the record their element fills.
+  void BeginGradientFill(ooxml::CT_GradientFillProperties& gradient);
+  void OnGradientFillChild();
+  void OnGradientStopListChild();
+  // One a:gs appended to `list`.
+  void OnGradientStop(ooxml::CT_GradientStopList& list);
+  void OnFillToRectChild();
+  void BeginPatternFill(ooxml::CT_PatternFillProperties& pattern);
+  void OnPatternFillChild();
+  void OnLinePropertiesChild();
+  void ReadLineEndAttributes(ooxml::CT_LineEndProperties& end);
+  void OnDashStop();
+  void OnStyleMatrixRef();
+  // End handlers of a:fillRef and a:lnRef whose index names a theme entry.
+  void OnFillRefEnd(u32 depth);
+  void OnLineRefEnd(u32 depth);
+  // End of wps:style.
+  void ApplyShapeStyle(u32 depth);
+  // The theme entry a reference index names; null when it names none.
+  const ooxml::EG_FillProperties* ThemeFillOfReference(u32 idx) const;
+  const ooxml::CT_LineProperties* ThemeLineOfReference(u32 idx) const;
   // end of fills, lines and style references
 
   // ---- fill and line conversion (fillconvert.cpp)
