@@ -1199,6 +1199,30 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void BeginColorChoice(ooxml::EG_ColorChoice& target, EndHandler end);
   // BeginColorChoice ending with the parent's handlers restored.
   void BeginColorTarget(ooxml::EG_ColorChoice& target);
+  // One of the six colour elements into the current target; other children leave the
+  // target without a colour.
+  void OnColorChoice();
+  void OnColorTransform();
+  // The colour element's own transforms, applied in document order.
+  void EndColorElement(u32 depth);
+  void ReadHslColor(ooxml::EG_ColorChoice& target);
+  void ReadScRgbColor(ooxml::EG_ColorChoice& target);
+  size_t colorTransformStart = 0;  // the target's transforms before its colour element
+  // The theme part: colour scheme, font scheme and the format scheme's style lists.
+  void OnThemeRoot();
+  void OnThemeChild();
+  void OnThemeElementsChild();
+  void OnColorSchemeChild();
+  void OnFontSchemeChild();
+  void OnThemeFontChild();
+  // typeface, charset and pitchFamily of the current element into the font list's
+  // current record, which then names the slot's font.
+  void ReadThemeFont(u32 slot);
+  void OnFormatSchemeChild();
+  void OnFillStyleListChild();
+  void OnBgFillStyleListChild();
+  void OnLineStyleListChild();
+  u32 themeFontBase = 0;  // slot of the major or minor font being read
   // The theme's style lists, in document order (a:fillStyleLst, a:bgFillStyleLst,
   // a:lnStyleLst); style references index them from 1.
   std::vector<std::shared_ptr<ooxml::EG_FillProperties>> themeFillStyles;
