@@ -1,6 +1,6 @@
 // The import's main line: the source, the passes in their fixed order, the lookup of a
 // part in the ZIP, the two parses of the main document and the header and footer
-// driver; the steps whose parts have no reader yet read them as absent.
+// driver.
 #include <cstring>
 
 #include "foundation/errors.h"
@@ -360,14 +360,6 @@ void CImport::OnHeaderFooterRoot() {
   } else {
     InstallChildHandlers(AsChildHandler(&CImport::OnStoryBlockContent), AsEndHandler(&CImport::OnStoryEnd));
   }
-}
-
-// Parts whose readers come later: the import goes on as when the part is absent.
-// Without a theme reader every theme font is the default font.
-void CImport::ImportThemePart() {
-  CheckNoParse();
-  themeFonts.fill(fontList.defaultFontIndex);
-  fontSlotContext.themeFontSlots = themeFonts.data();
 }
 
 }  // namespace qo

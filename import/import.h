@@ -1199,6 +1199,30 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void BeginColorChoice(ooxml::EG_ColorChoice& target, EndHandler end);
   // BeginColorChoice ending with the parent's handlers restored.
   void BeginColorTarget(ooxml::EG_ColorChoice& target);
+  // One of the six colour elements into the current target; other children leave the
+  // target without a colour.
+  void OnColorChoice();
+  void OnColorTransform();
+  // The colour element's own transforms, applied in document order.
+  void EndColorElement(u32 depth);
+  void ReadHslColor(ooxml::EG_ColorChoice& target);
+  void ReadScRgbColor(ooxml::EG_ColorChoice& target);
+  size_t colorTransformStart = 0;  // the target's transforms before its colour element
+  // The theme part: colour scheme, font scheme and the format scheme's style lists.
+  void OnThemeRoot();
+  void OnThemeChild();
+  void OnThemeElementsChild();
+  void OnColorSchemeChild();
+  void OnFontSchemeChild();
+  void OnThemeFontChild();
+  // typeface, charset and pitchFamily of the current element into the font list's
+  // current record, which then names the slot's font.
+  void ReadThemeFont(u32 slot);
+  void OnFormatSchemeChild();
+  void OnFillStyleListChild();
+  void OnBgFillStyleListChild();
+  void OnLineStyleListChild();
+  u32 themeFontBase = 0;  // slot of the major or minor font being read
   // The theme's style lists, in document order (a:fillStyleLst, a:bgFillStyleLst,
   // a:lnStyleLst); style references index them from 1.
   std::vector<std::shared_ptr<ooxml::EG_FillProperties>> themeFillStyles;
@@ -1285,6 +1309,27 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   // Start of wps:style: a new style becomes current; its references read, then applied.
   void BeginShapeStyle();
   std::shared_ptr<ooxml::CT_ShapeStyle> currentShapeStyle;
+  // The readers below work on the current target, the record their element fills.
+  void BeginGradientFill(ooxml::CT_GradientFillProperties& gradient);
+  void OnGradientFillChild();
+  void OnGradientStopListChild();
+  // One a:gs appended to `list`.
+  void OnGradientStop(ooxml::CT_GradientStopList& list);
+  void OnFillToRectChild();
+  void BeginPatternFill(ooxml::CT_PatternFillProperties& pattern);
+  void OnPatternFillChild();
+  void OnLinePropertiesChild();
+  void ReadLineEndAttributes(ooxml::CT_LineEndProperties& end);
+  void OnDashStop();
+  void OnStyleMatrixRef();
+  // End handlers of a:fillRef and a:lnRef whose index names a theme entry.
+  void OnFillRefEnd(u32 depth);
+  void OnLineRefEnd(u32 depth);
+  // End of wps:style.
+  void ApplyShapeStyle(u32 depth);
+  // The theme entry a reference index names; null when it names none.
+  const ooxml::EG_FillProperties* ThemeFillOfReference(u32 idx) const;
+  const ooxml::CT_LineProperties* ThemeLineOfReference(u32 idx) const;
   // end of fills, lines and style references
 
   // ---- fill and line conversion (fillconvert.cpp)

@@ -59,12 +59,6 @@ u32 SpinCountOf(const std::u16string& text) {
 
 }  // namespace
 
-void CopyThemeColorSlot(ThemeColorSlots& colors, ThemeColorCacheSlots& cache, u32 to, u32 from) {
-  if (to == from || to >= colors.size() || from >= colors.size()) return;
-  colors[to] = colors[from];
-  cache[to] = ThemeColorCacheEntry{};
-}
-
 LocaleSeparators PlatformLocaleSeparators() {
   LocaleSeparators s;
   char16_t text[8];

@@ -6,6 +6,12 @@
 
 namespace qo {
 
+void CopyThemeColorSlot(ThemeColorSlots& colors, ThemeColorCacheSlots& cache, u32 to, u32 from) {
+  if (to == from || to >= colors.size() || from >= colors.size()) return;
+  colors[to] = colors[from];
+  cache[to] = ThemeColorCacheEntry{};
+}
+
 u32 ResolveThemeSlot(const ThemeColorSlots& colors, ThemeColorCacheSlots& cache, u32 index,
                      u32 shade, u32 tint) {
   if (!IsThemeColorIndex(index)) return kNoColour;

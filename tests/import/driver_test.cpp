@@ -37,11 +37,11 @@ TEST(ImportDriver, StepsAndPassesInOrder) {
   std::vector<uint32_t> expected;
   for (uint32_t s = 1; s <= qo::kImportStepCount; ++s) expected.push_back(s);
   EXPECT_EQ(log.steps, expected);
-  EXPECT_EQ(log.passes, (std::vector<uint32_t>{1, 2, 3, 9, 8, 18, 4, 13, 6, 14, 5, 4, 5}))
-      << "the settings part (pass 8) and the footnotes part (pass 18) are read before the main "
-         "document's pre-scan, the numbering part (pass 13) and the styles part (pass 6) after it, and "
-         "the comments part (pass 14) between the main document's passes; a header without "
-         "relationships has no pass 3";
+  EXPECT_EQ(log.passes, (std::vector<uint32_t>{1, 2, 3, 9, 7, 8, 18, 4, 13, 6, 14, 5, 4, 5}))
+      << "the theme part (pass 7) follows the font table (pass 9); the settings part (pass 8) and "
+         "the footnotes part (pass 18) are read before the main document's pre-scan, the numbering "
+         "part (pass 13) and the styles part (pass 6) after it, and the comments part (pass 14) "
+         "between the main document's passes; a header without relationships has no pass 3";
 }
 
 }  // namespace

@@ -5,13 +5,17 @@ against it.
 - Styles: the styles part the main document's relationships name. The first w:style of
   each w:styleId is kept. A w:basedOn names a kept style of the same type other than the
   style itself; a chain that comes back to a style it holds ends before it.
-- A paragraph's run format: the document defaults' w:rPr (theme fonts give the default
-  font "Times New Roman"), then the w:rPr of its paragraph style's chain root first (the
+- A paragraph's run format: the document defaults' w:rPr, then the w:rPr of its paragraph style's chain root first (the
   w:pStyle, or else the last paragraph style marked w:default), then each run's own
   w:rPr in order, where a w:rStyle applies its style's chain root first. Style lists
   toggle (w:b, w:bCs, w:i, w:iCs, w:caps, w:smallCaps, w:strike, w:vanish: "on" flips);
-  the defaults and a run's own properties set. A w:color with a theme colour is
-  automatic. "rStyle" holds the run's character style id.
+  the defaults and a run's own properties set. "rStyle" holds the run's character style id.
+- Theme: a theme font (w:asciiTheme) is the theme part's typeface for it ("Times New
+  Roman" when the theme gives none or there is no theme). A w:color with a theme colour
+  is the slot's colour, darkened by w:themeShade or lightened by w:themeTint (the tint
+  wins) in HSL as the host does it, or automatic when the slot has none. The slots come
+  from the theme's colour scheme (a:srgbClr, a:sysClr through the fixed system colours;
+  background and text from light and dark), then the settings' w:clrSchemeMapping.
 - A paragraph's format: the defaults' w:pPr, the style chain's and the paragraph's own,
   attribute by attribute (first line = firstLine, else -hanging); "jc" is the alignment's
   class, "jcValue" the w:jc value as written.
@@ -46,6 +50,172 @@ SETS = {"rtl", "cs", "dstrike", "noProof", "specVanish"}
 DEFAULT_FONT = "Times New Roman"
 ON_WORDS = {"true", "on", "1"}
 OFF_WORDS = {"false", "off", "0", "none"}
+
+
+THEME_TYPES = (
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme",
+    "http://purl.oclc.org/ooxml/officeDocument/relationships/theme",
+)
+SETTINGS_TYPES = (
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings",
+    "http://purl.oclc.org/ooxml/officeDocument/relationships/settings",
+)
+DRAWING_NAMESPACES = ("http://schemas.openxmlformats.org/drawingml/2006/main",
+                      "http://purl.oclc.org/ooxml/drawingml/main")
+# The theme colour names of w:themeColor, in slot order; "none" is no slot.
+THEME_COLORS = ("accent1", "accent2", "accent3", "accent4", "accent5", "accent6", "background1", "background2",
+                "dark1", "dark2", "followedHyperlink", "hyperlink", "light1", "light2", "none", "text1", "text2")
+SCHEME_ELEMENTS = {"dk1": "dark1", "lt1": "light1", "dk2": "dark2", "lt2": "light2", "accent1": "accent1",
+                   "accent2": "accent2", "accent3": "accent3", "accent4": "accent4", "accent5": "accent5",
+                   "accent6": "accent6", "hlink": "hyperlink", "folHlink": "followedHyperlink"}
+# The fixed system colours (RRGGBB) the host answers for a:sysClr.
+SYSTEM_COLORS = {"windowText": 0x000000, "window": 0xFFFFFF, "btnFace": 0xF0F0F0, "btnText": 0x000000,
+                 "highlight": 0x0078D7, "highlightText": 0xFFFFFF, "menu": 0xF0F0F0, "menuText": 0x000000,
+                 "captionText": 0x000000, "grayText": 0x6D6D6D, "windowFrame": 0x646464}
+MAPPING_ATTRIBUTES = {"bg1": "background1", "t1": "text1", "bg2": "background2", "t2": "text2",
+                      "accent1": "accent1", "accent2": "accent2", "accent3": "accent3", "accent4": "accent4",
+                      "accent5": "accent5", "accent6": "accent6", "hyperlink": "hyperlink",
+                      "followedHyperlink": "followedHyperlink"}
+THEME_FONT_SLOTS = {"majorAscii": ("majorFont", "latin"), "majorHAnsi": ("majorFont", "latin"),
+                    "majorEastAsia": ("majorFont", "ea"), "majorBidi": ("majorFont", "cs"),
+                    "minorAscii": ("minorFont", "latin"), "minorHAnsi": ("minorFont", "latin"),
+                    "minorEastAsia": ("minorFont", "ea"), "minorBidi": ("minorFont", "cs")}
+
+
+def drawing_name(element):
+    tag = element.tag if isinstance(element.tag, str) else ""
+    if tag.startswith("{") and tag[1:].split("}")[0] in DRAWING_NAMESPACES:
+        return tag.split("}")[1]
+    return None
+
+
+# ---- the host's HSL arithmetic (double precision, channels truncated)
+
+def _channel_byte(v):
+    scaled = v * 255
+    if not (-2147483648.0 < scaled < 2147483648.0):
+        return 0
+    return int(scaled) & 0xFF
+
+
+def _hue_to_channel(m1, m2, h):
+    if h < 0:
+        h += 1
+    if h > 1:
+        h -= 1
+    if h < 1.0 / 6:
+        return m1 + (m2 - m1) * h * 6
+    if h < 1.0 / 2:
+        return m2
+    if h < 2.0 / 3:
+        return m1 + (m2 - m1) * (2.0 / 3 - h) * 6
+    return m1
+
+
+def hsl_to_rgb(h, s, l):
+    """RRGGBB."""
+    if s == 0:
+        g = _channel_byte(l)
+        return g << 16 | g << 8 | g
+    m2 = l * (1 + s) if l < 0.5 else l + s - l * s
+    m1 = 2 * l - m2
+    r = _channel_byte(_hue_to_channel(m1, m2, h + 1.0 / 3))
+    g = _channel_byte(_hue_to_channel(m1, m2, h))
+    b = _channel_byte(_hue_to_channel(m1, m2, h - 1.0 / 3))
+    return r << 16 | g << 8 | b
+
+
+def rgb_to_hsl(rgb):
+    r, g, b = rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF
+    hi, lo = max(r, g, b), min(r, g, b)
+    total = (hi + lo) / 255.0
+    light = total / 2
+    hue = sat = 0.0
+    if hi != lo:
+        d = (hi - lo) / 255.0
+        sat = d / (2 - total) if light > 0.5 else d / total
+        if r == hi:
+            hue = ((g - b) / 255.0 / d) / 6
+        elif g == hi:
+            hue = ((b - r) / 255.0 / d + 2) / 6
+        else:
+            hue = ((r - g) / 255.0 / d + 4) / 6
+        if hue < 0:
+            hue += 1
+    return hue, sat, light
+
+
+class Theme:
+    """The theme colour slots (RRGGBB or None) and the theme fonts of a package."""
+
+    def __init__(self, theme_root, settings_root):
+        self.colors = {}
+        self.fonts = {}
+        self.present = theme_root is not None and drawing_name(theme_root) == "theme"
+        if self.present:
+            for elements in (c for c in theme_root if drawing_name(c) == "themeElements"):
+                for scheme in elements:
+                    if drawing_name(scheme) == "clrScheme":
+                        self._read_colors(scheme)
+                    elif drawing_name(scheme) == "fontScheme":
+                        self._read_fonts(scheme)
+            for to, frm in (("background1", "light1"), ("background2", "light2"), ("text1", "dark1"),
+                            ("text2", "dark2")):
+                self.colors[to] = self.colors.get(frm)
+        mapping = None
+        if settings_root is not None:
+            mapping = next((c for c in settings_root if word_name(c) == "clrSchemeMapping"), None)
+        for key, value in (mapping.attrib.items() if mapping is not None else ()):
+            if key[1:].split("}")[0] not in oracle.WORD_NAMESPACES:
+                continue
+            to = MAPPING_ATTRIBUTES.get(key.split("}")[1])
+            if to is not None and value in THEME_COLORS and value not in ("none", "text1", "text2", "background1",
+                                                                        "background2"):
+                self.colors[to] = self.colors.get(value)
+
+    def _read_colors(self, scheme):
+        for slot in scheme:
+            name = SCHEME_ELEMENTS.get(drawing_name(slot))
+            if name is None:
+                continue
+            for c in slot:
+                kind, val = drawing_name(c), c.get("val")
+                if kind == "srgbClr" and val is not None and re.fullmatch(r"[0-9A-Fa-f]{6}", val):
+                    self.colors[name] = int(val, 16)
+                elif kind == "sysClr":
+                    self.colors[name] = SYSTEM_COLORS.get(val)
+
+    def _read_fonts(self, scheme):
+        for group in scheme:
+            kind = drawing_name(group)
+            if kind not in ("majorFont", "minorFont"):
+                continue
+            for c in group:
+                if drawing_name(c) in ("latin", "ea", "cs"):
+                    self.fonts[(kind, drawing_name(c))] = c.get("typeface") or DEFAULT_FONT
+
+    def font(self, name):
+        return self.fonts.get(THEME_FONT_SLOTS.get(name), DEFAULT_FONT)
+
+    def color(self, index, shade, tint):
+        """RRGGBB of a theme colour slot, or None when the slot has no colour."""
+        if index is None or not 0 <= index < len(THEME_COLORS) or THEME_COLORS[index] == "none":
+            return None
+        rgb = self.colors.get(THEME_COLORS[index])
+        if rgb is None or (shade is None and tint is None):
+            return rgb
+        h, s, l = rgb_to_hsl(rgb)
+        lum = l * tint / 255.0 + (1 - tint / 255.0) if tint is not None else l * shade / 255.0
+        return hsl_to_rgb(h, s, min(max(lum, 0.0), 1.0))
+
+
+def resolve_theme(fmt, theme):
+    """A run format's theme font and theme colour as the theme gives them (in place)."""
+    if isinstance(fmt.get("ascii"), tuple):
+        fmt["ascii"] = theme.font(fmt["ascii"][1])
+    if fmt.get("color") == "unset":
+        rgb = theme.color(fmt.get("themeColor"), fmt.get("themeShade"), fmt.get("themeTint"))
+        fmt["color"] = "auto" if rgb is None else rgb
 
 
 def attr(element, name):
@@ -174,18 +344,28 @@ def apply_rpr(fmt, rpr, toggle, styles):
             if v is not None and v >= 0 and re.fullmatch(r"\d+", attr(c, "val") or ""):
                 fmt[name] = v
         elif name == "color":
+            # A theme colour leaves the colour unset until the theme resolves it; a value
+            # alone drops the theme colour with its shade and tint.
             theme = attr(c, "themeColor")
             val = attr(c, "val")
+            has_val = False
+            if val == "auto":
+                fmt["color"], has_val = "auto", True
+            elif val is not None and re.fullmatch(r"[0-9A-Fa-f]{6}", val):
+                fmt["color"], has_val = int(val, 16), True
             if theme is not None:
-                fmt["color"] = "auto"
-            elif val is not None:
-                if val == "auto":
-                    fmt["color"] = "auto"
-                elif re.fullmatch(r"[0-9A-Fa-f]{6}", val):
-                    fmt["color"] = int(val, 16)
+                fmt["themeColor"] = THEME_COLORS.index(theme) if theme in THEME_COLORS and theme != "none" else None
+            for key in ("themeShade", "themeTint"):
+                v = attr(c, key)
+                if v is not None:
+                    fmt[key] = int(v, 16) if re.fullmatch(r"[0-9A-Fa-f]{1,2}", v) else None
+            if theme is not None and fmt["themeColor"] is not None:
+                fmt["color"] = "unset"
+            elif has_val:
+                fmt["themeColor"] = fmt["themeShade"] = fmt["themeTint"] = None
         elif name == "rFonts":
             if attr(c, "asciiTheme") is not None:
-                fmt["ascii"] = DEFAULT_FONT
+                fmt["ascii"] = ("theme", attr(c, "asciiTheme"))
             elif attr(c, "ascii") is not None:
                 fmt["ascii"] = attr(c, "ascii")
             if attr(c, "hint") is not None:
@@ -431,6 +611,8 @@ def read_xml(path):
         main = oracle.main_part_name(archive, names)
         styles_root = related_root(archive, names, main, STYLES_TYPES)
         numbering_root = related_root(archive, names, main, NUMBERING_TYPES)
+        theme = Theme(related_root(archive, names, main, THEME_TYPES),
+                      related_root(archive, names, main, SETTINGS_TYPES))
         root = ET.fromstring(archive.read(main))
     styles = Styles(styles_root)
     base = {}
@@ -438,4 +620,8 @@ def read_xml(path):
     body = next((c for c in root if word_name(c) == "body"), None)
     out = []
     xml_paragraphs(body, styles, base, False, out, [0], Numbering(numbering_root))
+    for p in out:
+        for _, fmt, _ in p.chars:
+            resolve_theme(fmt, theme)
+    styles.theme = theme
     return styles, styles_root is not None and word_name(styles_root) == "styles", out
