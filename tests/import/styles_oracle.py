@@ -142,6 +142,10 @@ def read_dump(text):
             block = None
             in_doc_data = True
             continue
+        if line.startswith("sections at"):
+            # A text frame's own document data follows, nested deeper: not the document's styles.
+            in_doc_data = False
+            continue
         if in_doc_data:
             m = STYLE.match(s)
             if m:
