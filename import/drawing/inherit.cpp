@@ -25,7 +25,6 @@ constexpr i32 kRowSchemeClr = static_cast<i32>(ElementRow(u"schemeClr"));
 constexpr i32 kPlaceholderScheme = static_cast<i32>(ThemeColorRow(u"none"));
 
 constexpr u32 kUnsetPos = 0xFFFFFFFF;
-constexpr u32 kUnsetAlpha = 0xFFFFFFFF;
 constexpr u32 kBlack = 0x000000;
 constexpr u32 kWhite = 0xFFFFFF;
 
