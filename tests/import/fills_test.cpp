@@ -167,5 +167,25 @@ TEST(Fills, PatternNames) {
   EXPECT_EQ(r.fill.pattFill->prst, -1) << "no name stays unset";
 }
 
+TEST(Fills, ColoursOfEachForm) {
+  FillReader r;
+  r.Read(u"<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+         u"<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"00FF00\"/></a:gs>"
+         u"<a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"><a:alpha val=\"40000\"/></a:srgbClr></a:gs></a:gsLst></a:gradFill>"
+         u"<a:pattFill prst=\"pct5\"><a:fgClr><a:srgbClr val=\"102030\"/></a:fgClr><a:bgClr><a:srgbClr val=\"405060\"/></a:bgClr></a:pattFill>");
+  ASSERT_NE(r.fill.solidFill, nullptr);
+  EXPECT_EQ(r.fill.solidFill->color.rgb, 0x0000FFu);
+  ASSERT_NE(r.fill.gradFill, nullptr);
+  ASSERT_NE(r.fill.gradFill->gsLst, nullptr);
+  ASSERT_EQ(r.fill.gradFill->gsLst->gs.size(), 2u);
+  EXPECT_EQ(r.fill.gradFill->gsLst->gs[0]->color.rgb, 0x00FF00u);
+  EXPECT_EQ(r.fill.gradFill->gsLst->gs[1]->color.rgb, 0xFF0000u);
+  EXPECT_EQ(r.fill.gradFill->gsLst->gs[1]->color.alpha, 40000u);
+  ASSERT_NE(r.fill.pattFill, nullptr);
+  EXPECT_EQ(r.fill.pattFill->fgClr.rgb, 0x302010u);
+  EXPECT_EQ(r.fill.pattFill->bgClr.rgb, 0x605040u);
+  EXPECT_EQ(r.fill.kind, RowOf(u"pattFill"));
+}
+
 }  // namespace
 }  // namespace zvtest

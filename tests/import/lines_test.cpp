@@ -152,5 +152,12 @@ TEST(Lines, TheParentReadsOnAfterTheLine) {
   EXPECT_EQ(r.fill.kind, RowOf(u"solidFill")) << "the shape's fill after its line";
 }
 
+TEST(Lines, SolidColour) {
+  const CT_LineProperties l = ReadLine(u" w=\"6350\"", u"<a:solidFill><a:srgbClr val=\"336699\"><a:alpha val=\"50%\"/></a:srgbClr></a:solidFill>");
+  ASSERT_NE(l.fill.solidFill, nullptr);
+  EXPECT_EQ(l.fill.solidFill->color.rgb, 0x996633u);
+  EXPECT_EQ(l.fill.solidFill->color.alpha, 50000u);
+}
+
 }  // namespace
 }  // namespace zvtest

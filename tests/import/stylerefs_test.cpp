@@ -96,5 +96,16 @@ TEST(StyleRefs, ReferencesWithoutAnIndexReadNothing) {
   }
 }
 
+TEST(StyleRefs, TheReferenceColourIsReadOnlyForAnEntry) {
+  FillReader r;
+  GiveTheme(*r);
+  r.Read(u"<wps:style><a:lnRef idx=\"2\"><a:srgbClr val=\"FF0000\"/></a:lnRef>"
+         u"<a:fillRef idx=\"4\"><a:srgbClr val=\"00FF00\"/></a:fillRef></wps:style>");
+  ASSERT_NE(r.style, nullptr);
+  EXPECT_EQ(r.style->lnRef.color.rgb, 0x0000FFu);
+  EXPECT_EQ(r.style->fillRef.color.element, -1) << "an index past the list reads no colour";
+  EXPECT_EQ(r.style->fillRef.idx, 4);
+}
+
 }  // namespace
 }  // namespace zvtest
