@@ -472,7 +472,11 @@ void CImport::UpdateTextAreaWidth() {
   } else if (storyKind == kStoryNote && s && s->footnoteColumns > 1) {
     width = columns(s->footnoteColumns, s->columnGaps[0]);
   } else if (storyKind == kStoryTextBoxMain || storyKind == kStoryTextBoxHeaderFooter) {
-    width = 0;  // no text frame is read yet
+    width = 0;
+    if (textFrameShape) {
+      CFIShape::ComputeTextArea(*textFrameShape, static_cast<i32>(screenDpi));
+      width = textFrameShape->textWidth;
+    }
   }
   textAreaWidth = static_cast<i32>(std::clamp<i64>(width, 0, 0x7FFFFFFF));
 }

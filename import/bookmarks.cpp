@@ -102,7 +102,14 @@ void CImport::OnPermEnd() {
 void CImport::MoveEditableRangesToDocData() {
   StoryBuilder& s = *story;
   if (storyKind == kStoryNote || storyKind == kStoryHeaderFooter) return;
-  if (storyKind == kStoryMain && !s.permissions.empty()) {
+  // The main story's ranges go to the document's data, a text box's to its frame's.
+  CDocData* target = nullptr;
+  if (storyKind == kStoryMain) {
+    target = &assembly.docData;
+  } else if ((storyKind == kStoryTextBoxMain || storyKind == kStoryTextBoxHeaderFooter) && textFrameShape) {
+    target = textFrameShape->docData.get();
+  }
+  if (target && !s.permissions.empty()) {
     std::vector<DocDataRange> ranges;
     ranges.reserve(s.permissions.size());
     for (const auto& p : s.permissions) {
@@ -112,7 +119,7 @@ void CImport::MoveEditableRangesToDocData() {
       std::copy(r.bytes.begin(), r.bytes.end(), out.begin());
       ranges.push_back(out);
     }
-    assembly.docData.SetEditableRanges(ranges, editorNames.strings);
+    target->SetEditableRanges(ranges, editorNames.strings);
   }
   s.permissions.clear();
 }

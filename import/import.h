@@ -859,7 +859,7 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   // ---- CaptureSink: footnotes and kept content controls keep their markup.
   void TakeFootnoteXml(std::u16string&& xml) override;
   void StoreCapturedMarkup(std::u16string&& xml) override;
-  void TakeTextBoxXml(std::u16string&&) override {}
+  void TakeTextBoxXml(std::u16string&& xml) override;
   u32 ContentControlNesting() const override { return controlNesting; }
   void ResetCaptureState() override;
 
@@ -1251,6 +1251,14 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void OnBodyPropsChild();
   // Child handler of wps:txbx: w:txbxContent is captured as the item's text-box markup.
   void OnTextBoxChild();
+  // After a story is closed: the text-box markup its items kept, each imported as a
+  // story of the given kind whose blocks go to the item.
+  void ImportItemTextBoxes(CFIShape& item);
+  void ImportGroupTextBoxes(CFIShape& group);
+  void ImportTextBox(CFIShape& item);
+  void OnTextBoxContentRoot();
+  // The closed text-box story's blocks become the current text frame's.
+  void TakeTextBoxBlocks(BlockList& blocks, bool placeholders, u32 textLength);
   // end of text bodies and text boxes
 };
 

@@ -78,8 +78,12 @@ void CImport::FlushStory() {
     case kStoryNote:
       TakeNoteBlocks(blocks);
       break;
+    case kStoryTextBoxMain:
+    case kStoryTextBoxHeaderFooter:
+      TakeTextBoxBlocks(blocks, placeholders, s.TextLength());
+      break;
     default:
-      // Comments and text boxes have no owner to take their blocks yet.
+      // A comment's blocks have no owner.
       break;
   }
 }
@@ -174,9 +178,5 @@ void CImport::OnStoryEnd(u32) {
     if (!story->sections.empty()) story->sections.back().end = story->TextLength();
   }
 }
-
-// Text boxes are kept by the drawing import; until it exists no object of a block holds
-// a text box's markup, and there is nothing to import.
-void CImport::ImportTextBoxStories(u32, const BlockList&) {}
 
 }  // namespace qo
