@@ -5,9 +5,9 @@
 // theme or system colour.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "tests/import/drawingpackages.h"
 #include "tests/import/importfixture.h"
@@ -27,17 +27,28 @@ int Occurrences(const std::string& text, const std::string& word) {
   return n;
 }
 
-// The object heads of the three record forms, and the stored documents' lines.
+// The kind of an object head of any of the three record forms, else empty.
+std::string_view HeadKind(std::string_view line) {
+  const size_t text = line.find_first_not_of(' ');
+  if (text == std::string_view::npos) return {};
+  line.remove_prefix(text);
+  size_t at = std::string_view::npos;
+  if (line.starts_with("kind 0x")) {
+    at = 7;
+  } else if (line.starts_with("object ") || line.starts_with("frame ")) {
+    at = line.find(line[0] == 'o' ? ": type 0x" : ": kind 0x");
+    if (at != std::string_view::npos) at += 9;
+  }
+  return at == std::string_view::npos ? std::string_view() : line.substr(at, 4);
+}
+
+// The objects by their heads, and the stored documents' lines.
 Counted Count(const std::string& dump) {
-  static const std::regex head(R"(^ *(?:object \d+: type|frame \d+: kind|kind) 0x([0-9A-F]+),)");
   Counted c;
   std::istringstream lines(dump);
   for (std::string line; std::getline(lines, line);) {
-    std::smatch m;
-    if (std::regex_search(line, m, head)) {
-      c.drawings += m[1] == "8011";
-      c.textFrames += m[1] == "8007";
-    }
+    c.drawings += HeadKind(line) == "8011";
+    c.textFrames += HeadKind(line) == "8007";
     if (line.find("| ") == std::string::npos) continue;
     c.storedShapes += Occurrences(line, "<wp:wsp");
     for (const char* colour : {"<a:schemeClr", "<a:sysClr", "<a:prstClr"}) c.unresolvedColours += Occurrences(line, colour);
