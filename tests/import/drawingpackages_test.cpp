@@ -67,11 +67,11 @@ struct Case {
 
 TEST(DrawingPackages, ImportIntoTheObjectsTheirDrawingsStandFor) {
   const Case cases[] = {
-      {"an anchored and an inline shape", zvtest::ShapeBody(), 2, 0, 2, "\"before\\u0001after<P>\""},
+      {"an anchored and an inline shape", zvtest::ShapeBody(), 2, 0, 2, "\"before<OBJ>after<P>\""},
       {"a floating group of two shapes", zvtest::GroupBody(), 2, 0, 2, "\"group<P>\""},
       {"an inline group holding a group", zvtest::NestedGroupBody(), 3, 0, 3,
-       "\"\\u0001\\u0001\\u0001nested<P>\""},
-      {"an inline canvas of two shapes", zvtest::CanvasBody(), 1, 0, 2, "\"\\u0001canvas<P>\""},
+       "\"<OBJ><OBJ><OBJ>nested<P>\""},
+      {"an inline canvas of two shapes", zvtest::CanvasBody(), 1, 0, 2, "\"<OBJ>canvas<P>\""},
       {"a text box in an mc:Choice branch", zvtest::TextBoxBody(), 0, 1, 0, "\"boxed text<P>\""},
       {"a theme and a run coloured by it", zvtest::ThemeBody(), 0, 0, 0, "\"themed<P>\""},
   };

@@ -211,6 +211,21 @@ def stored_faults(document, prst):
     return faults
 
 
+def match_text_boxes(boxes, frames):
+    """The text frames no text box took (their text) and the text boxes no frame holds;
+    the boxes with the most paragraphs choose first, so that an empty one takes no
+    frame another box needs."""
+    left = [" ".join(f) for f in frames]
+    missing = []
+    for box in sorted(boxes, key=lambda b: -len(b["paragraphs"])):
+        hit = next((i for i, t in enumerate(left) if all(p in t for p in box["paragraphs"])), None)
+        if hit is None:
+            missing.append(box)
+        else:
+            left.pop(hit)
+    return left, missing
+
+
 def check(tool, path, census, rates):
     name = os.path.basename(path)
     try:
@@ -241,15 +256,11 @@ def check(tool, path, census, rates):
     rates["drawings"][1] += len(wanted)
     if left:
         problems.append("%d drawings more" % len(left))
-    frame_text = [" ".join(f) for f in frames]
     boxes = [s for s in want if s["kind"] == "text box"]
-    for box in boxes:
-        hit = next((i for i, t in enumerate(frame_text) if all(p in t for p in box["paragraphs"])), None)
-        if hit is not None:
-            frame_text.pop(hit)
-            rates["text boxes"][0] += 1
-        else:
-            problems.append("text box %r not in a text frame" % (" / ".join(box["paragraphs"])[:80]))
+    frame_text, missing = match_text_boxes(boxes, frames)
+    for box in missing:
+        problems.append("text box %r not in a text frame" % (" / ".join(box["paragraphs"])[:80]))
+    rates["text boxes"][0] += len(boxes) - len(missing)
     rates["text boxes"][1] += len(boxes)
     rates["documents"][0] += not problems
     rates["documents"][1] += 1
@@ -309,6 +320,8 @@ def selftest():
          b'\xef\xbb\xbf<a b="c\\d">\t\xc3\xa9</a>'),
         (drawings, [stored.rstrip("\r\n").replace("\r\n", "\n").encode(), None]),
         (frames, [["in the box", "<b \"c\u00e9"]]),
+        (match_text_boxes([{"paragraphs": []}, {"paragraphs": ["in the box"]}], frames + [[]]), ([], [])),
+        (match_text_boxes([{"paragraphs": ["gone"]}], frames), (["in the box <b \"c\u00e9"], [{"paragraphs": ["gone"]}])),
         (stored_faults(drawings[0], "rect"), []),
         (stored_faults(drawings[0], "ellipse"), ["prst ['rect'], source ellipse"]),
         (stored_faults(drawings[1], "rect"), ["no stored document"]),
