@@ -1252,6 +1252,27 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void BeginShapeProperties(ooxml::CT_ShapeProperties& props);
   // Start of wpg:grpSpPr: bwMode, then its children into `props`.
   void BeginGroupShapeProperties(ooxml::CT_GroupShapeProperties& props);
+  // Child handlers; each reads into the record the current target is.
+  void OnShapePropsChild();       // CT_ShapeProperties
+  void OnTransformChild();        // CT_Transform2D
+  void OnGroupShapePropsChild();  // CT_GroupShapeProperties
+  void OnGroupTransformChild();   // CT_GroupTransform2D
+  void OnPresetGeometryChild();   // CT_PresetGeometry2D
+  void OnCustomGeometryChild();   // CT_CustomGeometry2D
+  void OnGeomGuide();             // CT_GeomGuideList
+  void OnAdjustHandle();          // CT_AdjustHandleList
+  void OnConnectionSite();        // CT_ConnectionSiteList
+  void OnHandlePosChild();        // CT_AdjPoint2D: a:pos of a handle or connection site
+  void OnPathList();              // std::vector<CT_Path2D>
+  void OnPathCommand();           // CT_Path2D
+  void OnPathPointChild();        // CT_AdjPoint2D: a:pt of moveTo or lnTo
+  void OnQuadBezierChild();       // std::vector<CT_AdjPoint2D>
+  void OnCubicBezierChild();      // std::vector<CT_AdjPoint2D>
+  void ReadXYHandleAttributes(ooxml::CT_XYAdjustHandle& handle);
+  void ReadPolarHandleAttributes(ooxml::CT_PolarAdjustHandle& handle);
+  // x and y of the current element; the point is unset first, so a later a:pt
+  // replaces an earlier one whole.
+  void ReadAdjPoint(ooxml::CT_AdjPoint2D& point);
   // end of shape geometry
 
   // ---- fills, lines and style references (fills.cpp, lines.cpp, stylerefs.cpp)

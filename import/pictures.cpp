@@ -68,13 +68,20 @@ void CImport::OnPicStart(bool fromGraphicFrame) {
 void CImport::OnPicChild() {
   auto* picture = static_cast<ooxml::CT_Picture*>(currentTarget);
   const ElementFrame& f = CurrentFrame();
-  if (!picture || !IsPictureNs(f.namespaceRow)) return;
+  if (!picture) return;
+  // An a:spPr stands for pic:spPr, in the Transitional row of DrawingML main only.
+  if (f.namespaceRow == static_cast<i32>(kNsA) && f.elementRow == Row(u"spPr")) {
+    BeginShapeProperties(picture->spPr);
+    return;
+  }
+  if (!IsPictureNs(f.namespaceRow)) return;
   if (f.elementRow == Row(u"nvPicPr")) {
     InstallChildHandlers(AsChildHandler(&CImport::OnNvPicPrChild), &SaxReadingCore::RestoreParentHandler);
   } else if (f.elementRow == Row(u"blipFill")) {
     BeginBlipFill(picture->blipFill);
+  } else if (f.elementRow == Row(u"spPr")) {
+    BeginShapeProperties(picture->spPr);
   }
-  // pic:spPr waits for the shape geometry reader: skipped with its subtree.
 }
 
 void CImport::OnNvPicPrChild() {
