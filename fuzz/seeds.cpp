@@ -2,8 +2,9 @@
 // itself: host documents and blocks (also as whole documents for the export), document
 // data, property lists, permission strings, compound files and a font name table; and
 // field instructions with w:ffData for the one-field target, stored content controls
-// for the property filter, and small DOCX packages with pictures for the import; host
-// documents with objects of every form for the export.
+// for the property filter, and small DOCX packages with pictures, shapes, groups, a
+// canvas, a text box and a theme for the import; host documents with objects of every
+// form for the export.
 // Usage: zv_fuzz_seeds DIR
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "platform/globalmem.h"
 #include "tests/export/objectfixtures.h"
 #include "tests/hostdoc/fixtures.h"
+#include "tests/import/drawingpackages.h"
 #include "tests/import/packages.h"
 
 namespace {
@@ -458,6 +460,12 @@ void ImportSeeds(const fs::path& dir) {
       zvtest::Relationship("rId5", kImageType, "file:///nowhere/a.png", " TargetMode=\"External\"") +
           zvtest::Relationship("rId6", kImageType, "Unknown Format", " TargetMode=\"External\""),
       {}));
+  put("shape", zvtest::DrawingPackage(zvtest::ShapeBody()));
+  put("group", zvtest::DrawingPackage(zvtest::GroupBody()));
+  put("group-nested", zvtest::DrawingPackage(zvtest::NestedGroupBody()));
+  put("canvas", zvtest::DrawingPackage(zvtest::CanvasBody()));
+  put("text-box", zvtest::DrawingPackage(zvtest::TextBoxBody()));
+  put("theme", zvtest::DrawingPackage(zvtest::ThemeBody()));
 }
 
 }  // namespace

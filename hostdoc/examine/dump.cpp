@@ -142,6 +142,70 @@ const char* KindName(u32 kind) {
   }
 }
 
+// The length of the well-formed UTF-8 sequence at p (at most n bytes) and its code
+// point, or 0 for a byte that starts none.
+size_t Utf8Sequence(const u8* p, size_t n, char32_t& cp) {
+  const u8 b = p[0];
+  if (b < 0x80) {
+    cp = b;
+    return 1;
+  }
+  size_t need = 0;
+  u8 lo = 0x80, hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 1;
+    cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 2;
+    cp = b & 0x0F;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 3;
+    cp = b & 0x07;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (need >= n) return 0;
+  for (size_t k = 1; k <= need; ++k) {
+    const u8 c = p[k];
+    if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return 0;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  return need + 1;
+}
+
+// Stored markup as lines of text: a line end (LF, or CR LF) splits, the backslash is
+// doubled, and every byte of a control character, a byte-order mark or a sequence that
+// is not UTF-8 shows as \xNN, so that a reader can take the document back (its line
+// ends as LF; the hash above stands for the exact bytes).
+std::vector<std::string> MarkupLines(const u8* p, size_t n) {
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < n;) {
+    if (p[i] == '\n' || (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n')) {
+      i += p[i] == '\r' ? 2 : 1;
+      lines.emplace_back();
+      continue;
+    }
+    char32_t cp = 0;
+    size_t length = Utf8Sequence(p + i, n - i, cp);
+    const bool shown = length && cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0) && cp != 0xFEFF;
+    if (!length) length = 1;
+    std::string& line = lines.back();
+    if (p[i] == '\\')
+      line += "\\\\";
+    else if (shown)
+      line.append(reinterpret_cast<const char*>(p + i), length);
+    else
+      for (size_t k = 0; k < length; ++k) line += Format("\\x%02X", p[i + k]);
+    i += length;
+  }
+  if (lines.back().empty()) lines.pop_back();  // the line end after the last line
+  return lines;
+}
+
 std::string Sha256(const u8* p, size_t n) {
   u8 digest[32];
   if (CryptHashBytes(PROV_RSA_AES, CALG_SHA_256, p, n, digest, sizeof digest) != S_OK) return "unavailable";
@@ -211,6 +275,7 @@ class Dumper {
   void PageItem(const u8* item, size_t size, u32 depth);
   void Payload(u32 kind, const u8* p, size_t length);
   void Picture(const PictureRecordView& v);
+  void StoredMarkup(const u8* p, size_t n);
   void DocData(const u8* p, u32 size);
   void Section(const u8* doc, size_t size, const SectionRecordView& s, size_t index, u32 depth);
 
@@ -709,15 +774,26 @@ void Dumper::Payload(u32 kind, const u8* p, size_t length) {
                     v.ole.widthPixels, v.ole.heightPixels));
       break;
     case PayloadForm::kDataAndPicture:
-      if (v.data.data)
+      if (v.data.data) {
         Line(Format("data block: version %u, %u bytes, sha256 ", v.data.version, v.data.size) +
              Sha256(v.data.data, v.data.size));
+        if (kind == host_kind::kDrawing && v.data.size) StoredMarkup(v.data.data, v.data.size);
+      }
       break;
     default:
       break;
   }
   if (v.hasPicture && fault.empty()) Picture(v.picture);
   if (!fault.empty()) Line("unreadable: " + fault);
+}
+
+// A drawing's data is the stored markup of its shape, an XML document: shown as text,
+// a line under the count per line of the document, each after "| ".
+void Dumper::StoredMarkup(const u8* p, size_t n) {
+  const std::vector<std::string> lines = MarkupLines(p, n);
+  Line(Format("stored document: %zu lines", lines.size()));
+  Scope scope(*this);
+  for (const std::string& l : lines) Line(l.empty() ? std::string("|") : "| " + l);
 }
 
 void Dumper::Picture(const PictureRecordView& v) {

@@ -197,26 +197,30 @@ def expected(path, census):
 
 
 HEAD_LINES = (  # (pattern, whether the size fields are 32-bit)
-    (re.compile(r"^ *object \d+: type (0x[0-9A-F]+), scale \d+/\d+, size (\d+)x(\d+),"), False),
-    (re.compile(r"^ *frame \d+: kind (0x[0-9A-F]+), .*?, size (\d+)x(\d+),"), True),
-    (re.compile(r"^ *kind (0x[0-9A-F]+), wrap \d+, at [-\d]+,[-\d]+, size (\d+)x(\d+),"), False),
+    (re.compile(r"^ *object \d+: type 0x[0-9A-F]+, scale \d+/\d+, size (\d+)x(\d+),"), False),
+    (re.compile(r"^ *frame \d+: kind 0x[0-9A-F]+, .*?, size (\d+)x(\d+),"), True),
+    (re.compile(r"^ *kind 0x[0-9A-F]+, wrap \d+, at [-\d]+,[-\d]+, size (\d+)x(\d+),"), False),
 )
-DRAWING_KIND = 0x8011  # a shape, group or canvas: its stored markup, no picture of the source
+PAYLOAD_LINE = re.compile(r"^ *payload: (.+), \d+ bytes$")
 PICTURE_LINE = re.compile(r"^ *picture record: \d+ bytes, scale \d+/\d+, type (\w+|-), "
                           r"(?:(\d+) bytes, sha256 ([0-9a-f]{64})|code-page name \d+ bytes, link (.*))$")
 
 
 def host(dump):
     """The pictures of a dump: (type, sha256 or None, width, height, 32-bit sizes, link)."""
-    out, head = [], None
+    out, head, payload = [], None, None
     for line in dump.split("\n"):
         for pattern, wide in HEAD_LINES:
             m = pattern.match(line)
             if m:
-                head = None if int(m.group(1), 16) == DRAWING_KIND else (int(m.group(2)), int(m.group(3)), wide)
+                head, payload = (int(m.group(1)), int(m.group(2)), wide), None
                 break
+        kind = PAYLOAD_LINE.match(line)
+        if kind:
+            payload = kind.group(1)
         p = PICTURE_LINE.match(line)
-        if p and head:
+        # A drawing's or a chart's picture record is its preview, not a picture.
+        if p and head and payload == "picture":
             out.append({"type": None if p.group(1) == "-" else p.group(1), "sha256": p.group(3),
                         "width": head[0], "height": head[1], "wide": head[2], "link": p.group(4)})
     return out
@@ -298,7 +302,10 @@ def selftest():
             "      picture record: 90 bytes, scale 100/100, type png, 64 bytes, sha256 " + "ab" * 32 + "\n"
             "  frame 1: kind 0x8000, frame kind 0, anchor 1, at 0,0, size 40000x20, scale 1/1, align 0x0000, x\n"
             "    payload: picture, 67 bytes\n"
-            "      picture record: 67 bytes, scale 1/1, type -, code-page name 5 bytes, link \"a.png\"\n")
+            "      picture record: 67 bytes, scale 1/1, type -, code-page name 5 bytes, link \"a.png\"\n"
+            "  kind 0x8011, wrap 3, at 0,0, size 10x10, scale 100/100, x\n"
+            "    payload: drawing, 90 bytes\n"
+            "      picture record: 26 bytes, scale 100/100, type -, 0 bytes, sha256 " + "cd" * 32 + "\n")
     got = host(dump)
     want = {"sha256": "ab" * 32, "type": "png", "width": 1500, "height": twips(2147483647)}
     cases = [
