@@ -31,16 +31,28 @@ and for each picture matched:
   are the source's inline pictures of the main story, in order, each of the extent
   above and with the image blob of the source's bytes;
 - documents: every check above held for the document.
-Charts, diagrams and shapes are not imported: they leave no picture in the output.
+Charts and diagrams are not imported: they leave no picture in the output. The host's
+drawing objects (shapes, groups and canvases: kind 0x8011 in the dump of the source,
+in the main document and in its headers and footers, not in a text frame's story) may
+come back as placeholders: an output picture left over is known, not a fault, when it
+is in the object's story kind, inline for an object of the block and anchored for a
+frame record or a page item, typed image/x-wmf, its bytes the rectangle metafile of
+the object's size (a 58-byte metafile without a placeable header: window origin 0,0,
+window extent and Rectangle(0, 0, w, h), w and h the size in HIMETRIC, 127/72 of the
+twips rounded, at most 65535), and its extent the size at the object's scale in EMU
+within a twip; each object stands for one picture at most. The inline column expects
+such placeholders where the output's main story has them among its inline pictures.
 
-Output lines: "FAIL NAME COLUMN: what", then
+Output lines: "FAIL NAME COLUMN: what" and "KNOWN NAME COLUMN CLASS: what", then
   rate COLUMN compared C matched M known K faults F
-per column, and "census ..." lines with the source's counts; "docx skipped" without
-python3-docx.
+per column, "census ..." lines with the source's counts, "known CLASS N: reason" per
+known class met; "docx skipped" without python3-docx.
 """
 
 import hashlib
 import os
+import re
+import struct
 import subprocess
 import sys
 import tempfile
@@ -68,6 +80,21 @@ PLACEABLE_SIZE = 22
 TIFF = (b"II*\x00", b"MM\x00*")
 CONTENT_TYPES = {"png": "image/png", "jpeg": "image/jpeg", "gif": "image/gif", "bmp": "image/bmp",
                  "tiff": "image/tiff", "emf": "image/x-emf", "wmf": "image/x-wmf"}
+PLACEHOLDER = "drawing-placeholder"
+KNOWN = [(PLACEHOLDER, "a drawing object's stored markup is not copied yet: it comes back as the placeholder "
+                       "metafile of its size", lambda column, d: column == "pictures" and isinstance(d, dict) and
+          d.get("placeholder"))]
+# The dump's heads of host objects, each with the frame its picture takes.
+OBJECT_HEADS = (
+    (re.compile(r"^( *)object \d+: type (?P<kind>0x[0-9A-F]+), scale (?P<sx>\d+)/(?P<sy>\d+), "
+                r"size (?P<w>\d+)x(?P<h>\d+),"), "inline"),
+    (re.compile(r"^( *)frame \d+: kind (?P<kind>0x[0-9A-F]+), .*?, size (?P<w>\d+)x(?P<h>\d+), "
+                r"scale (?P<sx>\d+)/(?P<sy>\d+),"), "anchor"),
+    (re.compile(r"^( *)kind (?P<kind>0x[0-9A-F]+), wrap \d+, at [-\d]+,[-\d]+, size (?P<w>\d+)x(?P<h>\d+), "
+                r"scale (?P<sx>\d+)/(?P<sy>\d+),"), "anchor"),
+)
+STORY_HEAD = re.compile(r"^( *)(?:default|first-page|even-page) (header|footer) (?:block at|objects:)")
+NESTED_HEAD = re.compile(r"^( *)nested document:")
 
 
 def image_format(data):
@@ -138,6 +165,80 @@ def natural_sizes(want, dump):
     return out
 
 
+def drawing_objects(dump):
+    """The drawing objects of a dump in its order: dicts (story kind, frame, width, height
+    in twips, scale x and y). A text frame's story is left out: its drawings are in
+    w:txbxContent."""
+    out, scopes = [], []  # scopes: (deepest indent outside it, story kind or None)
+    for line in dump.split("\n"):
+        depth = len(line) - len(line.lstrip(" "))
+        while scopes and depth <= scopes[-1][0]:
+            scopes.pop()
+        story = scopes[-1][1] if scopes else "main"
+        m = NESTED_HEAD.match(line)
+        if m:
+            scopes.append((depth - 1, None))  # the frame's document and what follows it in the frame
+            continue
+        m = STORY_HEAD.match(line)
+        if m:
+            scopes.append((depth, m.group(2) if story else None))
+            continue
+        for pattern, frame in OBJECT_HEADS:
+            m = pattern.match(line)
+            if m:
+                if story and int(m.group("kind"), 16) == po.DRAWING_KIND:
+                    out.append({"story": story, "frame": frame, "width": int(m.group("w")),
+                                "height": int(m.group("h")), "sx": int(m.group("sx")), "sy": int(m.group("sy"))})
+                break
+    return out
+
+
+def himetric(twips):
+    return min((twips * 254 + 72) // 144, 0xFFFF)
+
+
+def rectangle_wmf(width, height):
+    """The placeholder of an object width x height twips: a metafile drawing its box."""
+    w, h = himetric(width), himetric(height)
+    records = [(0x020B, (0, 0)), (0x020C, (h, w)), (0x041B, (h, w, 0, 0)), (0x0000, ())]
+    body = b"".join(struct.pack("<IH%dH" % len(a), 3 + len(a), f, *a) for f, a in records)
+    words = (18 + len(body)) // 2
+    return struct.pack("<HHHIHIH", 1, 9, 0x0300, words, 0, max(3 + len(a) for _, a in records), 0) + body
+
+
+def scaled_emu(size, scale):
+    return max(size * (scale or 100) // 100, 1) * 635
+
+
+def placeholder_difference(d, p):
+    """Why output picture p is not the placeholder of drawing object d; None when it is."""
+    if (p["story"], p["frame"]) != (d["story"], d["frame"]):
+        return "%s %s, the object's %s %s" % (p["story"], p["frame"], d["story"], d["frame"])
+    if p["data"] != rectangle_wmf(d["width"], d["height"]):
+        return "not the metafile of %dx%d" % (d["width"], d["height"])
+    if p["content type"] != CONTENT_TYPES["wmf"]:
+        return "typed %s" % p["content type"]
+    for axis, size, scale in (("cx", d["width"], d["sx"]), ("cy", d["height"], d["sy"])):
+        if abs(p[axis] - scaled_emu(size, scale)) > 635:
+            return "%s %d, the object's %d" % (axis, p[axis], scaled_emu(size, scale))
+    return None
+
+
+def placeholders(extra, have, drawings):
+    """The output pictures left over that are the drawing objects' placeholders: (pairs
+    of output index and object index, output indices still left over)."""
+    found, left, used = [], [], set()
+    for j in extra:
+        k = next((n for n, d in enumerate(drawings) if n not in used and
+                  placeholder_difference(d, have[j]) is None), None)
+        if k is None:
+            left.append(j)
+        else:
+            found.append((j, k))
+            used.add(k)
+    return found, left
+
+
 def pair(want, have):
     """Matches story kind by story kind and in order: (pairs of indices, source indices
     missing, output indices left over)."""
@@ -179,20 +280,49 @@ def content_type_difference(p):
     return None
 
 
-def inline_difference(out_path, want, naturals):
-    """python3-docx's inline_shapes against the source's inline pictures of the main story."""
-    expected = [(w, n) for w, n in zip(want, naturals) if w["story"] == "main" and w["frame"] == "inline"]
+def inline_expected(want, naturals, have, pairs, known, drawings):
+    """The main story's inline shapes as python3-docx should list them: the source's
+    inline pictures (picture, natural size) in order, with the placeholders of drawing
+    objects (object, None) where the output has them among its inline pictures."""
+    main = [i for i, w in enumerate(want) if w["story"] == "main" and w["frame"] == "inline"]
+    source_of = dict((j, i) for i, j in pairs)
+    object_of = dict(known)
+    out, at = [], 0
+    for j, h in enumerate(have):
+        if h["story"] != "main" or h["frame"] != "inline":
+            continue
+        if j in object_of:
+            out.append((drawings[object_of[j]], None))
+        elif source_of.get(j) in main[at:]:
+            upto = main.index(source_of[j]) + 1
+            out.extend((want[i], naturals[i]) for i in main[at:upto])
+            at = upto
+    out.extend((want[i], naturals[i]) for i in main[at:])
+    return out
+
+
+def inline_difference(out_path, expected):
+    """python3-docx's inline_shapes against the expected inline pictures and placeholders."""
     document = docx.Document(out_path)
     shapes = list(document.inline_shapes)
+    stand_ins = sum(n is None for _, n in expected)
     if len(shapes) != len(expected):
-        return "%d inline shapes, %d inline pictures in the source" % (len(shapes), len(expected))
+        return "%d inline shapes, %d inline pictures in the source%s" % (
+            len(shapes), len(expected) - stand_ins, " and %d placeholders" % stand_ins if stand_ins else "")
     for k, (shape, (w, n)) in enumerate(zip(shapes, expected)):
         got = {"cx": int(shape.width), "cy": int(shape.height)}
+        rid = shape._inline.graphic.graphicData.pic.blipFill.blip.embed
+        blob = document.part.related_parts[rid].blob
+        if n is None:
+            got.update(story="main", frame="inline", data=blob, **{"content type": CONTENT_TYPES["wmf"]})
+            wrong = placeholder_difference(w, got)
+            if wrong:
+                return "shape %d: placeholder %s" % (k + 1, wrong)
+            continue
         size = extent_difference(w, got, n)
         if size:
             return "shape %d: %s" % (k + 1, size)
-        rid = shape._inline.graphic.graphicData.pic.blipFill.blip.embed
-        if not same_bytes(w["data"], document.part.related_parts[rid].blob):
+        if not same_bytes(w["data"], blob):
             return "shape %d: the image blob is not the source's %s" % (k + 1, w["media"])
     return None
 
@@ -206,6 +336,13 @@ def count_census(want, census):
         census[p["frame"]] += 1
         if p["story"] != "main":
             census["in " + p["story"] + "s"] += 1
+
+
+def count_drawings(drawings, census):
+    census["drawing objects"] += len(drawings)
+    for d in drawings:
+        key = "drawings %s %s" % (d["story"], d["frame"])
+        census[key] = census.get(key, 0) + 1
 
 
 def faults(tally):
@@ -251,9 +388,13 @@ def check_document(tool, path, tally, census):
             except Exception as e:  # python3-docx refusing the package is the failure
                 tally.add(name, "docx", "python3-docx: %s: %s" % (type(e).__name__, e))
         proc, fault = oracle.run_step(tool, name, ["dump", "--flags", FLAGS, path])
-        naturals = natural_sizes(want, proc.stdout.decode("utf-8", "replace"))
+        dump = proc.stdout.decode("utf-8", "replace")
+        naturals = natural_sizes(want, dump)
+        drawings = drawing_objects(dump)
+        count_drawings(drawings, census)
         have, _ = pictures_of(out_path)
         pairs, missing, extra = pair(want, have)
+        known, extra = placeholders(extra, have, drawings)
         for i in missing:
             tally.add("%s picture %d" % (name, i + 1), "pictures", "not in the output: %s" % describe(want[i]))
         for i, j in pairs:
@@ -264,11 +405,18 @@ def check_document(tool, path, tally, census):
                 h["frame"], w["frame"]))
             tally.add(label, "types", content_type_difference(h))
             tally.add(label, "extents", extent_difference(w, h, naturals[i]))
+        for j, k in known:
+            d = drawings[k]
+            tally.add("%s drawing %d" % (name, k + 1), "pictures", {
+                "placeholder": True, "what": "%s placeholder of the %s %s drawing object %dx%d" % (
+                    have[j]["media"], d["story"], d["frame"], d["width"], d["height"])})
+        census["placeholders"] += len(known)
         if extra:
             tally.add(name, "pictures", "not in the source: %s" % ", ".join(describe(have[j]) for j in extra))
         if docx is not None:
             try:
-                tally.add(name, "inline", inline_difference(out_path, want, naturals))
+                expected = inline_expected(want, naturals, have, pairs, known, drawings)
+                tally.add(name, "inline", inline_difference(out_path, expected))
             except Exception as e:
                 tally.add(name, "inline", "python3-docx: %s: %s" % (type(e).__name__, e))
     return True
@@ -300,7 +448,80 @@ def selftest():
         (content_type_difference(pic("main", png, ctype="image/jpeg")), "m: png bytes typed image/jpeg"),
         (content_type_difference(pic("main", placed, ctype="image/x-wmf")), None),
     ]
+    cases += placeholder_cases(pic, png)
     return oracle.selftest_cases(cases)
+
+
+def placeholder_cases(pic, png):
+    """Drawing objects from a dump, and the output pictures that stand for them."""
+    dump = "\n".join([
+        "block 1 at 14: 900 bytes",
+        "  object 1: type 0x8011, scale 100/100, size 8038x3342, word at 14 0, data 871 bytes",
+        "    payload: drawing, 871 bytes",
+        "  object 2: type 0x8000, scale 100/100, size 2998x2387, word at 14 0, data 4656 bytes",
+        "  frames: 2",
+        "    frame 1: kind 0x8011, frame kind 1, anchor 1, at 3635,333, size 3385x1902, scale 50/200, align 0x0000, x",
+        "    frame 2: kind 0x8007, frame kind 3, anchor 63, at 44,20, size 3733x2227, scale 100/100, align 0x0008, x",
+        "      nested document: 18486 bytes",
+        "        block 1 at 14: 400 bytes",
+        "          object 1: type 0x8011, scale 100/100, size 10x10, word at 14 0, data 9 bytes",
+        "      sections at 21206: none, the frame document ends after its document data",
+        "object area at 850821: 1 records",
+        "  object record 1 at 850821: 1061 bytes",
+        "    kind 0x8011, wrap 1, at 440,25, size 4896x11088, scale 100/100, align 0x0000, x",
+        "sections at 957337: 1",
+        "  section 1 at 957339: record size 2894, fixed size 50, parts 0x4005",
+        "    first-page header block at 957389: 2424 bytes",
+        "      object 1: type 0x8011, scale 0/0, size 20x30, word at 14 0, data 9 bytes",
+        "    default footer objects: 1",
+        "      item 1:",
+        "        kind 0x8011, wrap 1, at 0,0, size 40x50, scale 100/100, align 0x0000, x",
+        "    columns 1, separator 0, spacing 0",
+    ])
+    drawings = drawing_objects(dump)
+    rect = rectangle_wmf(8038, 3342)
+
+    def stand_in(story, frame, w, h, cx, cy, data=None, ctype="image/x-wmf"):
+        return pic(story, rectangle_wmf(w, h) if data is None else data, frame, cx, cy, ctype)
+
+    inline = stand_in("main", "inline", 8038, 3342, 8038 * 635, 3342 * 635)
+    framed = stand_in("main", "anchor", 3385, 1902, 1692 * 635, 3804 * 635)
+    have = [inline, framed, dict(inline), dict(inline, frame="anchor"),
+            stand_in("main", "inline", 8038, 3342, 8038 * 635 + 636, 3342 * 635),
+            stand_in("main", "inline", 8038, 3342, 8038 * 635, 3342 * 635, ctype="image/png"),
+            stand_in("main", "inline", 8038, 3342, 8038 * 635, 3342 * 635, data=rect + b"\0"),
+            stand_in("header", "inline", 20, 30, 20 * 635, 30 * 635), stand_in("footer", "anchor", 40, 50, 40 * 635, 50 * 635)]
+    want = [pic("main", png), pic("main", png + b"x")]
+    naturals = [(1, 1), (2, 2)]
+    between = inline_expected(want, naturals, [pic("main", png), inline, pic("main", png + b"x")], [(0, 0), (1, 2)],
+                              [(1, 0)], drawings)
+    first = inline_expected(want, naturals, [inline, pic("main", png)], [(0, 1)], [(0, 0)], drawings)
+    return [
+        # The export's rectangle for 8038x3342 twips.
+        (rect.hex(), "0100090000031d000000000007000000000005000000" "0b0200000000" "050000000c0207176237"
+                     "070000001b0407176237" "00000000" "030000000000"),
+        (himetric(8038), 14178), (himetric(3342), 5895), (himetric(40000), 65535),
+        # Block objects inline, frame records and page items anchored, a text frame's
+        # story left out, headers and footers by kind; not a drawing: no entry.
+        ([(d["story"], d["frame"], d["width"], d["height"], d["sx"], d["sy"]) for d in drawings],
+         [("main", "inline", 8038, 3342, 100, 100), ("main", "anchor", 3385, 1902, 50, 200),
+          ("main", "anchor", 4896, 11088, 100, 100), ("header", "inline", 20, 30, 0, 0),
+          ("footer", "anchor", 40, 50, 100, 100)]),
+        (drawing_objects("frame 1: kind 0x8000, frame kind 1, anchor 1, at 0,0, size 1x1, scale 1/1, x"), []),
+        # One picture per object, in its story and frame, of its metafile, type and
+        # scaled extent; anything else stays left over.
+        (placeholders(range(len(have)), have, drawings), ([(0, 0), (1, 1), (7, 3), (8, 4)], [2, 3, 4, 5, 6])),
+        (placeholder_difference(drawings[0], have[3]), "main anchor, the object's main inline"),
+        (placeholder_difference(drawings[0], have[4]), "cx 5104766, the object's 5104130"),
+        (placeholder_difference(drawings[0], have[5]), "typed image/png"),
+        (placeholder_difference(drawings[0], have[6]), "not the metafile of 8038x3342"),
+        (placeholder_difference(drawings[0], pic("main", png)), "not the metafile of 8038x3342"),
+        # A placeholder among the inline pictures keeps its place; the source's order holds.
+        (between, [(want[0], (1, 1)), (drawings[0], None), (want[1], (2, 2))]),
+        # A source picture missing from the output is still expected, after the rest.
+        (first, [(drawings[0], None), (want[0], (1, 1)), (want[1], (2, 2))]),
+        (inline_expected(want, naturals, [], [], [], drawings), [(want[0], (1, 1)), (want[1], (2, 2))]),
+    ]
 
 
 def main(argv):
@@ -308,9 +529,9 @@ def main(argv):
     if status is not None:
         return status
     tool = argv[1]
-    tally = Tally(COLUMNS if docx is not None else tuple(c for c in COLUMNS if c not in ("docx", "inline")), [])
+    tally = Tally(COLUMNS if docx is not None else tuple(c for c in COLUMNS if c not in ("docx", "inline")), KNOWN)
     census = {"documents": 0, "with pictures": 0, "pictures": 0, "inline": 0, "anchor": 0, "in headers": 0,
-              "in footers": 0}
+              "in footers": 0, "drawing objects": 0, "placeholders": 0}
     for path in documents(argv[2:]):
         check(tool, path, tally, census)
     tally.print_rates()
@@ -321,6 +542,11 @@ def main(argv):
           "in headers %d, in footers %d" % (census["documents"], census["with pictures"], census["pictures"], formats,
                                             census["inline"], census["anchor"], census["in headers"],
                                             census["in footers"]))
+    where = ", ".join("%s %d" % (k[len("drawings "):], v) for k, v in sorted(census.items())
+                      if k.startswith("drawings "))
+    print("census drawing objects %d%s, back as placeholders %d" % (
+        census["drawing objects"], ": " + where if where else "", census["placeholders"]))
+    tally.print_known()
     return tally.status()
 
 
