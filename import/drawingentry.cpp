@@ -1,5 +1,5 @@
 // Enters a w:drawing: its wp:anchor or wp:inline starts a shape item, and a:graphicData
-// hands the graphic to the reader of its kind (pictures only for now).
+// hands the graphic to the reader of its kind: picture, shape, group or canvas.
 #include "foundation/keywords.h"
 #include "import/drawing/records.h"
 #include "import/import.h"
@@ -34,8 +34,8 @@ void CImport::OnDrawingEnd(u32) {
   currentObject = nullptr;
 }
 
-// Child handler of a:graphic. Shapes, groups, canvases, charts and diagrams are not
-// read yet: their graphicData is skipped, and w:drawing's end leaves nothing of them.
+// Child handler of a:graphic: the uri names the reader of the graphic. Charts, diagrams
+// and any other graphic are skipped, and w:drawing's end leaves nothing of them.
 void CImport::OnGraphicData() {
   const ElementFrame& f = CurrentFrame();
   if (!IsDrawingMain(f.namespaceRow) || f.elementRow != Row(u"graphicData")) return;
@@ -43,10 +43,18 @@ void CImport::OnGraphicData() {
   while (NextAttribute()) {
     const AttributeCursor& a = attributeCursor;
     if (a.attributeRow != Attr(u"uri") || a.namespaceRow != ns) continue;
-    const i32 row = LookupNamespaceRow(a.value);
-    if (row == static_cast<i32>(kNsPic) || row == static_cast<i32>(kNsStrictPic)) {
-      InstallChildHandlers(AsChildHandler(&CImport::OnGraphicDataPicture), &SaxReadingCore::RestoreParentHandler);
+    const u32 row = static_cast<u32>(LookupNamespaceRow(a.value));
+    ChildHandler reader = nullptr;
+    if (row == kNsPic || row == kNsStrictPic) {
+      reader = AsChildHandler(&CImport::OnGraphicDataPicture);
+    } else if (row == kNsWpg || row == kNsWpg2008) {
+      reader = AsChildHandler(&CImport::OnGraphicDataGroup);
+    } else if (row == kNsWps || row == kNsWps2008) {
+      reader = AsChildHandler(&CImport::OnGraphicDataShape);
+    } else if (row == kNsWpc) {
+      reader = AsChildHandler(&CImport::OnGraphicDataCanvas);
     }
+    if (reader) InstallChildHandlers(reader, &SaxReadingCore::RestoreParentHandler);
     return;
   }
 }

@@ -1211,8 +1211,40 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void OnGraphicDataGroup();
   void OnGraphicDataCanvas();
   void OnShapeStart(bool fromGraphicFrame);
+  void OnShapeChild();
+  void OnShapeNvPropsChild();
+  void OnConnectorPropsChild();
+  void ReadConnectionRef(ooxml::CT_Connection& connection);
+  // Name, id, kind, locks and insets of the current shape; false: it is dropped.
+  bool TakeShapeNameAndId();
+  void OnShapeEnd(u32 depth);
   void OnGroupStart(bool fromGraphicFrame);
+  void OnGroupChild();
+  void OnGroupNvPropsChild();
+  // Name, id and locks of the current group, and its child rectangle; false: dropped.
+  bool TakeGroupNameAndLocks();
+  void OnGroupEnd(u32 depth);
   void OnCanvasStart();
+  void OnCanvasChild();
+  void OnCanvasBackgroundChild();
+  void OnCanvasOutlineChild();
+  void OnCanvasEnd(u32 depth);
+  // The item a shape or group element fills (kindFlags as for CreateShapeItem): the
+  // frame's own item, or a new child of the current one; null when it is dropped.
+  CFIShape* StartDrawingItem(u32 kindFlags, bool fromGraphicFrame);
+  // Identity of an item that no wp:docPr named, from its own drawing properties;
+  // false when the name marks it for dropping (it is then dropped).
+  bool TakeDrawingName(CFIShape& item, CObject& object, const ooxml::CT_NonVisualDrawingProps* props);
+  // Opens the hyperlink field of an inline drawing when no field is open: true if so.
+  bool BeginObjectLink(const CObject& object);
+  // The a:xfrm of a picture's or shape's properties, null for any other item.
+  static ooxml::CT_Transform2D* MemberTransform(CFIShape& item);
+  // The offsets and extent of the transform into the item's object size and frame.
+  static void SetFrameFromTransform(CFIShape& item, const ooxml::CT_Transform2D& xfrm);
+  // An object of a dissolved group or canvas as U+0001 with its object in the story's list.
+  void AppendInlineMember(CFIShape& item);
+  // A text frame of a dissolved group or canvas: its anchor character, then the story's list.
+  void AppendInlineTextFrame(const std::shared_ptr<CFIShape>& item);
   // end of shapes, groups and canvases
 
   // ---- shape geometry (geometry.cpp)

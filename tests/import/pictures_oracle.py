@@ -197,10 +197,11 @@ def expected(path, census):
 
 
 HEAD_LINES = (  # (pattern, whether the size fields are 32-bit)
-    (re.compile(r"^ *object \d+: type 0x[0-9A-F]+, scale \d+/\d+, size (\d+)x(\d+),"), False),
-    (re.compile(r"^ *frame \d+: kind 0x[0-9A-F]+, .*?, size (\d+)x(\d+),"), True),
-    (re.compile(r"^ *kind 0x[0-9A-F]+, wrap \d+, at [-\d]+,[-\d]+, size (\d+)x(\d+),"), False),
+    (re.compile(r"^ *object \d+: type (0x[0-9A-F]+), scale \d+/\d+, size (\d+)x(\d+),"), False),
+    (re.compile(r"^ *frame \d+: kind (0x[0-9A-F]+), .*?, size (\d+)x(\d+),"), True),
+    (re.compile(r"^ *kind (0x[0-9A-F]+), wrap \d+, at [-\d]+,[-\d]+, size (\d+)x(\d+),"), False),
 )
+DRAWING_KIND = 0x8011  # a shape, group or canvas: its stored markup, no picture of the source
 PICTURE_LINE = re.compile(r"^ *picture record: \d+ bytes, scale \d+/\d+, type (\w+|-), "
                           r"(?:(\d+) bytes, sha256 ([0-9a-f]{64})|code-page name \d+ bytes, link (.*))$")
 
@@ -212,7 +213,7 @@ def host(dump):
         for pattern, wide in HEAD_LINES:
             m = pattern.match(line)
             if m:
-                head = (int(m.group(1)), int(m.group(2)), wide)
+                head = None if int(m.group(1), 16) == DRAWING_KIND else (int(m.group(2)), int(m.group(3)), wide)
                 break
         p = PICTURE_LINE.match(line)
         if p and head:
