@@ -142,6 +142,10 @@ def read_dump(text):
             block = None
             in_doc_data = True
             continue
+        if in_doc_data and indent == 0:
+            # The document's own data ends here; a text frame's copy of the styles is
+            # nested in a block or section printed later.
+            in_doc_data = False
         if in_doc_data:
             m = STYLE.match(s)
             if m:
