@@ -1351,12 +1351,17 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void OnTextBoxChild();
   // After a story is closed: the text-box markup its items kept, each imported as a
   // story of the given kind whose blocks go to the item.
-  void ImportItemTextBoxes(CFIShape& item);
-  void ImportGroupTextBoxes(CFIShape& group);
-  void ImportTextBox(CFIShape& item);
+  // A frame given reads the item's markup into that frame's story (a text box inside
+  // a text box's story); otherwise the item is its own frame.
+  void ImportItemTextBoxes(CFIShape& item, CFIShape* frame = nullptr);
+  void ImportGroupTextBoxes(CFIShape& group, CFIShape* frame = nullptr);
+  void ImportTextBox(CFIShape& item, CFIShape* frame = nullptr);
   void OnTextBoxContentRoot();
   // The closed text-box story's blocks become the current text frame's.
   void TakeTextBoxBlocks(BlockList& blocks, bool placeholders, u32 textLength);
+  // The items of the text-box story being closed that keep markup of their own.
+  std::vector<std::shared_ptr<CFIShape>> nestedTextBoxes;
+  bool readingNestedTextBox = false;
   // end of text bodies and text boxes
 };
 

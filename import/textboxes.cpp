@@ -1,6 +1,8 @@
 // Text boxes: wps:txbx's w:txbxContent kept as markup on its shape item, and after the
 // story that holds the item is closed, that markup imported as a story of its own
-// whose blocks the item (a text frame) takes.
+// whose blocks the item (a text frame) takes. A text box inside a text box's story has
+// no place of its own (nothing places the objects of a frame's document): its
+// paragraphs follow those of the frame whose story holds it.
 #include <string_view>
 
 #include "foundation/errors.h"
@@ -46,8 +48,12 @@ void CImport::OnTextBoxChild() {
 }
 
 void CImport::TakeTextBoxXml(std::u16string&& xml) {
-  // A text box's own stories cannot hold one: its frame document has no objects.
-  if (storyKind != kStoryMain && storyKind != kStoryHeaderFooter) return;
+  // A text box's story keeps the markup for the frame it lies in; notes and comments
+  // keep none.
+  if (storyKind != kStoryMain && storyKind != kStoryHeaderFooter && storyKind != kStoryTextBoxMain &&
+      storyKind != kStoryTextBoxHeaderFooter) {
+    return;
+  }
   CFIShape* item = currentShape;
   if (!item) return;
   item->textBoxXml = std::move(xml);
@@ -82,28 +88,30 @@ void CImport::ImportTextBoxStories(u32 kind, const BlockList& blocks) {
   textFrameShape = nullptr;
 }
 
-void CImport::ImportItemTextBoxes(CFIShape& item) {
+void CImport::ImportItemTextBoxes(CFIShape& item, CFIShape* frame) {
   if (item.flags & item_flag::kDropped) {
     ClearTextBoxXml(item);
   } else if (item.flags & item_flag::kGroup) {
-    ImportGroupTextBoxes(item);
+    ImportGroupTextBoxes(item, frame);
   } else if (item.flags & item_flag::kHasTextBoxXml) {
-    ImportTextBox(item);
+    ImportTextBox(item, frame);
   }
 }
 
-void CImport::ImportGroupTextBoxes(CFIShape& group) {
+void CImport::ImportGroupTextBoxes(CFIShape& group, CFIShape* frame) {
   ClearTextBoxXml(group);
   for (size_t i = 0; i < group.children.size(); ++i) {
-    if (const std::shared_ptr<CFIShape> child = group.children[i]) ImportItemTextBoxes(*child);
+    if (const std::shared_ptr<CFIShape> child = group.children[i]) ImportItemTextBoxes(*child, frame);
   }
 }
 
-void CImport::ImportTextBox(CFIShape& item) {
+void CImport::ImportTextBox(CFIShape& source, CFIShape* into) {
   // The markup leaves the item before the parse: nothing reads it there.
-  const std::u16string xml = std::move(item.textBoxXml);
-  ClearTextBoxXml(item);
+  const std::u16string xml = std::move(source.textBoxXml);
+  ClearTextBoxXml(source);
   if (xml.empty()) return;
+  CFIShape& item = into ? *into : source;
+  readingNestedTextBox = into != nullptr;
   textFrameShape = &item;
   if (!item.docData) MakeDocData(assembly, item);
   CFIShape::ComputeTextArea(item, static_cast<i32>(screenDpi));
@@ -124,8 +132,15 @@ void CImport::ImportTextBox(CFIShape& item) {
   NewStory();
   BeginParse(import_pass::kStory, AsChildHandler(&CImport::OnTextBoxContentRoot));
   ParseWithSaxReader(xml);
+  nestedTextBoxes.clear();
   CloseStory();
   textFrameShape = nullptr;
+  readingNestedTextBox = false;
+  // The story's own text boxes, in its order, each after the text read before it. The
+  // depth is bounded: each level is several elements deeper in the same markup.
+  std::vector<std::shared_ptr<CFIShape>> nested;
+  nested.swap(nestedTextBoxes);
+  for (const auto& n : nested) ImportItemTextBoxes(*n, &item);
 }
 
 void CImport::OnTextBoxContentRoot() {
@@ -143,8 +158,16 @@ void CImport::OnTextBoxContentRoot() {
 void CImport::TakeTextBoxBlocks(BlockList& blocks, bool placeholders, u32 textLength) {
   CFIShape* frame = textFrameShape;
   if (!frame) return;
-  // An empty story (its closing mark alone) stays only on shapes that show a box.
-  if (textLength < 2 && frame->textBlocks.empty() && !KeepsEmptyStory(*frame)) return;
+  // Taken before the blocks may be let go: an empty story may hold a text box.
+  for (const auto& b : blocks) {
+    if (!b) continue;
+    for (const auto& i : b->items) {
+      if (i && (i->flags & (item_flag::kHasTextBoxXml | item_flag::kGroup))) nestedTextBoxes.push_back(i);
+    }
+  }
+  // An empty story (its closing mark alone) stays only on shapes that show a box, and
+  // adds nothing after the text a frame has.
+  if (textLength < 2 && (readingNestedTextBox || (frame->textBlocks.empty() && !KeepsEmptyStory(*frame)))) return;
   if (placeholders) frame->storyFlags |= kLimitTextWidths;
   CFIShape::ClearPendingText(*frame);
   frame->hostKind = host_kind::kTextFrame;
