@@ -201,6 +201,7 @@ HEAD_LINES = (  # (pattern, whether the size fields are 32-bit)
     (re.compile(r"^ *frame \d+: kind 0x[0-9A-F]+, .*?, size (\d+)x(\d+),"), True),
     (re.compile(r"^ *kind 0x[0-9A-F]+, wrap \d+, at [-\d]+,[-\d]+, size (\d+)x(\d+),"), False),
 )
+DRAWING_KIND = 0x8011  # a shape, group or canvas: its stored markup, no picture of the source
 PAYLOAD_LINE = re.compile(r"^ *payload: (.+), \d+ bytes$")
 PICTURE_LINE = re.compile(r"^ *picture record: \d+ bytes, scale \d+/\d+, type (\w+|-), "
                           r"(?:(\d+) bytes, sha256 ([0-9a-f]{64})|code-page name \d+ bytes, link (.*))$")
