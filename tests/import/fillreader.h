@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "foundation/vocabulary/vocabulary.h"
+#include "hostdoc/objects.h"
 #include "import/drawing/records.h"
 #include "import/import.h"
 #include "platform/saxreader.h"
@@ -45,6 +46,16 @@ class FillReader : public qo::SaxContentHandler, public qo::SaxErrorHandler {
     EXPECT_EQ(object.depth, 0u) << "every element ended";
   }
 
+  // Makes a shape the current item: its own spPr fill and outline then take the
+  // fragment's fill and line elements in place of `fill` and `line`, so that the end of
+  // wps:style merges into them.
+  qo::ooxml::CT_ShapeProperties& GiveShape() {
+    shape.records = std::make_shared<qo::ooxml::ItemRecords>();
+    shape.records->shapeRecord = std::make_shared<qo::ooxml::CT_WordprocessingShape>();
+    object.currentShape = &shape;
+    return shape.records->shapeRecord->spPr;
+  }
+
   qo::CImport& operator*() { return object; }
   qo::CImport* operator->() { return &object; }
 
@@ -72,17 +83,20 @@ class FillReader : public qo::SaxContentHandler, public qo::SaxErrorHandler {
  private:
   void Offer() {
     const qo::ElementFrame& f = object.CurrentFrame();
+    qo::ooxml::CT_ShapeProperties* own = shape.records ? &shape.records->shapeRecord->spPr : nullptr;
     if (f.elementRow == static_cast<int32_t>(qo::ElementRow(u"ln"))) {
-      object.BeginLineProperties(line);
+      if (own) own->ln = qo::ooxml::MakeLineProperties();
+      object.BeginLineProperties(own ? *own->ln : line);
     } else if (f.elementRow == static_cast<int32_t>(qo::ElementRow(u"style"))) {
       object.BeginShapeStyle();
       style = object.currentShapeStyle;
-    } else if (object.BeginFillProperties(fill)) {
+    } else if (object.BeginFillProperties(own ? own->fill : fill)) {
       EXPECT_NE(object.eventFlags & qo::kEventConsumed, 0u) << "a fill element is marked as consumed";
       ++consumed;
     }
   }
 
+  qo::CFIShape shape;
   uint64_t cell = 1800;
   qo::CImport object{nullptr, ZV_INVALID_HANDLE, nullptr, &cell, nullptr, nullptr};
 };
