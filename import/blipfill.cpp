@@ -7,6 +7,7 @@
 #include "foundation/vocabulary/contenttypes.h"
 #include "foundation/vocabulary/values.h"
 #include "foundation/vocabulary/vocabulary.h"
+#include "import/drawing/fillwords.h"
 #include "import/drawing/records.h"
 #include "import/import.h"
 #include "markup/measures.h"
@@ -22,12 +23,11 @@ consteval i32 Attr(std::u16string_view name) { return static_cast<i32>(Attribute
 bool IsDrawingMain(i32 ns) { return ns == static_cast<i32>(kNsA) || ns == static_cast<i32>(kNsStrictA); }
 bool IsRelationshipNs(i32 ns) { return ns == static_cast<i32>(kNsR) || ns == static_cast<i32>(kNsStrictR); }
 
-// a:tile's keyword tables, sorted.
+// a:tile's algn table, sorted; its flip shares the gradient's table.
 constexpr const char16_t* kTileAlignments[] = {u"b", u"bl", u"br", u"ctr", u"l", u"r", u"t", u"tl", u"tr"};
-constexpr const char16_t* kTileFlips[] = {u"none", u"x", u"xy", u"y"};
-constexpr u32 kTileAlignmentRows = 9, kTileFlipRows = 4;
-static_assert(std::size(kTileAlignments) == kTileAlignmentRows && std::size(kTileFlips) == kTileFlipRows);
-static_assert(IsStrictlySorted(kTileAlignments, kTileAlignmentRows) && IsStrictlySorted(kTileFlips, kTileFlipRows));
+constexpr u32 kTileAlignmentRows = 9;
+static_assert(std::size(kTileAlignments) == kTileAlignmentRows);
+static_assert(IsStrictlySorted(kTileAlignments, kTileAlignmentRows));
 
 constexpr i32 kSvgPictureType = static_cast<i32>(ContentTypeRow(u"image/svg+xml"));
 
@@ -101,7 +101,7 @@ void CImport::OnBlipFillChild() {
       if (at == Attr(u"sx")) ReadPercentage(c.value, &tile.sx, false);
       if (at == Attr(u"sy")) ReadPercentage(c.value, &tile.sy, false);
       if (at == Attr(u"algn")) tile.algn = FindKeywordN(c.value, kTileAlignments, kTileAlignmentRows, false);
-      if (at == Attr(u"flip")) tile.flip = FindKeywordN(c.value, kTileFlips, kTileFlipRows, false);
+      if (at == Attr(u"flip")) tile.flip = FindKeywordN(c.value, fill_words::FlipWords, fill_words::kFlipRows, false);
     }
   }
 }

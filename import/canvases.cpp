@@ -22,11 +22,6 @@ ooxml::CT_WordprocessingCanvas* CanvasRecordOf(CFIShape* item) {
   return item && item->records ? item->records->canvasRecord.get() : nullptr;
 }
 
-bool IsObjectKind(u32 kind) {
-  return kind == host_kind::kPicture || kind == host_kind::kOlePicture || kind == host_kind::kChart ||
-         kind == host_kind::kBarcode || kind == host_kind::kSignatureLine;
-}
-
 // A released member of a floating canvas takes the canvas's place on the page.
 void TakeCanvasPlacement(CFIShape& m, const CFIShape& canvas) {
   constexpr u32 kCopied = item_flag::kBehindText | item_flag::kMayLieInCell;
@@ -81,16 +76,10 @@ void CImport::OnCanvasStart() {
 void CImport::OnCanvasChild() {
   ooxml::CT_WordprocessingCanvas* k = CanvasRecordOf(currentShape);
   const ElementFrame& f = CurrentFrame();
-  if (!k) return;
+  if (!k || StartContainerMember(ns::IsCanvas)) return;
   const i32 at = f.namespaceRow;
   const i32 row = f.elementRow;
-  if (row == Row(u"extLst") && (ns::IsDrawingMain(at) || ns::IsCanvas(at))) {
-    SkipUnknownDrawingChild();
-  } else if (row == Row(u"wsp") && ns::IsShape(at)) {
-    OnShapeStart(false);
-  } else if (row == Row(u"pic") && ns::IsPicture(at)) {
-    OnPicStart(false);
-  } else if (row == Row(u"wgp") && ns::IsGroup(at)) {
+  if (row == Row(u"wgp") && ns::IsGroup(at)) {
     OnGroupStart(false);
   } else if (row == Row(u"bg") && ns::IsCanvas(at)) {
     ooxml::MakeBackgroundFormatting(*k);
@@ -118,14 +107,10 @@ void CImport::OnCanvasOutlineChild() {
 void CImport::OnCanvasEnd(u32) {
   CFIShape* canvas = currentShape;
   CFIShape* parent = canvas ? canvas->parent : nullptr;
-  auto finish = [&] {
-    currentObject = nullptr;
-    SetCurrentShape(parent);
-  };
   ooxml::CT_WordprocessingCanvas* k = CanvasRecordOf(canvas);
   if (!k || (canvas->flags & item_flag::kDropped)) {
     DiscardShapeItem(canvas);
-    finish();
+    LeaveDrawingItem(parent);
     return;
   }
   if (k->bg) ConvertFillToHost(*k->bg);
@@ -163,28 +148,20 @@ void CImport::OnCanvasEnd(u32) {
     m.level = 1;
     m.flags |= canvas->flags & (item_flag::kNoMove | item_flag::kNoResize);
     const bool textFrame = m.hostKind == host_kind::kTextFrame;
-    if (!textFrame && !IsObjectKind(m.hostKind)) continue;
+    if (!textFrame && !IsMemberObjectKind(m.hostKind)) continue;
     if (floating) {
       TakeCanvasPlacement(m, *canvas);
-      if (!textFrame) {
-        CFIShape::SetAnchorPosTree(m, canvas->anchorPosition);
-        if (m.object) m.object->anchorPosition = canvas->anchorPosition;
-        m.objectCopy = m.object;
-      }
+      if (!textFrame) TakeContainerAnchor(m, canvas->anchorPosition);
       // A released picture is placed only as an item of the story, as a text frame is.
       AddShapeToStory(held);
     } else {
       m.flags |= item_flag::kInline;
-      if (textFrame) {
-        AppendInlineTextFrame(held);
-      } else {
-        AppendInlineMember(m);
-      }
+      AppendDissolvedMember(held);
     }
   }
   if (linked) ResetFieldState();
   if (!stored) DiscardShapeItem(canvas);
-  finish();
+  LeaveDrawingItem(parent);
 }
 
 }  // namespace qo

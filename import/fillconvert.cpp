@@ -6,6 +6,7 @@
 #include "foundation/keywords.h"
 #include "hostdoc/objects.h"
 #include "import/drawing/colortransforms.h"
+#include "import/drawing/fillwords.h"
 #include "import/drawing/inherit.h"
 #include "import/import.h"
 #include "platform/muldiv.h"
@@ -25,35 +26,23 @@ constexpr i32 kRowBevel = static_cast<i32>(ElementRow(u"bevel"));
 constexpr i32 kRowMiter = static_cast<i32>(ElementRow(u"miter"));
 constexpr i32 kRowRound = static_cast<i32>(ElementRow(u"round"));
 
-// The keyword tables of a:ln whose values the conversion fills in; a value is its index.
-constexpr const char16_t* kDashNames[] = {
-    u"dash",  u"dashDot", u"dot",        u"lgDash",        u"lgDashDot", u"lgDashDotDot",
-    u"solid", u"sysDash", u"sysDashDot", u"sysDashDotDot", u"sysDot",
-};
-constexpr const char16_t* kLineEndTypes[] = {u"arrow", u"diamond", u"none", u"oval", u"stealth", u"triangle"};
-constexpr const char16_t* kLineEndSizes[] = {u"lg", u"med", u"sm"};
-constexpr const char16_t* kCompoundNames[] = {u"dbl", u"sng", u"thickThin", u"thinThick", u"tri"};
-static_assert(IsStrictlySorted(kDashNames, std::size(kDashNames)));
-static_assert(IsStrictlySorted(kLineEndTypes, std::size(kLineEndTypes)));
-static_assert(IsStrictlySorted(kLineEndSizes, std::size(kLineEndSizes)));
-static_assert(IsStrictlySorted(kCompoundNames, std::size(kCompoundNames)));
-
-template <size_t N>
+template <u32 N>
 consteval i32 IndexOf(const char16_t* const (&table)[N], std::u16string_view name) {
   i32 index = FindKeywordN(name, table, N, false);
   if (index < 0) throw "not a name of the table";
   return index;
 }
 
-constexpr i32 kDashSolid = IndexOf(kDashNames, u"solid");
-constexpr i32 kLineEndNone = IndexOf(kLineEndTypes, u"none");
-constexpr i32 kLineEndMedium = IndexOf(kLineEndSizes, u"med");
-constexpr i32 kCompoundSingle = IndexOf(kCompoundNames, u"sng");
+constexpr i32 kDashSolid = IndexOf(fill_words::PresetDashWords, u"solid");
+constexpr i32 kLineEndMedium = IndexOf(fill_words::LineEndSizeWords, u"med");
+constexpr i32 kCompoundSingle = IndexOf(fill_words::CompoundWords, u"sng");
+constexpr i32 kCapFlat = IndexOf(fill_words::CapWords, u"flat");
+constexpr i32 kPenCentred = IndexOf(fill_words::PenAlignmentWords, u"ctr");
 
 // lineStyle of each compound name, in the table's order: 0 single, 1 double,
 // 2 thick-thin, 3 thin-thick, 4 triple.
 constexpr u32 kLineStyleOfCompound[] = {1, 0, 2, 3, 4};
-static_assert(std::size(kLineStyleOfCompound) == std::size(kCompoundNames));
+static_assert(std::size(kLineStyleOfCompound) == fill_words::kCompoundRows);
 
 constexpr i32 kDefaultLineWidth = 9525;  // EMU: 15 twips
 constexpr i32 kDefaultMiterLimit = 800000;
@@ -164,13 +153,13 @@ void CImport::ConvertLineToHost(CT_LineProperties& line) {
   }
 
   for (CT_LineEndProperties* end : {&line.headEnd, &line.tailEnd}) {
-    if (end->type < 0) end->type = kLineEndNone;
+    if (end->type < 0) end->type = fill_words::kLineEndNone;
     if (end->w < 0) end->w = kLineEndMedium;
     if (end->len < 0) end->len = kLineEndMedium;
   }
 
-  if (line.cap < 0) line.cap = 0;    // flat
-  if (line.algn < 0) line.algn = 0;  // centred
+  if (line.cap < 0) line.cap = kCapFlat;
+  if (line.algn < 0) line.algn = kPenCentred;
   if (line.w < 0) line.w = kDefaultLineWidth;
   if (line.cmpd < 0) line.cmpd = kCompoundSingle;
   if (!currentShape) return;

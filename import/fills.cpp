@@ -62,7 +62,7 @@ void CImport::BeginGradientFill(ooxml::CT_GradientFillProperties& gradient) {
     const AttributeCursor& c = attributeCursor;
     if (c.namespaceRow != ns) continue;
     if (c.attributeRow == Attr(u"flip")) {
-      gradient.flip = FindKeywordN(c.value, fill_words::GradientFlipWords, fill_words::kGradientFlipRows, false);
+      gradient.flip = FindKeywordN(c.value, fill_words::FlipWords, fill_words::kFlipRows, false);
     } else if (c.attributeRow == Attr(u"rotWithShape")) {
       gradient.rotWithShape = OnOffAttribute(c.value);
     }

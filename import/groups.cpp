@@ -34,12 +34,6 @@ ooxml::CT_WordprocessingGroup* GroupRecordOf(CFIShape* item) {
   return item && item->records ? item->records->groupRecord.get() : nullptr;
 }
 
-// Kinds that are objects of their own once their container is flattened.
-bool IsObjectKind(u32 kind) {
-  return kind == host_kind::kPicture || kind == host_kind::kOlePicture || kind == host_kind::kChart ||
-         kind == host_kind::kBarcode || kind == host_kind::kSignatureLine;
-}
-
 // Coordinates are read within about 2^45, but a transform of such values can leave i64.
 i64 SaturatedAdd(i64 a, i64 b) {
   i64 s = 0;
@@ -89,18 +83,11 @@ void CImport::OnGroupStart(bool fromGraphicFrame) {
 void CImport::OnGroupChild() {
   ooxml::CT_WordprocessingGroup* g = GroupRecordOf(currentShape);
   const ElementFrame& f = CurrentFrame();
-  if (!g) return;
+  if (!g || StartContainerMember(ns::IsGroup)) return;
   const i32 at = f.namespaceRow;
   const i32 row = f.elementRow;
-  if (row == Row(u"extLst") && (ns::IsDrawingMain(at) || ns::IsGroup(at))) {
-    SkipUnknownDrawingChild();
-  } else if (row == Row(u"wsp") && ns::IsShape(at)) {
-    OnShapeStart(false);
-  } else if (row == Row(u"pic") && ns::IsPicture(at)) {
-    OnPicStart(false);
-  } else if (!ns::IsGroup(at)) {
-    return;
-  } else if (row == Row(u"grpSp")) {
+  if (!ns::IsGroup(at)) return;
+  if (row == Row(u"grpSp")) {
     OnGroupStart(false);
   } else if (row == Row(u"cNvPr")) {
     g->cNvPr = ooxml::MakeNonVisualDrawingProps();
@@ -148,14 +135,7 @@ bool CImport::TakeGroupNameAndLocks() {
   if (!item || !object || !g || (item->flags & item_flag::kDropped)) return false;
   if (!TakeDrawingName(*item, *object, g->cNvPr.get())) return false;
   if (const ooxml::CT_GroupLocking* locks = g->grpSpLocks.get()) {
-    if (locks->noMove) {
-      object->flags |= object_flag::kNoMove;
-      item->flags |= item_flag::kNoMove;
-    }
-    if (locks->noResize) {
-      object->flags |= object_flag::kNoResize;
-      item->flags |= item_flag::kNoResize;
-    }
+    TakeMoveResizeLocks(*item, *object, locks->noMove, locks->noResize);
   }
   if (const ooxml::CT_GroupTransform2D* x = g->grpSpPr.xfrm.get()) {
     item->childLeft = EmuToTwips(x->off.x);
@@ -169,15 +149,11 @@ bool CImport::TakeGroupNameAndLocks() {
 void CImport::OnGroupEnd(u32) {
   CFIShape* group = currentShape;
   CFIShape* parent = group ? group->parent : nullptr;
-  auto finish = [&] {
-    currentObject = nullptr;
-    SetCurrentShape(parent);
-  };
   const bool hasMembers = group && std::any_of(group->children.begin(), group->children.end(),
                                                [](const std::shared_ptr<CFIShape>& c) { return c != nullptr; });
   if (!group || (group->flags & item_flag::kDropped) || !TakeGroupNameAndLocks() || !hasMembers) {
     DiscardShapeItem(group);
-    finish();
+    LeaveDrawingItem(parent);
     return;
   }
   CFIShape::SetPlacementDefaults(*group);
@@ -208,25 +184,19 @@ void CImport::OnGroupEnd(u32) {
     const bool plainShape = m.hostKind == 0 && m.graphicElement == Row(u"wsp");
     if (plainShape && m.object && StoreShapeMarkup(m, *m.object)) {
       m.hostKind = m.object->hostKind = host_kind::kDrawing;
-    } else if (plainShape || (m.hostKind != host_kind::kTextFrame && !IsObjectKind(m.hostKind))) {
+    } else if (plainShape || (m.hostKind != host_kind::kTextFrame && !IsMemberObjectKind(m.hostKind))) {
       // No host form: nothing of it is shown.
       continue;
     }
     if (floating) {
       if (m.hostKind == host_kind::kTextFrame) continue;
-      CFIShape::SetAnchorPosTree(m, group->anchorPosition);
-      if (m.object) m.object->anchorPosition = group->anchorPosition;
-      m.objectCopy = m.object;
+      TakeContainerAnchor(m, group->anchorPosition);
       continue;
     }
     m.flags |= item_flag::kInline | (group->flags & (item_flag::kNoMove | item_flag::kNoResize));
     m.flags &= ~item_flag::kGroupMember;
     m.level = 1;
-    if (m.hostKind == host_kind::kTextFrame) {
-      AppendInlineTextFrame(held);
-    } else {
-      AppendInlineMember(m);
-    }
+    AppendDissolvedMember(held);
   }
 
   if (nested && parent) {
@@ -245,7 +215,7 @@ void CImport::OnGroupEnd(u32) {
   }
   if (linked) ResetFieldState();
   if (!floating) DiscardShapeItem(group);
-  finish();
+  LeaveDrawingItem(parent);
 }
 
 }  // namespace qo

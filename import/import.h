@@ -1269,6 +1269,19 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   void AppendInlineMember(CFIShape& item);
   // A text frame of a dissolved group or canvas: its anchor character, then the story's list.
   void AppendInlineTextFrame(const std::shared_ptr<CFIShape>& item);
+  // The end of a shape's, group's or canvas's element: its parent item is current again.
+  void LeaveDrawingItem(CFIShape* parent);
+  // A member of a dissolved group or canvas in the text: a text frame or an object.
+  void AppendDissolvedMember(const std::shared_ptr<CFIShape>& item);
+  // Starts a shape or picture member of a group or canvas, or skips the container's own
+  // extension list: true if the current element was one of these.
+  bool StartContainerMember(bool (*ownNamespace)(i32));
+  // Kinds that are objects of their own once their group or canvas is flattened.
+  static bool IsMemberObjectKind(u32 hostKind);
+  // Locking of an item's drawing properties onto the item and its object.
+  static void TakeMoveResizeLocks(CFIShape& item, CObject& object, bool noMove, bool noResize);
+  // A floating member released from its container takes the container's anchor.
+  static void TakeContainerAnchor(CFIShape& member, u32 anchorPosition);
   // end of shapes, groups and canvases
 
   // ---- shape geometry (geometry.cpp)

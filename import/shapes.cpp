@@ -126,6 +126,56 @@ void CImport::AppendInlineTextFrame(const std::shared_ptr<CFIShape>& item) {
   AddShapeToStory(item);
 }
 
+void CImport::LeaveDrawingItem(CFIShape* parent) {
+  currentObject = nullptr;
+  SetCurrentShape(parent);
+}
+
+void CImport::AppendDissolvedMember(const std::shared_ptr<CFIShape>& item) {
+  if (item && item->hostKind == host_kind::kTextFrame) {
+    AppendInlineTextFrame(item);
+  } else if (item) {
+    AppendInlineMember(*item);
+  }
+}
+
+bool CImport::StartContainerMember(bool (*ownNamespace)(i32)) {
+  const ElementFrame& f = CurrentFrame();
+  const i32 at = f.namespaceRow;
+  if (IsOwnExtensionList(f, ownNamespace)) {
+    SkipUnknownDrawingChild();
+  } else if (f.elementRow == Row(u"wsp") && ns::IsShape(at)) {
+    OnShapeStart(false);
+  } else if (f.elementRow == Row(u"pic") && ns::IsPicture(at)) {
+    OnPicStart(false);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool CImport::IsMemberObjectKind(u32 hostKind) {
+  return hostKind == host_kind::kPicture || hostKind == host_kind::kOlePicture || hostKind == host_kind::kChart ||
+         hostKind == host_kind::kBarcode || hostKind == host_kind::kSignatureLine;
+}
+
+void CImport::TakeMoveResizeLocks(CFIShape& item, CObject& object, bool noMove, bool noResize) {
+  if (noMove) {
+    object.flags |= object_flag::kNoMove;
+    item.flags |= item_flag::kNoMove;
+  }
+  if (noResize) {
+    object.flags |= object_flag::kNoResize;
+    item.flags |= item_flag::kNoResize;
+  }
+}
+
+void CImport::TakeContainerAnchor(CFIShape& member, u32 anchorPosition) {
+  CFIShape::SetAnchorPosTree(member, anchorPosition);
+  if (member.object) member.object->anchorPosition = anchorPosition;
+  member.objectCopy = member.object;
+}
+
 // ---- wps:wsp
 
 void CImport::OnGraphicDataShape() {
@@ -247,14 +297,7 @@ bool CImport::TakeShapeNameAndId() {
       item->vmlShapeType = kTextBoxShapeType;
     }
     if (const ooxml::CT_ShapeLocking* locks = w->cNvSpPr->spLocks.get()) {
-      if (locks->noMove) {
-        object->flags |= object_flag::kNoMove;
-        item->flags |= item_flag::kNoMove;
-      }
-      if (locks->noResize) {
-        object->flags |= object_flag::kNoResize;
-        item->flags |= item_flag::kNoResize;
-      }
+      TakeMoveResizeLocks(*item, *object, locks->noMove, locks->noResize);
     }
   }
   item->insetLeft = EmuToTwips(w->bodyPr.lIns);
@@ -272,14 +315,10 @@ bool CImport::TakeShapeNameAndId() {
 void CImport::OnShapeEnd(u32) {
   CFIShape* item = currentShape;
   CFIShape* parent = item ? item->parent : nullptr;
-  auto finish = [&] {
-    currentObject = nullptr;
-    SetCurrentShape(parent);
-  };
   ooxml::CT_WordprocessingShape* w = ShapeRecordOf(item);
   if (!w) {
     DiscardShapeItem(item);
-    finish();
+    LeaveDrawingItem(parent);
     return;
   }
   item->flags &= ~(item_flag::kFilled | item_flag::kStroked);
@@ -287,18 +326,18 @@ void CImport::OnShapeEnd(u32) {
   if (w->spPr.ln) ConvertLineToHost(*w->spPr.ln);
   if (!TakeShapeNameAndId()) {
     DiscardShapeItem(item);
-    finish();
+    LeaveDrawingItem(parent);
     return;
   }
   CFIShape::SetPlacementDefaults(*item);
   if (item->flags & item_flag::kGroupMember) {
-    finish();
+    LeaveDrawingItem(parent);
     return;
   }
   const bool floating = (item->flags & item_flag::kFloating) != 0;
   if (floating && !CheckHeaderFooterItem(item)) {
     DiscardShapeItem(item);
-    finish();
+    LeaveDrawingItem(parent);
     return;
   }
   std::shared_ptr<CObject> object = item->object;
@@ -321,7 +360,7 @@ void CImport::OnShapeEnd(u32) {
   } else {
     DiscardShapeItem(item);
   }
-  finish();
+  LeaveDrawingItem(parent);
 }
 
 }  // namespace qo

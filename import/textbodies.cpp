@@ -5,6 +5,7 @@
 #include "foundation/keywords.h"
 #include "foundation/vocabulary/values.h"
 #include "foundation/vocabulary/vocabulary.h"
+#include "import/drawing/bodywords.h"
 #include "import/drawing/records.h"
 #include "import/import.h"
 #include "markup/measures.h"
@@ -18,25 +19,9 @@ consteval i32 Attr(std::u16string_view name) { return static_cast<i32>(Attribute
 
 bool IsDrawingMain(i32 ns) { return ns == static_cast<i32>(kNsA) || ns == static_cast<i32>(kNsStrictA); }
 
-// The keyword tables of wps:bodyPr; a field keeps its value for a word not found.
-constexpr const char16_t* kVertOverflows[] = {u"clip", u"ellipsis", u"overflow"};
-constexpr const char16_t* kHorzOverflows[] = {u"clip", u"overflow"};
-constexpr const char16_t* kVerticalTypes[] = {u"eaVert",  u"horz",        u"mongolianVert", u"vert",
-                                              u"vert270", u"wordArtVert", u"wordArtVertRtl"};
-constexpr const char16_t* kWrapTypes[] = {u"none", u"square"};
-constexpr const char16_t* kAnchorTypes[] = {u"b", u"ctr", u"dist", u"just", u"t"};
-constexpr u32 kVertOverflowRows = 3, kHorzOverflowRows = 2, kVerticalTypeRows = 7, kWrapTypeRows = 2,
-              kAnchorTypeRows = 5;
-static_assert(std::size(kVertOverflows) == kVertOverflowRows && std::size(kHorzOverflows) == kHorzOverflowRows &&
-              std::size(kVerticalTypes) == kVerticalTypeRows && std::size(kWrapTypes) == kWrapTypeRows &&
-              std::size(kAnchorTypes) == kAnchorTypeRows);
-static_assert(IsStrictlySorted(kVertOverflows, kVertOverflowRows) &&
-              IsStrictlySorted(kHorzOverflows, kHorzOverflowRows) &&
-              IsStrictlySorted(kVerticalTypes, kVerticalTypeRows) && IsStrictlySorted(kWrapTypes, kWrapTypeRows) &&
-              IsStrictlySorted(kAnchorTypes, kAnchorTypeRows));
-
 constexpr i32 kMinBodyColumns = 1, kMaxBodyColumns = 16;
 
+// A field keeps its value for a word not in the table.
 void SetKeyword(i32& field, const std::u16string& value, const char16_t* const* table, u32 rows) {
   const i32 index = FindKeyword(value.c_str(), table, rows);
   if (index >= 0) field = index;
@@ -79,15 +64,15 @@ void CImport::OnBodyProps(ooxml::CT_TextBodyProperties& body) {
     } else if (row == Attr(u"compatLnSpc")) {
       SetBoolean(body.compatLnSpc, v);
     } else if (row == Attr(u"vertOverflow")) {
-      SetKeyword(body.vertOverflow, v, kVertOverflows, kVertOverflowRows);
+      SetKeyword(body.vertOverflow, v, body_words::VertOverflowWords, body_words::kVertOverflowRows);
     } else if (row == Attr(u"horzOverflow")) {
-      SetKeyword(body.horzOverflow, v, kHorzOverflows, kHorzOverflowRows);
+      SetKeyword(body.horzOverflow, v, body_words::HorzOverflowWords, body_words::kHorzOverflowRows);
     } else if (row == Attr(u"vert")) {
-      SetKeyword(body.vert, v, kVerticalTypes, kVerticalTypeRows);
+      SetKeyword(body.vert, v, body_words::TextVerticalWords, body_words::kTextVerticalRows);
     } else if (row == Attr(u"wrap")) {
-      SetKeyword(body.wrap, v, kWrapTypes, kWrapTypeRows);
+      SetKeyword(body.wrap, v, body_words::TextWrapWords, body_words::kTextWrapRows);
     } else if (row == Attr(u"anchor")) {
-      SetKeyword(body.anchor, v, kAnchorTypes, kAnchorTypeRows);
+      SetKeyword(body.anchor, v, body_words::TextAnchorWords, body_words::kTextAnchorRows);
     } else if (row == Attr(u"lIns")) {
       SetInset(body.lIns, v);
     } else if (row == Attr(u"tIns")) {

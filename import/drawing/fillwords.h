@@ -1,6 +1,7 @@
 // The keyword tables of DrawingML fills and outlines. A record keeps a keyword's index
 // in its table (-1 for a word not in it); the stored-markup writer writes the word back
-// from the same row. Each table is sorted for the exact binary search.
+// from the same row, so the readers and the writer share these tables. Each table is
+// sorted for the exact binary search.
 #pragma once
 
 #include "foundation/keywords.h"
@@ -37,9 +38,9 @@ inline constexpr const char16_t* PresetDashWords[kPresetDashRows] = {
     u"dash",    u"dashDot",    u"dot",           u"lgDash", u"lgDashDot", u"lgDashDotDot",
     u"solid",   u"sysDash",    u"sysDashDot",    u"sysDashDotDot", u"sysDot"};
 
-// a:gradFill flip
-inline constexpr u32 kGradientFlipRows = 4;
-inline constexpr const char16_t* GradientFlipWords[kGradientFlipRows] = {u"none", u"x", u"xy", u"y"};
+// flip of a:gradFill and of a:tile
+inline constexpr u32 kFlipRows = 4;
+inline constexpr const char16_t* FlipWords[kFlipRows] = {u"none", u"x", u"xy", u"y"};
 
 // a:path path, in a:gradFill
 inline constexpr u32 kShadePathRows = 3;
@@ -61,8 +62,7 @@ static_assert(IsStrictlySorted(CapWords, kCapRows) && IsStrictlySorted(CompoundW
               IsStrictlySorted(PenAlignmentWords, kPenAlignmentRows));
 static_assert(IsStrictlySorted(LineEndTypeWords, kLineEndTypeRows) &&
               IsStrictlySorted(LineEndSizeWords, kLineEndSizeRows));
-static_assert(IsStrictlySorted(PresetDashWords, kPresetDashRows) &&
-              IsStrictlySorted(GradientFlipWords, kGradientFlipRows) &&
+static_assert(IsStrictlySorted(PresetDashWords, kPresetDashRows) && IsStrictlySorted(FlipWords, kFlipRows) &&
               IsStrictlySorted(ShadePathWords, kShadePathRows));
 static_assert(IsStrictlySorted(PatternWords, kPatternRows));
 static_assert(FindKeyword(u"none", LineEndTypeWords, kLineEndTypeRows) == kLineEndNone);

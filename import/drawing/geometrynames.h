@@ -1,6 +1,6 @@
 // The keyword tables of shape geometry: a:spPr's bwMode, a:prstGeom's prst and a:path's
-// fill. Records keep the row; the stored markup writes the row's word back. Sorted for
-// the exact binary search.
+// fill. Records keep the row; the stored-markup writer writes the row's word back from
+// these same tables. Sorted for the exact binary search.
 #pragma once
 
 #include "foundation/keywords.h"

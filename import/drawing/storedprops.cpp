@@ -7,13 +7,14 @@
 #include <string>
 
 #include "foundation/vocabulary/vocabulary.h"
-#include "import/drawing/propertywords.h"
+#include "import/drawing/bodywords.h"
+#include "import/drawing/fillwords.h"
+#include "import/drawing/geometrynames.h"
 #include "markup/domtree.h"
 
 namespace qo {
 
 using namespace ooxml;
-namespace words = property_words;
 
 namespace {
 
@@ -79,7 +80,7 @@ void WriteShapeTransform(const CT_Transform2D& xfrm, dom::Node& e) {
 }
 
 void WritePresetGeometry(const CT_PresetGeometry2D& preset, dom::Node& e) {
-  SetKeyword(e, u"prst", words::PresetShapeWords, preset.prst);
+  SetKeyword(e, u"prst", PresetShapeNames, preset.prst);
   if (preset.avLst) WriteGeomGuide(*preset.avLst, Child(e, ElementRow(u"avLst")));
 }
 
@@ -93,7 +94,7 @@ void WriteCustomRect(const CT_GeomRect& rect, dom::Node& e) {
 void WritePath(const CT_Path2D& path, dom::Node& e) {
   SetUInt64(e, u"w", path.w);
   SetUInt64(e, u"h", path.h);
-  SetKeyword(e, u"fill", words::PathFillWords, path.fill);
+  SetKeyword(e, u"fill", PathFillNames, path.fill);
   SetAttributeBool(e, u"stroke", path.stroke);
   SetAttributeBool(e, u"extrusionOk", path.extrusionOk);
   for (const CT_Path2DCommand& command : path.commands) WritePathCommand(command, e);
@@ -111,7 +112,7 @@ void WriteShade(const EG_ShadeProperties& shade, dom::Node& parent) {
     SetTriState(lin, u"scaled", shade.scaled);
   } else if (shade.kind == Row(u"path")) {
     dom::Node& path = Child(parent, ElementRow(u"path"));
-    SetKeyword(path, u"path", words::PathShadeWords, shade.path);
+    SetKeyword(path, u"path", fill_words::ShadePathWords, shade.path);
     if (HasRect(shade.fillToRect)) WriteGeomRect(shade.fillToRect, Child(path, ElementRow(u"fillToRect")));
   }
 }
@@ -139,7 +140,7 @@ void WriteFillChoice(const EG_FillProperties& fill, dom::Node& parent, bool keep
 
 const char16_t* StoredDrawingNamespace() { return NamespaceTable[kNsStrictA].uri; }
 
-void WriteBwMode(i32 index, dom::Node& element) { SetKeyword(element, u"bwMode", words::BwModeWords, index); }
+void WriteBwMode(i32 index, dom::Node& element) { SetKeyword(element, u"bwMode", BwModeNames, index); }
 
 void WriteShapeProperties(const CT_ShapeProperties& spPr, dom::Node& element) {
   WriteBwMode(spPr.bwMode, element);
@@ -266,7 +267,7 @@ void WriteSolidColorFill(const EG_ColorChoice& color, dom::Node& element) {
 }
 
 void WriteGradientFill(const CT_GradientFillProperties& gradient, dom::Node& element) {
-  SetKeyword(element, u"flip", words::TileFlipWords, gradient.flip);
+  SetKeyword(element, u"flip", fill_words::FlipWords, gradient.flip);
   SetTriState(element, u"rotWithShape", gradient.rotWithShape);
   if (gradient.gsLst) {
     dom::Node& list = Child(element, ElementRow(u"gsLst"));
@@ -282,19 +283,19 @@ void WriteGradientFill(const CT_GradientFillProperties& gradient, dom::Node& ele
 }
 
 void WritePatternFillProperties(const CT_PatternFillProperties& pattern, dom::Node& element) {
-  SetKeyword(element, u"prst", words::PresetPatternWords, pattern.prst);
+  SetKeyword(element, u"prst", fill_words::PatternWords, pattern.prst);
   if (pattern.fgClr.element >= 0) WriteSolidColorFill(pattern.fgClr, Child(element, ElementRow(u"fgClr")));
   if (pattern.bgClr.element >= 0) WriteSolidColorFill(pattern.bgClr, Child(element, ElementRow(u"bgClr")));
 }
 
 void WriteLineProperties(const CT_LineProperties& line, dom::Node& element) {
   if (line.w >= 0) SetAttributeInt(element, u"w", line.w);
-  SetKeyword(element, u"cap", words::LineCapWords, line.cap);
-  SetKeyword(element, u"cmpd", words::CompoundLineWords, line.cmpd);
-  SetKeyword(element, u"algn", words::PenAlignmentWords, line.algn);
+  SetKeyword(element, u"cap", fill_words::CapWords, line.cap);
+  SetKeyword(element, u"cmpd", fill_words::CompoundWords, line.cmpd);
+  SetKeyword(element, u"algn", fill_words::PenAlignmentWords, line.algn);
   WriteFillChoice(line.fill, element, true);
   if (line.dash == Row(u"prstDash")) {
-    SetKeyword(Child(element, ElementRow(u"prstDash")), u"val", words::PresetDashWords, line.prstDash);
+    SetKeyword(Child(element, ElementRow(u"prstDash")), u"val", fill_words::PresetDashWords, line.prstDash);
   } else if (line.dash == Row(u"custDash")) {
     dom::Node& dash = Child(element, ElementRow(u"custDash"));
     if (line.custDash) {
@@ -312,25 +313,25 @@ void WriteLineProperties(const CT_LineProperties& line, dom::Node& element) {
     if (static_cast<u32>(line.lim) != kUnsetU32) SetAttributeInt(miter, u"lim", line.lim);
   }
   const auto stored = [](const CT_LineEndProperties& end) {
-    return end.type >= 0 && static_cast<u32>(end.type) < words::kLineEndTypeRows && end.type != words::kLineEndNone;
+    return end.type >= 0 && static_cast<u32>(end.type) < fill_words::kLineEndTypeRows && end.type != fill_words::kLineEndNone;
   };
   if (stored(line.headEnd)) WriteLineEndProperties(line.headEnd, Child(element, ElementRow(u"headEnd")));
   if (stored(line.tailEnd)) WriteLineEndProperties(line.tailEnd, Child(element, ElementRow(u"tailEnd")));
 }
 
 void WriteLineEndProperties(const CT_LineEndProperties& end, dom::Node& element) {
-  SetKeyword(element, u"type", words::LineEndTypeWords, end.type);
-  SetKeyword(element, u"w", words::LineEndSizeWords, end.w);
-  SetKeyword(element, u"len", words::LineEndSizeWords, end.len);
+  SetKeyword(element, u"type", fill_words::LineEndTypeWords, end.type);
+  SetKeyword(element, u"w", fill_words::LineEndSizeWords, end.w);
+  SetKeyword(element, u"len", fill_words::LineEndSizeWords, end.len);
 }
 
 void WriteTextBodyProperties(const CT_TextBodyProperties& body, dom::Node& element) {
   SetAttributeInt(element, u"rot", body.rot);
   SetAttributeBool(element, u"spcFirstLastPara", body.spcFirstLastPara);
-  SetKeyword(element, u"vertOverflow", words::VertOverflowWords, body.vertOverflow);
-  SetKeyword(element, u"horzOverflow", words::HorzOverflowWords, body.horzOverflow);
-  SetKeyword(element, u"vert", words::TextVerticalWords, body.vert);
-  SetKeyword(element, u"wrap", words::TextWrapWords, body.wrap);
+  SetKeyword(element, u"vertOverflow", body_words::VertOverflowWords, body.vertOverflow);
+  SetKeyword(element, u"horzOverflow", body_words::HorzOverflowWords, body.horzOverflow);
+  SetKeyword(element, u"vert", body_words::TextVerticalWords, body.vert);
+  SetKeyword(element, u"wrap", body_words::TextWrapWords, body.wrap);
   SetAttributeInt(element, u"lIns", body.lIns);
   SetAttributeInt(element, u"tIns", body.tIns);
   SetAttributeInt(element, u"rIns", body.rIns);
@@ -339,7 +340,7 @@ void WriteTextBodyProperties(const CT_TextBodyProperties& body, dom::Node& eleme
   SetAttributeUInt(element, u"spcCol", body.spcCol);
   SetAttributeBool(element, u"rtlCol", body.rtlCol);
   SetAttributeBool(element, u"fromWordArt", body.fromWordArt);
-  SetKeyword(element, u"anchor", words::TextAnchorWords, body.anchor);
+  SetKeyword(element, u"anchor", body_words::TextAnchorWords, body.anchor);
   SetAttributeBool(element, u"anchorCtr", body.anchorCtr);
   SetAttributeBool(element, u"forceAA", body.forceAA);
   SetTrue(element, u"upright", body.upright);

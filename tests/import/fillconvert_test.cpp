@@ -11,6 +11,7 @@
 #include "import/drawing/colortransforms.h"
 #include "import/drawing/inherit.h"
 #include "import/import.h"
+#include "tests/import/drawing/fillrecords.h"
 #include "zvdocx.h"
 
 namespace zvtest {
@@ -18,30 +19,11 @@ namespace {
 
 using namespace qo;
 using namespace qo::ooxml;
+using namespace zvtest::fill_records;
 
-constexpr i32 kSolid = static_cast<i32>(ElementRow(u"solidFill"));
-constexpr i32 kGrad = static_cast<i32>(ElementRow(u"gradFill"));
-constexpr i32 kPatt = static_cast<i32>(ElementRow(u"pattFill"));
-constexpr i32 kBlip = static_cast<i32>(ElementRow(u"blipFill"));
 constexpr i32 kGrpFill = static_cast<i32>(ElementRow(u"grpFill"));
-constexpr i32 kNoFill = static_cast<i32>(ElementRow(u"noFill"));
-constexpr i32 kPrstDash = static_cast<i32>(ElementRow(u"prstDash"));
-constexpr i32 kCustDash = static_cast<i32>(ElementRow(u"custDash"));
-constexpr i32 kMiter = static_cast<i32>(ElementRow(u"miter"));
 constexpr i32 kBevel = static_cast<i32>(ElementRow(u"bevel"));
-constexpr i32 kRound = static_cast<i32>(ElementRow(u"round"));
-constexpr u32 kRed = 0x0000FF, kBlue = 0xFF0000;
 constexpr u32 kDefaultColour = 0xF0E0D0;
-constexpr u32 kUnsetAlpha = 0xFFFFFFFF;
-
-EG_ColorChoice Colour(u32 rgb, u32 alpha = kUnsetAlpha) {
-  EG_ColorChoice c;
-  c.element = static_cast<i32>(ElementRow(u"srgbClr"));
-  c.srgb = rgb;
-  SetColorRgb(c, rgb);
-  c.alpha = alpha;
-  return c;
-}
 
 void AddStop(EG_FillProperties& fill, u32 rgb, u32 pos, u32 alpha = kUnsetAlpha) {
   if (!fill.gradFill) {

@@ -8,36 +8,19 @@
 #include "foundation/vocabulary/themecolors.h"
 #include "import/drawing/colortransforms.h"
 #include "import/drawing/inherit.h"
+#include "tests/import/drawing/fillrecords.h"
 
 namespace {
 
 using namespace qo;
 using namespace qo::ooxml;
+using namespace zvtest::fill_records;
 
-constexpr i32 kSolid = static_cast<i32>(ElementRow(u"solidFill"));
-constexpr i32 kGrad = static_cast<i32>(ElementRow(u"gradFill"));
-constexpr i32 kPatt = static_cast<i32>(ElementRow(u"pattFill"));
-constexpr i32 kBlip = static_cast<i32>(ElementRow(u"blipFill"));
-constexpr i32 kNoFill = static_cast<i32>(ElementRow(u"noFill"));
 constexpr i32 kLin = static_cast<i32>(ElementRow(u"lin"));
 constexpr i32 kPath = static_cast<i32>(ElementRow(u"path"));
-constexpr i32 kPrstDash = static_cast<i32>(ElementRow(u"prstDash"));
-constexpr i32 kCustDash = static_cast<i32>(ElementRow(u"custDash"));
-constexpr i32 kMiter = static_cast<i32>(ElementRow(u"miter"));
-constexpr i32 kRound = static_cast<i32>(ElementRow(u"round"));
 constexpr i32 kSchemeClr = static_cast<i32>(ElementRow(u"schemeClr"));
 constexpr u32 kUnsetPos = 0xFFFFFFFF;
-constexpr u32 kUnsetAlpha = 0xFFFFFFFF;
-constexpr u32 kRed = 0x0000FF, kBlue = 0xFF0000, kGreen = 0x00FF00, kWhite = 0xFFFFFF;
-
-EG_ColorChoice Colour(u32 rgb, u32 alpha = kUnsetAlpha) {
-  EG_ColorChoice c;
-  c.element = static_cast<i32>(ElementRow(u"srgbClr"));
-  c.srgb = rgb;
-  SetColorRgb(c, rgb);
-  c.alpha = alpha;
-  return c;
-}
+constexpr u32 kGreen = 0x00FF00, kWhite = 0xFFFFFF;
 
 std::shared_ptr<CT_GradientStop> Stop(u32 rgb, u32 pos, u32 alpha = kUnsetAlpha) {
   auto stop = std::make_shared<CT_GradientStop>();

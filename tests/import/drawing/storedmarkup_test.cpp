@@ -8,15 +8,18 @@
 
 #include "foundation/vocabulary/vocabulary.h"
 #include "import/drawing/colortransforms.h"
-#include "import/drawing/propertywords.h"
+#include "import/drawing/fillwords.h"
+#include "import/drawing/geometrynames.h"
 #include "import/drawing/records.h"
 #include "import/drawing/storedmarkup.h"
 #include "platform/dom.h"
+#include "tests/import/drawing/fillrecords.h"
 
 namespace {
 
 using namespace qo;
 using namespace qo::ooxml;
+using zvtest::fill_records::Colour;
 
 consteval i32 Row(std::u16string_view name) { return static_cast<i32>(ElementRow(name)); }
 
@@ -33,14 +36,6 @@ const std::string kDefaultBody =
     "wrap=\"square\" lIns=\"91440\" tIns=\"45720\" rIns=\"91440\" bIns=\"45720\" numCol=\"1\" spcCol=\"0\" "
     "rtlCol=\"0\" fromWordArt=\"0\" anchor=\"t\" anchorCtr=\"0\" forceAA=\"0\" compatLnSpc=\"0\"/>";
 
-EG_ColorChoice Colour(u32 rgb, u32 alpha = 0xFFFFFFFF) {
-  EG_ColorChoice c;
-  c.element = Row(u"srgbClr");
-  SetColorRgb(c, rgb);
-  c.alpha = alpha;
-  return c;
-}
-
 std::shared_ptr<CFIShape> Item(i32 graphicElement) {
   auto item = std::make_shared<CFIShape>();
   item->graphicElement = graphicElement;
@@ -56,7 +51,7 @@ std::shared_ptr<CFIShape> PlainShape(i64 x, i64 y, i64 cx, i64 cy) {
   shape.spPr.xfrm->off = {x, y};
   shape.spPr.xfrm->ext = {cx, cy};
   shape.spPr.geometry = Row(u"prstGeom");
-  shape.spPr.prstGeom.prst = property_words::kPresetShapeRect;
+  shape.spPr.prstGeom.prst = kPresetRect;
   return item;
 }
 
@@ -126,7 +121,7 @@ std::shared_ptr<CFIShape> FullShape() {
   s.spPr.xfrm->flipH = true;
   s.spPr.geometry = Row(u"prstGeom");
   s.spPr.prstGeom.prst =
-      FindKeyword(u"roundRect", property_words::PresetShapeWords, property_words::kPresetShapeRows);
+      FindKeyword(u"roundRect", PresetShapeNames, kPresetShapeRows);
   s.spPr.prstGeom.avLst = MakeGeomGuideList();
   s.spPr.prstGeom.avLst->gd = {{u"adj", u"val 16667"}};
   SetSolidFillChoice(s.spPr.fill)->color = Colour(0x3366FF, 50000);
@@ -137,7 +132,7 @@ std::shared_ptr<CFIShape> FullShape() {
   s.spPr.ln->dash = Row(u"prstDash");
   s.spPr.ln->prstDash = 0;  // dash
   s.spPr.ln->join = Row(u"round");
-  s.spPr.ln->headEnd.type = property_words::kLineEndNone;
+  s.spPr.ln->headEnd.type = fill_words::kLineEndNone;
   s.spPr.ln->tailEnd = {4, 0, 1};  // stealth, lg, med
   s.bodyPr.lIns = 0;
   s.bodyPr.anchor = 1;  // ctr

@@ -7,29 +7,25 @@
 
 #include "foundation/vocabulary/vocabulary.h"
 #include "import/drawing/adjvalues.h"
+#include "import/drawing/bodywords.h"
 #include "import/drawing/colortransforms.h"
-#include "import/drawing/propertywords.h"
+#include "import/drawing/fillwords.h"
+#include "import/drawing/geometrynames.h"
 #include "import/drawing/records.h"
 #include "import/drawing/storedprops.h"
 #include "markup/domtree.h"
+#include "tests/import/drawing/fillrecords.h"
 
 namespace {
 
 using namespace qo;
 using namespace qo::ooxml;
+using zvtest::fill_records::Colour;
+using zvtest::fill_records::kRed;
 
 consteval i32 Row(std::u16string_view name) { return static_cast<i32>(ElementRow(name)); }
 
-constexpr u32 kRed = 0x0000FF;  // a COLORREF
 constexpr u32 kTeal = 0x808000;
-
-EG_ColorChoice Colour(u32 rgb, u32 alpha = 0xFFFFFFFF) {
-  EG_ColorChoice c;
-  c.element = Row(u"srgbClr");
-  SetColorRgb(c, rgb);
-  c.alpha = alpha;
-  return c;
-}
 
 EG_FillProperties Solid(u32 rgb, u32 alpha = 0xFFFFFFFF) {
   EG_FillProperties fill;
@@ -236,7 +232,7 @@ TEST(StoredProps, OmissionRulesAndValueForms) {
        [] {
          return SpPr(WithLine([](CT_LineProperties& l) {
            l.w = 0;
-           l.headEnd.type = property_words::kLineEndNone;
+           l.headEnd.type = fill_words::kLineEndNone;
            l.headEnd.w = 0;
            l.tailEnd.type = 5;  // triangle
            l.tailEnd.len = 2;   // sm
@@ -426,7 +422,7 @@ TEST(StoredProps, GeometryHandlesSitesAndGuides) {
 
   CT_ShapeProperties preset;
   preset.geometry = Row(u"prstGeom");
-  preset.prstGeom.prst = property_words::kPresetShapeRect;
+  preset.prstGeom.prst = kPresetRect;
   CT_ShapeProperties presetWithGuides = preset;
   presetWithGuides.prstGeom.avLst = MakeGeomGuideList();
   EXPECT_EQ(SpPr(preset) + SpPr(presetWithGuides),
@@ -436,14 +432,14 @@ TEST(StoredProps, GeometryHandlesSitesAndGuides) {
 
 // A record's default keyword indexes name the keywords the readers start from.
 TEST(StoredProps, RecordDefaultsNameTheirKeywords) {
-  using namespace property_words;
+  using namespace body_words;
   const CT_TextBodyProperties body;
   EXPECT_EQ(std::u16string_view(VertOverflowWords[body.vertOverflow]), u"overflow");
   EXPECT_EQ(std::u16string_view(HorzOverflowWords[body.horzOverflow]), u"overflow");
   EXPECT_EQ(std::u16string_view(TextVerticalWords[body.vert]), u"horz");
   EXPECT_EQ(std::u16string_view(TextWrapWords[body.wrap]), u"square");
   EXPECT_EQ(std::u16string_view(TextAnchorWords[body.anchor]), u"t");
-  EXPECT_EQ(std::u16string_view(PathFillWords[CT_Path2D{}.fill]), u"norm");
+  EXPECT_EQ(std::u16string_view(PathFillNames[CT_Path2D{}.fill]), u"norm");
 }
 
 }  // namespace
