@@ -80,29 +80,48 @@ struct StoredGeometry {
   i64 cy = -1;
 };
 
+// A negative or unset reading says nothing.
+i64 Given(i32 value) { return value < 0 ? -1 : value; }
+
+StoredGeometry ReadStoredGeometry(const StoredShapeMarkup& markup) {
+  StoredGeometry g;
+  if (markup.kind == StoredShapeKind::kCanvas) {
+    g.lineWidth = ReadCanvasLineWidth(*markup.element);
+  } else if (markup.kind == StoredShapeKind::kShape) {
+    const ShapeTransform t = ReadShapeTransform(*markup.element);
+    g.x = Given(t.x);
+    g.y = Given(t.y);
+    g.cx = Given(t.cx);
+    g.cy = Given(t.cy);
+  }
+  return g;
+}
+
 }  // namespace
 
 bool CExport::WritePictureDrawing(DomNode* parent, CEObject& record) {
   CExport& top = root ? *root : *this;
 
   // 1. A drawing with stored markup is written as its stored shape when the markup loads.
-  std::u16string requirement;
-  const bool markup = record.objectType == object_type::kDrawing && LoadStoredShapeMarkup(record, requirement);
-  const StoredGeometry stored;  // the stored shape's readers fill it in markup mode
+  StoredShapeMarkup stored;
+  const bool markup = record.objectType == object_type::kDrawing && LoadStoredShapeMarkup(record, stored);
+  const StoredGeometry geometry = markup ? ReadStoredGeometry(stored) : StoredGeometry{};
 
   // 2.-5. Offset, extent and position in EMU.
-  const i64 x0 = stored.x > 0 ? stored.x : 0;
-  const i64 y0 = stored.y > 0 ? stored.y : 0;
-  i64 cx = stored.cx > 0 ? stored.cx : Extent(record.width, record.scaleX);
-  i64 cy = stored.cy > 0 ? stored.cy : Extent(record.height, record.scaleY);
+  const i64 x0 = geometry.x > 0 ? geometry.x : 0;
+  const i64 y0 = geometry.y > 0 ? geometry.y : 0;
+  i64 cx = geometry.cx >= 0 ? geometry.cx : Extent(record.width, record.scaleX);
+  i64 cy = geometry.cy >= 0 ? geometry.cy : Extent(record.height, record.scaleY);
+  // The shape's a:ext takes the computed size only where the stored one said nothing.
+  const bool overrideExtent = geometry.cx < 0 || geometry.cy < 0;
   const bool page = record.anchorKind == anchor_kind::kPage;
   i64 x = (page ? i64{record.left} : i64{record.distLeft} + record.left) * kEmuPerTwip + x0;
   i64 y = (page ? i64{record.top} : i64{record.distTop} + record.top) * kEmuPerTwip + y0;
-  if (stored.lineWidth > 0) {
-    cx = cx - stored.lineWidth < 1 ? 0 : cx - stored.lineWidth;
-    cy = cy - stored.lineWidth < 1 ? 0 : cy - stored.lineWidth;
-    x += stored.lineWidth / 2;
-    y += stored.lineWidth / 2;
+  if (geometry.lineWidth > 0) {
+    cx = cx - geometry.lineWidth < 1 ? 0 : cx - geometry.lineWidth;
+    cy = cy - geometry.lineWidth < 1 ? 0 : cy - geometry.lineWidth;
+    x += geometry.lineWidth / 2;
+    y += geometry.lineWidth / 2;
   }
   // wp:posOffset is an xsd:int.
   x = Clamp(x, INT32_MIN, INT32_MAX);
@@ -127,7 +146,7 @@ bool CExport::WritePictureDrawing(DomNode* parent, CEObject& record) {
   if (markup) {
     DomNode* alternate = Append(run, ElementRow(u"AlternateContent"), kNsMc);
     holder = Append(alternate, ElementRow(u"Choice"), kNsMc);
-    SetAttribute(*holder->element, u"Requires", requirement);
+    SetAttribute(*holder->element, u"Requires", stored.requirement);
   }
 
   // 9. The drawing and its frame.
@@ -197,10 +216,13 @@ bool CExport::WritePictureDrawing(DomNode* parent, CEObject& record) {
   SetAttribute(*docPr->element, u"name", top.objectNames.GetString(record.nameId));
   if (!record.fileName.empty()) SetAttribute(*docPr->element, u"descr", record.fileName);
 
-  // 14.-15. The picture. In markup mode the stored shape's writer takes graphicData
-  // over; until it does, the preview picture stands in the Choice.
+  // 14.-15. The stored shape, or the picture.
   DomNode* graphic = Append(frame, ElementRow(u"graphic"), kNsA);
   DomNode* graphicData = Append(graphic, ElementRow(u"graphicData"), kNsA);
+  if (markup) {
+    const ExtentOverride extent{cx, cy};
+    return WriteStoredShape(record, graphicData, *stored.element, stored.kind, overrideExtent ? &extent : nullptr);
+  }
   SetAttribute(*graphicData->element, u"uri", Uri(kNsPic));
   DomNode* pic = Append(graphicData, ElementRow(u"pic"), kNsPic);
   DomNode* nvPicPr = Append(pic, ElementRow(u"nvPicPr"), kNsPic);
@@ -245,16 +267,21 @@ bool CExport::WritePictureDrawing(DomNode* parent, CEObject& record) {
   DomNode* ext = Append(xfrm, ElementRow(u"ext"), kNsA);
   SetEmu(ext, u"cx", cx);
   SetEmu(ext, u"cy", cy);
-  DomNode* geometry = Append(spPr, ElementRow(u"prstGeom"), kNsA);
-  SetAttribute(*geometry->element, u"prst", u"rect");
-  Append(geometry, ElementRow(u"avLst"), kNsA);
+  DomNode* preset = Append(spPr, ElementRow(u"prstGeom"), kNsA);
+  SetAttribute(*preset->element, u"prst", u"rect");
+  Append(preset, ElementRow(u"avLst"), kNsA);
   return true;
 }
 
 void CExport::WriteObjectExtension(const CEObject& record, DomNode* parent, u32 uriIndex, bool withData,
                                    bool withPicture) {
+  WriteObjectExtensionEntry(record, Append(parent, ElementRow(u"extLst"), kNsA), uriIndex, withData, withPicture);
+}
+
+void CExport::WriteObjectExtensionEntry(const CEObject& record, DomNode* extensionList, u32 uriIndex, bool withData,
+                                        bool withPicture) {
   if (uriIndex >= kExtensionUriCount) ThrowGeneralError();
-  DomNode* ext = Append(Append(parent, ElementRow(u"extLst"), kNsA), ElementRow(u"ext"), kNsA);
+  DomNode* ext = Append(extensionList, ElementRow(u"ext"), kNsA);
   SetAttribute(*ext->element, u"uri", kExtensionUris[uriIndex]);
   DomNode* control = Append(ext, ElementRow(u"NetControl"), kNsZv19);
   dom::Node& e = *control->element;

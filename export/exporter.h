@@ -14,6 +14,7 @@
 #include "export/lists.h"
 #include "export/markers.h"
 #include "export/objects/records.h"
+#include "export/objects/storedshapes.h"
 #include "export/runs.h"
 #include "export/sdttokens.h"
 #include "export/sections.h"
@@ -265,6 +266,9 @@ class CExport {
   void ClearStoryObjects();
   bool WritePictureDrawing(DomNode* parent, CEObject& record);
   void WriteObjectExtension(const CEObject& record, DomNode* parent, u32 uriIndex, bool withData, bool withPicture);
+  // The same a:ext in an extension list the caller made.
+  void WriteObjectExtensionEntry(const CEObject& record, DomNode* extensionList, u32 uriIndex, bool withData,
+                                 bool withPicture);
   // The story writer's side: the story's records are those of its section and slot.
   bool IsStoryObject(const CEObjectHead* record) const;
   // The story position of the character at position (paragraph-list anchors count so).
@@ -294,9 +298,16 @@ class CExport {
   bool WriteOleObject(DomNode* parent, CEOleObject& record);
   bool WriteSignatureLine(DomNode* parent, CEObject& record);
   bool WriteDocumentFrame(DomNode* paragraph);
-  // The stored shape markup of a drawing's data block; the requirement prefix.
-  bool LoadStoredShapeMarkup(const CEObject& record, std::u16string& prefix);
   // end of objects-later
+  // ---- stored-markup: drawings written as their stored shapes (export/storedmarkup.cpp)
+  // The drawing's stored document and its shape, group or canvas; false when the record
+  // has none or it does not load in its form.
+  bool LoadStoredShapeMarkup(const CEObject& record, StoredShapeMarkup& out);
+  // Fills graphicData with the stored element and the object extension; false when the
+  // copy breaks the allow-list.
+  bool WriteStoredShape(const CEObject& record, DomNode* graphicData, const dom::Node& stored,
+                        StoredShapeKind kind, const ExtentOverride* extent);
+  // end of stored-markup
 
   // Group 1: entry and output.
   CGlobalMem hostDocument;
@@ -381,6 +392,7 @@ class CExport {
   u32 customXmlCounter = 0;
   u32 oleCounter = 0;
   u32 objectZCounter = 1000000;
+  ShapeIdMap shapeIdMap;  // root; the ids of one stored object's copied shapes
   CEFrame documentFrame;
   std::array<ObjectList, kObjectListCount> characterObjects;
   std::array<ObjectList, kObjectListCount> paragraphObjects;

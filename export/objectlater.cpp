@@ -1,5 +1,5 @@
 // Object writers whose output comes later: OLE embeddings, text frames, signature
-// lines, the document frame and stored shape markup. Until then they keep each
+// lines and the document frame. Until then they keep each
 // record's place and write nothing of their own.
 #include "export/exporter.h"
 
@@ -23,8 +23,5 @@ bool CExport::WriteTextFrameContent(DomNode*, CEFrame&, u32) { return true; }
 bool CExport::WriteOleObject(DomNode*, CEOleObject&) { return true; }
 bool CExport::WriteSignatureLine(DomNode*, CEObject&) { return true; }
 bool CExport::WriteDocumentFrame(DomNode*) { return true; }
-
-// Markup that does not load: the drawing is written as its preview picture.
-bool CExport::LoadStoredShapeMarkup(const CEObject&, std::u16string&) { return false; }
 
 }  // namespace qo

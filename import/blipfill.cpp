@@ -7,7 +7,7 @@
 #include "foundation/vocabulary/contenttypes.h"
 #include "foundation/vocabulary/values.h"
 #include "foundation/vocabulary/vocabulary.h"
-#include "import/drawing/fillwords.h"
+#include "foundation/vocabulary/fillwords.h"
 #include "import/drawing/records.h"
 #include "import/import.h"
 #include "markup/measures.h"

@@ -6,7 +6,7 @@
 #include "foundation/keywords.h"
 #include "hostdoc/objects.h"
 #include "import/drawing/colortransforms.h"
-#include "import/drawing/fillwords.h"
+#include "foundation/vocabulary/fillwords.h"
 #include "import/drawing/inherit.h"
 #include "import/import.h"
 #include "platform/muldiv.h"

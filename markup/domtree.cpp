@@ -226,6 +226,22 @@ DomNode* AppendElement(DomNode* parent, u32 elementRow, const char16_t* prefix, 
   return node;
 }
 
+DomNode* InsertElementBefore(DomNode* parent, DomNode* next, u32 elementRow, const char16_t* prefix,
+                             const char16_t* namespaceUri) {
+  DomNode* node = AppendElement(parent, elementRow, prefix, namespaceUri);
+  if (!node || !next || next == node) return node;
+  if (next->parent != parent || next->closed) ThrowGeneralError();
+  // Unlink from the end, then link in before next.
+  parent->lastChild = node->previous;
+  parent->lastChild->next = nullptr;
+  node->previous = next->previous;
+  node->next = next;
+  if (next->previous) next->previous->next = node;
+  else parent->firstChild = node;
+  next->previous = node;
+  return node;
+}
+
 dom::Node* AppendElementByName(dom::Node& parent, u32 elementRow, const char16_t* prefix,
                                const char16_t* namespaceUri) {
   const std::u16string_view uri = namespaceUri ? std::u16string_view(namespaceUri) : parent.namespaceUri();

@@ -87,6 +87,9 @@ void DeclareNamespaces(std::span<const u32> namespaceRows, dom::Node& element, c
 
 // A new open child node; null for a null parent. A null namespaceUri takes the parent's.
 DomNode* AppendElement(DomNode* parent, u32 elementRow, const char16_t* prefix, const char16_t* namespaceUri);
+// The same, placed before the open child next (appended when next is null).
+DomNode* InsertElementBefore(DomNode* parent, DomNode* next, u32 elementRow, const char16_t* prefix,
+                             const char16_t* namespaceUri);
 // Created and appended at once, without a tree node or indentation.
 dom::Node* AppendElementByName(dom::Node& parent, u32 elementRow, const char16_t* prefix,
                                const char16_t* namespaceUri);

@@ -8,7 +8,7 @@
 
 #include "foundation/vocabulary/vocabulary.h"
 #include "import/drawing/bodywords.h"
-#include "import/drawing/fillwords.h"
+#include "foundation/vocabulary/fillwords.h"
 #include "import/drawing/geometrynames.h"
 #include "markup/domtree.h"
 

@@ -8,7 +8,7 @@
 
 #include "foundation/vocabulary/vocabulary.h"
 #include "import/drawing/colortransforms.h"
-#include "import/drawing/fillwords.h"
+#include "foundation/vocabulary/fillwords.h"
 #include "import/drawing/geometrynames.h"
 #include "import/drawing/records.h"
 #include "import/drawing/storedmarkup.h"

@@ -9,7 +9,7 @@
 #include "import/drawing/adjvalues.h"
 #include "import/drawing/bodywords.h"
 #include "import/drawing/colortransforms.h"
-#include "import/drawing/fillwords.h"
+#include "foundation/vocabulary/fillwords.h"
 #include "import/drawing/geometrynames.h"
 #include "import/drawing/records.h"
 #include "import/drawing/storedprops.h"

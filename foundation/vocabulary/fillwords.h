@@ -1,7 +1,7 @@
 // The keyword tables of DrawingML fills and outlines. A record keeps a keyword's index
 // in its table (-1 for a word not in it); the stored-markup writer writes the word back
-// from the same row, so the readers and the writer share these tables. Each table is
-// sorted for the exact binary search.
+// from the same row and the export checks stored words against them, so the readers and
+// writers share these tables. Each table is sorted for the exact binary search.
 #pragma once
 
 #include "foundation/keywords.h"
