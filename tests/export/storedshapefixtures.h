@@ -47,12 +47,13 @@ inline std::string Shape(long long id, const std::string& name, const std::strin
   return "<wp:wsp>" + NonVisual(id, name) + more + "<wp:spPr>" + spPr + "</wp:spPr>" + kBody + "</wp:wsp>";
 }
 
-// A preset rectangle at (x, y), filled red with a black outline.
+// A preset rectangle at (x, y), filled red, with a black outline as the import stores one.
 inline std::string Rect(long long id, const std::string& name, long long x, long long y, long long cx, long long cy) {
   return Shape(id, name,
                Xfrm(x, y, cx, cy, " rot=\"0\"") +
                    "<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
-                   "<a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln>");
+                   "<a:ln w=\"12700\" cap=\"flat\" cmpd=\"sng\" algn=\"ctr\"><a:solidFill><a:srgbClr val=\"000000\"/>"
+                   "</a:solidFill><a:prstDash val=\"solid\"/><a:round/></a:ln>");
 }
 
 // A group transform.
@@ -72,8 +73,8 @@ inline std::string Group(long long id, const std::string& name, const std::strin
 inline std::string Canvas(long long lineWidth, const std::string& members) {
   std::string whole;
   if (lineWidth >= 0)
-    whole = "<wp:whole><a:ln w=\"" + Num(lineWidth) +
-            "\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln></wp:whole>";
+    whole = "<wp:whole><a:ln w=\"" + Num(lineWidth) + "\" cap=\"flat\" cmpd=\"sng\" algn=\"ctr\"><a:solidFill>"
+            "<a:srgbClr val=\"000000\"/></a:solidFill><a:prstDash val=\"solid\"/><a:round/></a:ln></wp:whole>";
   return "<wp:wpc><wp:bg><a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill></wp:bg>" + whole + members +
          "</wp:wpc>";
 }
