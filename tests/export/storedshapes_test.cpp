@@ -477,7 +477,7 @@ void ExpectSoundDrawings(const Package& p, const std::vector<PartDrawings>& part
       std::vector<const Node*> members;
       for (const char16_t* name : {u"wps:cNvPr", u"wpg:cNvPr"})
         for (const Node* n : All(*d.element, name))
-          if (n->parent != d.element) members.push_back(n);
+          if (n != Child(*d.element, "cNvPr")) members.push_back(n);
       for (const Node* m : members) {
         const std::string id = Attr(*m, u"id");
         EXPECT_EQ(docPrIds.count(id), 0u) << "a member has the id of a wp:docPr: " << id;
@@ -656,6 +656,10 @@ std::vector<Fixture> Fixtures() {
                                    "</wp:spPr><wp:style/><wp:txbx/>" + ssx::kBody + "</wp:wsp>")}),
        Again::kShapes},
       {"drawings named like other objects", NamedObjectsDoc(), Again::kSame},
+      {"a shape stored with two cNvPr",
+       InlineDrawings({ssx::Stored("<wp:wsp>" + ssx::NonVisual(1, "A") + ssx::NonVisual(1, "A") + "<wp:spPr/>" +
+                                   ssx::kBody + "</wp:wsp>")}),
+       Again::kShapes},
       {"shapes as the import stores them", Imported(zvtest::DrawingPackage(zvtest::ShapeBody())), Again::kSame},
       {"a group as the import stores it", Imported(zvtest::DrawingPackage(zvtest::GroupBody())), Again::kSame},
       {"a nested group as the import stores it", Imported(zvtest::DrawingPackage(zvtest::NestedGroupBody())), Again::kSame},

@@ -239,6 +239,13 @@ TEST(MarkupCopier, IdsAndNames) {
       {"the drawing's own cNvPr takes its wp:docPr's id and name, not the last collected",
        "<wp:wsp><wp:cNvPr id=\"5\" name=\"Box\" descr=\"\" title=\"T\" hidden=\"\"/><wp:spPr/></wp:wsp>", true, true,
        "wps:wsp[wps:cNvPr(descr=,title=T,hidden=,id=docPr,name=docPr) wps:spPr]"},
+      // The drawing's id is given once: a second cNvPr of the stored element is a member's.
+      {"a second cNvPr of the drawing",
+       "<wp:wsp><wp:cNvPr id=\"1\" name=\"A\"/><wp:cNvPr id=\"2\" name=\"B\"/></wp:wsp>", true, true,
+       "wps:wsp[wps:cNvPr(id=docPr,name=docPr) wps:cNvPr(id=#1,name=B)]"},
+      {"a second cNvPr of the drawing's group",
+       "<wp:wgp><wp:cNvPr id=\"1\" name=\"A\"/><wp:cNvPr id=\"1\" name=\"A\"/></wp:wgp>", true, true,
+       "wpg:wgp[wpg:cNvPr(id=docPr,name=docPr) wpg:cNvPr(id=#1,name=A)]"},
       {"a member keeps its own name when it is free",
        "<wp:wpc><wp:wsp><wp:cNvPr id=\"5\" name=\"Box\" hidden=\"1\"/></wp:wsp></wp:wpc>", false, true,
        "wpc:wpc[wps:wsp[wps:cNvPr(hidden=1,id=#1,name=Box)]]"},
