@@ -105,7 +105,8 @@ Bytes Imported(const std::string& package) {
 
 const std::string kBox = ssx::Rect(7, "Box", 0, 0, 914400, 457200);
 
-std::string WithoutRoot(const std::string& element, const char* w = ssx::kStrictW, const char* wp = ssx::kStrictWp) {
+// The stored document around the element, its root binding w and wp as given.
+std::string StoredWith(const std::string& element, const char* w = ssx::kStrictW, const char* wp = ssx::kStrictWp) {
   return ssx::kDeclaration + ssx::Root(w, wp) + element + "</w:document>\r\n";
 }
 
@@ -237,18 +238,18 @@ TEST(StoredShapes, PayloadsThatLoadAndPayloadsThatDoNot) {
       {"a leading byte-order mark", "\xEF\xBB\xBF" + compact, "wps", true},
       {"a NUL after the root", compact + std::string("\0<wp:wpc>", 9), "wps", true},
       {"whitespace and line breaks between elements", Spread(compact), "wps", true},
-      {"a root in the Transitional WordprocessingML namespace", WithoutRoot(kBox, ssx::kTransitionalW), "wps", true},
+      {"a root in the Transitional WordprocessingML namespace", StoredWith(kBox, ssx::kTransitionalW), "wps", true},
       {"a group", ssx::Stored(ssx::Group(1, "G", ssx::GroupXfrm(0, 0, 914400, 457200), kBox)), "wpg", false},
       {"a canvas", ssx::Stored(ssx::Canvas(-1, kBox)), "wpc", false},
-      {"a shape in the Transitional drawing namespace", WithoutRoot(kBox, ssx::kStrictW, ssx::kTransitionalWp),
+      {"a shape in the Transitional drawing namespace", StoredWith(kBox, ssx::kStrictW, ssx::kTransitionalWp),
        "picture", false},
-      {"a comment before the shape", WithoutRoot("<!-- shape -->" + kBox), "picture", false},
-      {"text before the shape", WithoutRoot("x" + kBox), "picture", false},
-      {"another drawing element first", WithoutRoot("<wp:inline/>" + kBox), "picture", false},
+      {"a comment before the shape", StoredWith("<!-- shape -->" + kBox), "picture", false},
+      {"text before the shape", StoredWith("x" + kBox), "picture", false},
+      {"another drawing element first", StoredWith("<wp:inline/>" + kBox), "picture", false},
       {"a root of another name", ssx::kDeclaration + "<w:body xmlns:w=\"" + ssx::kStrictW + "\" xmlns:wp=\"" +
                                      ssx::kStrictWp + "\" xmlns:a=\"" + ssx::kStrictA + "\">" + kBox + "</w:body>",
        "picture", false},
-      {"a root without children", WithoutRoot(""), "picture", false},
+      {"a root without children", StoredWith(""), "picture", false},
       {"a DOCTYPE", ssx::kDeclaration + "<!DOCTYPE w:document>" + compact.substr(ssx::kDeclaration.size()), "picture",
        false},
       {"not well-formed", compact.substr(0, compact.size() - 8), "picture", false},
@@ -352,7 +353,7 @@ TEST(StoredShapes, ResultCodes) {
     const char* form;
   };
   const Case cases[] = {
-      {"does not load", WithoutRoot("<!---->" + kBox), 0, "picture"},
+      {"does not load", StoredWith("<!---->" + kBox), 0, "picture"},
       {"a point without y", path("<a:moveTo><a:pt x=\"1\"/></a:moveTo>"), 9, ""},
       {"an arc without swAng", path("<a:arcTo wR=\"1\" hR=\"1\" stAng=\"0\"/>"), 9, ""},
       {"a text rectangle with three edges",
