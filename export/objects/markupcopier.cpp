@@ -329,7 +329,6 @@ static_assert(FewAttributes());
 constexpr i32 kStrictWp = static_cast<i32>(kNsStrictWp);
 constexpr i32 kStrictA = static_cast<i32>(kNsStrictA);
 constexpr u32 kOutNamespaces[] = {kNsWps, kNsWpg, kNsWpc, kNsA};
-constexpr u32 kRowCNvPr = ElementRow(u"cNvPr");
 
 // What a copier gets of its caller's top-level state.
 struct Context {
