@@ -1,6 +1,6 @@
 // A drawing's stored shape document through the loader, the geometry readers and the
-// copier: whatever the bytes, the written part reloads as well-formed XML, and no two
-// copied cNvPr share an id.
+// copier: whatever the bytes, the written part reloads as well-formed XML, and after a
+// copy that succeeds every cNvPr has an id that no other shares.
 //
 // Input: the payload of the drawing's data block.
 #include <cstdint>
@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qo::MarkupCopyState state{names, counter, ids, drawing};
   auto tree = qo::CZelDomTree::Create(nullptr);
   qo::BeginPartRoot(*tree, qo::ElementRow(u"graphicData"), u"a", qo::NamespaceTable[qo::kNsA].uri, kRows, nullptr);
+  bool copied = false;
   try {
     const u32 ns = kind == qo::StoredShapeKind::kShape ? qo::kNsWps
                    : kind == qo::StoredShapeKind::kGroup ? qo::kNsWpg
@@ -57,9 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                           : qo::ElementRow(u"wpc");
     qo::DomNode* out = qo::AppendElement(&tree->root, row, qo::NamespaceTable[ns].prefix, qo::NamespaceTable[ns].uri);
     const qo::ExtentOverride extent{t.cx < 0 ? 635 : t.cx, t.cy < 0 ? 635 : t.cy};
-    if (kind == qo::StoredShapeKind::kShape) qo::CopyShape(state, out, *element, true, &extent);
-    else if (kind == qo::StoredShapeKind::kGroup) qo::CopyGroup(state, out, *element, true);
-    else qo::CopyCanvas(state, out, *element);
+    copied = kind == qo::StoredShapeKind::kShape   ? qo::CopyShape(state, out, *element, true, &extent)
+             : kind == qo::StoredShapeKind::kGroup ? qo::CopyGroup(state, out, *element, true)
+                                                   : qo::CopyCanvas(state, out, *element);
   } catch (const qo::exception&) {
     abort();  // the copier writes into a tree that always takes what it is given
   }
@@ -68,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qo::SaveDomToStream(*tree, saved);
   qo::dom::NodePtr again = qo::dom::LoadXmlBytes(reinterpret_cast<const u8*>(saved.data()), saved.size(), false);
   if (!again) abort();
+  // A failed copy leaves what it wrote; the export then ends without a package.
   std::set<std::u16string> seen;
-  CollectIds(*again, seen);
+  if (copied) CollectIds(*again, seen);
   return 0;
 }
