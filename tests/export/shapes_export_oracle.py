@@ -83,12 +83,12 @@ RENUMBERED = "renumbered"
 KNOWN = [(RENUMBERED, "the copier gives every cNvPr a fresh id and unique name and maps connector ids",
           lambda column, d: column == "stored" and isinstance(d, dict) and d.get("renumbered"))]
 RENUMBERED_ATTRIBUTES = {"cNvPr": ("id", "name"), "stCxn": ("id",), "endCxn": ("id",)}
-DUMP_HEADS = [pattern for pattern, _ in (
+# The dump's heads of host objects, each with the frame its drawing takes.
+OBJECT_HEADS = (
     (re.compile(r"^( *)object \d+: type (?P<kind>0x[0-9A-F]+),"), "inline"),
     (re.compile(r"^( *)frame \d+: kind (?P<kind>0x[0-9A-F]+),"), "anchor"),
     (re.compile(r"^( *)kind (?P<kind>0x[0-9A-F]+), wrap \d+,"), "anchor"),
-)]
-DUMP_FRAMES = ("inline", "anchor", "anchor")
+)
 STORY_HEAD = re.compile(r"^( *)(?:default|first-page|even-page) (header|footer) (?:block at|objects:)")
 NESTED_HEAD = re.compile(r"^( *)nested document:")
 
@@ -221,7 +221,7 @@ def host_drawings(dump):
         if m:
             scopes.append((depth, m.group(2) if story else None))
             continue
-        for pattern, frame in zip(DUMP_HEADS, DUMP_FRAMES):
+        for pattern, frame in OBJECT_HEADS:
             m = pattern.match(line)
             if m:
                 counted = bool(story) and int(m.group("kind"), 16) == so.KIND_DRAWING
@@ -280,8 +280,8 @@ def match_shapes(want, have):
     drawing takes the next unused output shape of its story kind and name."""
     pairs, missing, used = [], [], set()
     for i, w in enumerate(want):
-        j = next((j for j, h in enumerate(have) if j not in used and (h["story"], h["name"]) == (w["story"], w["name"])),
-                 None)
+        key = (w["story"], w["name"])
+        j = next((j for j, h in enumerate(have) if j not in used and (h["story"], h["name"]) == key), None)
         if j is None:
             missing.append(i)
         else:
@@ -294,8 +294,10 @@ def shape_differences(w, h):
     """Per column, what differs between the source's shape w and the output's h."""
     out = {"alternate": h["alternate"],
            "frames": None if h["frame"] == w["frame"] else "%s, the source's %s" % (h["frame"], w["frame"])}
-    out["presets"] = None if (h["prst"], h["flipV"]) == (w["prst"], w["flipV"]) else "prst %s flipV %s, the source's %s %s" % (
-        h["prst"], h["flipV"], w["prst"], w["flipV"])
+    if (h["prst"], h["flipV"]) != (w["prst"], w["flipV"]):
+        out["presets"] = "prst %s flipV %s, the source's %s %s" % (h["prst"], h["flipV"], w["prst"], w["flipV"])
+    else:
+        out["presets"] = None
     if w["transform"]:
         out["offsets"] = None if h["off"] == ("0", "0") else "a:off %s" % (h["off"],)
     size = w["ext"] if w["ext"] is not None else w["extent"]
@@ -356,8 +358,8 @@ def check(tool, soffice, path, tally, census):
     first = host_drawings(proc.stdout.decode("utf-8", "replace"))
     if source:
         expected, kept = tally_by(want, ("story", "frame")), tally_by(first, ("story", "frame"))
-        tally.add(name, "drawings", None if expected == kept else "the host's drawing objects %s, the source's drawings %s"
-                  % (describe_counts(kept), describe_counts(expected)))
+        tally.add(name, "drawings", None if expected == kept else "the host's drawing objects %s, the source's "
+                  "drawings %s" % (describe_counts(kept), describe_counts(expected)))
     for key, count in tally_by(first, ("story", "frame")).items():
         census["drawing objects"][key] = census["drawing objects"].get(key, 0) + count
     if not any(d["stored"] is not None for d in first):
@@ -376,7 +378,8 @@ def check(tool, soffice, path, tally, census):
         have = package_shapes(out_path)
         pairs, missing, extra = match_shapes(want, have)
         for i in missing:
-            tally.add("%s shape %s" % (name, want[i]["name"]), "shapes", "not in the output's %s story" % want[i]["story"])
+            tally.add("%s shape %s" % (name, want[i]["name"]), "shapes",
+                      "not in the output's %s story" % want[i]["story"])
         for i, j in pairs:
             label = "%s shape %s" % (name, want[i]["name"])
             tally.add(label, "shapes", None)
@@ -397,7 +400,8 @@ def check(tool, soffice, path, tally, census):
             for (story,) in sorted(counts[0]):
                 pairs_of = zip([d for d in first if d["story"] == story], [d for d in again if d["story"] == story])
                 for k, (a, b) in enumerate(pairs_of):
-                    tally.add("%s %s drawing %d" % (name, story, k + 1), "stored", stored_difference(a["stored"], b["stored"]))
+                    tally.add("%s %s drawing %d" % (name, story, k + 1), "stored",
+                              stored_difference(a["stored"], b["stored"]))
         if soffice:
             tally.add(name, "libreoffice", libreoffice_difference(soffice, out_path, scratch))
     found = faults(tally) - before
@@ -515,7 +519,7 @@ def main(argv):
     if status is not None:
         return status
     tool = argv[1]
-    soffice = shutil.which("soffice")
+    soffice = shutil.which("soffice") or shutil.which("libreoffice")
     tally = Tally(COLUMNS if soffice else tuple(c for c in COLUMNS if c != "libreoffice"), KNOWN)
     census = {"documents": 0, "with drawings": 0, "with shapes": 0, "wsp": 0, "wgp": 0, "wpc": 0, "Strict": 0,
               "txBox": 0, "txBox documents": 0, "Strict wsp without txBox": 0, "Strict wsp without txBox inline": 0,
