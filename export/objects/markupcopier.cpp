@@ -4,8 +4,8 @@
 // vocabulary lacks does not compile.
 #include <cstddef>
 
-#include "export/objects/markupnodes.h"
 #include "export/objects/hostobjects.h"
+#include "export/objects/markupnodes.h"
 #include "export/objects/storedshapes.h"
 #include "foundation/errors.h"
 #include "foundation/strings.h"
@@ -118,6 +118,9 @@ struct CopierRow {
 
 consteval u16 A(std::u16string_view name) { return static_cast<u16>(AttributeRow(name)); }
 consteval u16 E(std::u16string_view name) { return static_cast<u16>(ElementRow(name)); }
+consteval AttributeRule Plain(std::u16string_view name) { return {A(name), Mode::kCopy}; }
+consteval AttributeRule Keep(std::u16string_view name) { return {A(name), Mode::kKeepEmpty}; }
+consteval AttributeRule Need(std::u16string_view name) { return {A(name), Mode::kRequired}; }
 
 // A stored element in wp and in a, and what it becomes.
 consteval ChildRule Wp(std::u16string_view name, Out out, Copier copier, Pass pass = Pass::kNothing) {
@@ -134,89 +137,64 @@ consteval ChildRule Counted(std::u16string_view name, Copier copier) {
 }
 
 // ---- attributes
-constexpr AttributeRule kShapeAttributes[] = {{A(u"normalEastAsianFlow"), Mode::kKeepEmpty}};
-constexpr AttributeRule kConnectionRefAttributes[] = {{A(u"id"), Mode::kMappedId}, {A(u"idx"), Mode::kRequired}};
-constexpr AttributeRule kBwMode[] = {{A(u"bwMode"), Mode::kCopy}};
-constexpr AttributeRule kTransformAttributes[] = {
-    {A(u"flipH"), Mode::kKeepEmpty}, {A(u"flipV"), Mode::kKeepEmpty}, {A(u"rot"), Mode::kZeroIfEmpty}};
-constexpr AttributeRule kOffsetAttributes[] = {{A(u"x"), Mode::kRequired}, {A(u"y"), Mode::kRequired}};
-constexpr AttributeRule kExtentAttributes[] = {{A(u"cx"), Mode::kRequired}, {A(u"cy"), Mode::kRequired}};
-constexpr AttributeRule kPresetAttributes[] = {{A(u"prst"), Mode::kRequired}};
-constexpr AttributeRule kXYHandleAttributes[] = {{A(u"gdRefX"), Mode::kCopy}, {A(u"gdRefY"), Mode::kCopy},
-                                                 {A(u"maxX"), Mode::kCopy},   {A(u"maxY"), Mode::kCopy},
-                                                 {A(u"minX"), Mode::kCopy},   {A(u"minY"), Mode::kCopy}};
-constexpr AttributeRule kPolarHandleAttributes[] = {{A(u"gdRefAng"), Mode::kCopy}, {A(u"gdRefR"), Mode::kCopy},
-                                                    {A(u"maxAng"), Mode::kCopy},   {A(u"maxR"), Mode::kCopy},
-                                                    {A(u"minAng"), Mode::kCopy},   {A(u"minR"), Mode::kCopy}};
-constexpr AttributeRule kSiteAttributes[] = {{A(u"ang"), Mode::kRequired}};
-constexpr AttributeRule kPathAttributes[] = {{A(u"extrusionOk"), Mode::kKeepEmpty},
-                                             {A(u"stroke"), Mode::kKeepEmpty},
-                                             {A(u"fill"), Mode::kCopy},
-                                             {A(u"h"), Mode::kCopy},
-                                             {A(u"w"), Mode::kCopy}};
-constexpr AttributeRule kSrgbAttributes[] = {{A(u"val"), Mode::kRequired}};
-constexpr AttributeRule kScrgbAttributes[] = {
-    {A(u"b"), Mode::kRequired}, {A(u"g"), Mode::kRequired}, {A(u"r"), Mode::kRequired}};
-constexpr AttributeRule kHslAttributes[] = {
-    {A(u"hue"), Mode::kRequired}, {A(u"lum"), Mode::kRequired}, {A(u"sat"), Mode::kRequired}};
-constexpr AttributeRule kAlphaAttributes[] = {{A(u"val"), Mode::kRequired}};
-constexpr AttributeRule kLineAttributes[] = {
-    {A(u"algn"), Mode::kCopy}, {A(u"cap"), Mode::kCopy}, {A(u"cmpd"), Mode::kCopy}, {A(u"w"), Mode::kCopy}};
-constexpr AttributeRule kLineEndAttributes[] = {
-    {A(u"len"), Mode::kCopy}, {A(u"type"), Mode::kCopy}, {A(u"w"), Mode::kCopy}};
-constexpr AttributeRule kBodyAttributes[] = {
-    {A(u"anchorCtr"), Mode::kKeepEmpty}, {A(u"compatLnSpc"), Mode::kKeepEmpty},
-    {A(u"forceAA"), Mode::kKeepEmpty},   {A(u"fromWordArt"), Mode::kKeepEmpty},
-    {A(u"rtlCol"), Mode::kKeepEmpty},    {A(u"spcFirstLastPara"), Mode::kKeepEmpty},
-    {A(u"upright"), Mode::kKeepEmpty},   {A(u"anchor"), Mode::kCopy},
-    {A(u"bIns"), Mode::kCopy},           {A(u"horzOverflow"), Mode::kCopy},
-    {A(u"lIns"), Mode::kCopy},           {A(u"numCol"), Mode::kCopy},
-    {A(u"rIns"), Mode::kCopy},           {A(u"rot"), Mode::kCopy},
-    {A(u"spcCol"), Mode::kCopy},         {A(u"tIns"), Mode::kCopy},
-    {A(u"vert"), Mode::kCopy},           {A(u"vertOverflow"), Mode::kCopy},
-    {A(u"wrap"), Mode::kCopy}};
-constexpr AttributeRule kSpLocksAttributes[] = {
-    {A(u"noAdjustHandles"), Mode::kKeepEmpty}, {A(u"noChangeArrowheads"), Mode::kKeepEmpty},
-    {A(u"noChangeAspect"), Mode::kKeepEmpty},  {A(u"noChangeShapeType"), Mode::kKeepEmpty},
-    {A(u"noEditPoints"), Mode::kKeepEmpty},    {A(u"noGrp"), Mode::kKeepEmpty},
-    {A(u"noMove"), Mode::kKeepEmpty},          {A(u"noResize"), Mode::kKeepEmpty},
-    {A(u"noRot"), Mode::kKeepEmpty},           {A(u"noSelect"), Mode::kKeepEmpty},
-    {A(u"noTextEdit"), Mode::kKeepEmpty}};
+constexpr AttributeRule kShapeAttributes[] = {Keep(u"normalEastAsianFlow")};
+constexpr AttributeRule kConnectionRefAttributes[] = {{A(u"id"), Mode::kMappedId}, Need(u"idx")};
+constexpr AttributeRule kBwMode[] = {Plain(u"bwMode")};
+constexpr AttributeRule kTransformAttributes[] = {Keep(u"flipH"), Keep(u"flipV"), {A(u"rot"), Mode::kZeroIfEmpty}};
+constexpr AttributeRule kOffsetAttributes[] = {Need(u"x"), Need(u"y")};
+constexpr AttributeRule kExtentAttributes[] = {Need(u"cx"), Need(u"cy")};
+constexpr AttributeRule kPresetAttributes[] = {Need(u"prst")};
+constexpr AttributeRule kXYHandleAttributes[] = {Plain(u"gdRefX"), Plain(u"gdRefY"), Plain(u"maxX"),
+                                                 Plain(u"maxY"),   Plain(u"minX"),   Plain(u"minY")};
+constexpr AttributeRule kPolarHandleAttributes[] = {Plain(u"gdRefAng"), Plain(u"gdRefR"), Plain(u"maxAng"),
+                                                    Plain(u"maxR"),     Plain(u"minAng"), Plain(u"minR")};
+constexpr AttributeRule kSiteAttributes[] = {Need(u"ang")};
+constexpr AttributeRule kPathAttributes[] = {Keep(u"extrusionOk"), Keep(u"stroke"), Plain(u"fill"), Plain(u"h"),
+                                             Plain(u"w")};
+constexpr AttributeRule kSrgbAttributes[] = {Need(u"val")};
+constexpr AttributeRule kScrgbAttributes[] = {Need(u"b"), Need(u"g"), Need(u"r")};
+constexpr AttributeRule kHslAttributes[] = {Need(u"hue"), Need(u"lum"), Need(u"sat")};
+constexpr AttributeRule kAlphaAttributes[] = {Need(u"val")};
+constexpr AttributeRule kLineAttributes[] = {Plain(u"algn"), Plain(u"cap"), Plain(u"cmpd"), Plain(u"w")};
+constexpr AttributeRule kLineEndAttributes[] = {Plain(u"len"), Plain(u"type"), Plain(u"w")};
+constexpr AttributeRule kBodyAttributes[] = {Keep(u"anchorCtr"),     Keep(u"compatLnSpc"), Keep(u"forceAA"),
+                                             Keep(u"fromWordArt"),   Keep(u"rtlCol"),      Keep(u"spcFirstLastPara"),
+                                             Keep(u"upright"),       Plain(u"anchor"),     Plain(u"bIns"),
+                                             Plain(u"horzOverflow"), Plain(u"lIns"),       Plain(u"numCol"),
+                                             Plain(u"rIns"),         Plain(u"rot"),        Plain(u"spcCol"),
+                                             Plain(u"tIns"),         Plain(u"vert"),       Plain(u"vertOverflow"),
+                                             Plain(u"wrap")};
+constexpr AttributeRule kSpLocksAttributes[] = {Keep(u"noAdjustHandles"), Keep(u"noChangeArrowheads"),
+                                                Keep(u"noChangeAspect"),  Keep(u"noChangeShapeType"),
+                                                Keep(u"noEditPoints"),    Keep(u"noGrp"),
+                                                Keep(u"noMove"),          Keep(u"noResize"),
+                                                Keep(u"noRot"),           Keep(u"noSelect"),
+                                                Keep(u"noTextEdit")};
 // a:cxnSpLocks: the same without noTextEdit.
 constexpr u8 kCxnSpLocksAttributeCount = 10;
 static_assert(kSpLocksAttributes[kCxnSpLocksAttributeCount].row == A(u"noTextEdit"));
-constexpr AttributeRule kGrpSpLocksAttributes[] = {
-    {A(u"noChangeAspect"), Mode::kKeepEmpty}, {A(u"noGrp"), Mode::kKeepEmpty},
-    {A(u"noMove"), Mode::kKeepEmpty},         {A(u"noResize"), Mode::kKeepEmpty},
-    {A(u"noRot"), Mode::kKeepEmpty},          {A(u"noSelect"), Mode::kKeepEmpty},
-    {A(u"noUngrp"), Mode::kKeepEmpty}};
-constexpr AttributeRule kRectAttributes[] = {
-    {A(u"b"), Mode::kRequired}, {A(u"l"), Mode::kRequired}, {A(u"r"), Mode::kRequired}, {A(u"t"), Mode::kRequired}};
-constexpr AttributeRule kGuideAttributes[] = {{A(u"fmla"), Mode::kRequired}, {A(u"name"), Mode::kRequired}};
-constexpr AttributeRule kArcAttributes[] = {{A(u"hR"), Mode::kRequired},
-                                            {A(u"stAng"), Mode::kRequired},
-                                            {A(u"swAng"), Mode::kRequired},
-                                            {A(u"wR"), Mode::kRequired}};
+constexpr AttributeRule kGrpSpLocksAttributes[] = {Keep(u"noChangeAspect"), Keep(u"noGrp"), Keep(u"noMove"),
+                                                   Keep(u"noResize"),       Keep(u"noRot"), Keep(u"noSelect"),
+                                                   Keep(u"noUngrp")};
+constexpr AttributeRule kRectAttributes[] = {Need(u"b"), Need(u"l"), Need(u"r"), Need(u"t")};
+constexpr AttributeRule kGuideAttributes[] = {Need(u"fmla"), Need(u"name")};
+constexpr AttributeRule kArcAttributes[] = {Need(u"hR"), Need(u"stAng"), Need(u"swAng"), Need(u"wR")};
 constexpr AttributeRule kPresetDashAttributes[] = {{A(u"val"), Mode::kDashKeyword}};
-constexpr AttributeRule kMiterAttributes[] = {{A(u"lim"), Mode::kCopy}};
-constexpr AttributeRule kDashStopAttributes[] = {{A(u"d"), Mode::kRequired}, {A(u"sp"), Mode::kRequired}};
+constexpr AttributeRule kMiterAttributes[] = {Plain(u"lim")};
+constexpr AttributeRule kDashStopAttributes[] = {Need(u"d"), Need(u"sp")};
 
 // ---- children
-constexpr ChildRule kCanvasChildren[] = {
-    Wp(u"bg", Out::kWpc, Copier::kCanvasBackground),   Wp(u"whole", Out::kWpc, Copier::kCanvasWhole),
-    Wp(u"wsp", Out::kWps, Copier::kShape),             Wp(u"wgp", Out::kWpg, Copier::kGroup),
-    Wp(u"grpSp", Out::kWpg, u"wgp", Copier::kGroup)};
-constexpr ChildRule kGroupChildren[] = {
-    Wp(u"cNvPr", Out::kWpg, Copier::kNonVisualProps, Pass::kTopLevel),
-    Wp(u"cNvGrpSpPr", Out::kWpg, Copier::kGroupLocks),
-    Wp(u"grpSpPr", Out::kWpg, Copier::kGroupShapeProps, Pass::kTopLevel),
-    Wp(u"grpSp", Out::kWpg, Copier::kGroup),
-    Wp(u"wsp", Out::kWps, Copier::kShape)};
+constexpr ChildRule kCanvasChildren[] = {Wp(u"bg", Out::kWpc, Copier::kCanvasBackground),
+                                         Wp(u"whole", Out::kWpc, Copier::kCanvasWhole),
+                                         Wp(u"wsp", Out::kWps, Copier::kShape), Wp(u"wgp", Out::kWpg, Copier::kGroup),
+                                         Wp(u"grpSp", Out::kWpg, u"wgp", Copier::kGroup)};
+constexpr ChildRule kGroupChildren[] = {Wp(u"cNvPr", Out::kWpg, Copier::kNonVisualProps, Pass::kTopLevel),
+                                        Wp(u"cNvGrpSpPr", Out::kWpg, Copier::kGroupLocks),
+                                        Wp(u"grpSpPr", Out::kWpg, Copier::kGroupShapeProps, Pass::kTopLevel),
+                                        Wp(u"grpSp", Out::kWpg, Copier::kGroup), Wp(u"wsp", Out::kWps, Copier::kShape)};
 constexpr ChildRule kShapeChildren[] = {
-    Wp(u"cNvPr", Out::kWps, Copier::kNonVisualProps, Pass::kTopLevel),
-    Wp(u"cNvSpPr", Out::kWps, Copier::kShapeLocks),
-    Wp(u"cNvCnPr", Out::kWps, Copier::kConnectorProps),
-    Wp(u"spPr", Out::kWps, Copier::kShapeProps, Pass::kTopLevel),
+    Wp(u"cNvPr", Out::kWps, Copier::kNonVisualProps, Pass::kTopLevel), Wp(u"cNvSpPr", Out::kWps, Copier::kShapeLocks),
+    Wp(u"cNvCnPr", Out::kWps, Copier::kConnectorProps), Wp(u"spPr", Out::kWps, Copier::kShapeProps, Pass::kTopLevel),
     Wp(u"bodyPr", Out::kWps, Copier::kBodyProps)};
 constexpr ChildRule kShapeLocksChildren[] = {Dml(u"spLocks", Copier::kSpLocks)};
 constexpr ChildRule kConnectorChildren[] = {Dml(u"cxnSpLocks", Copier::kCxnSpLocks),
@@ -225,41 +203,40 @@ constexpr ChildRule kConnectorChildren[] = {Dml(u"cxnSpLocks", Copier::kCxnSpLoc
 constexpr ChildRule kGroupLocksChildren[] = {Dml(u"grpSpLocks", Copier::kGrpSpLocks)};
 constexpr ChildRule kGroupPropsChildren[] = {Dml(u"xfrm", Copier::kGroupTransform, Pass::kTopLevel),
                                              Dml(u"noFill", Copier::kEmpty), Dml(u"solidFill", Copier::kColor)};
-constexpr ChildRule kGroupTransformChildren[] = {
-    Dml(u"off", Copier::kOffset, Pass::kOffsetOverride), Dml(u"ext", Copier::kExtent, Pass::kExtentOverride),
-    Dml(u"chOff", Copier::kOffset), Dml(u"chExt", Copier::kExtent)};
-constexpr ChildRule kShapePropsChildren[] = {
-    Dml(u"xfrm", Copier::kTransform, Pass::kTopLevel), Dml(u"prstGeom", Copier::kPresetGeometry),
-    Dml(u"custGeom", Copier::kCustomGeometry),         Dml(u"noFill", Copier::kEmpty),
-    Dml(u"solidFill", Copier::kColor),                 Dml(u"ln", Copier::kLine)};
+constexpr ChildRule kGroupTransformChildren[] = {Dml(u"off", Copier::kOffset, Pass::kOffsetOverride),
+                                                 Dml(u"ext", Copier::kExtent, Pass::kExtentOverride),
+                                                 Dml(u"chOff", Copier::kOffset), Dml(u"chExt", Copier::kExtent)};
+constexpr ChildRule kShapePropsChildren[] = {Dml(u"xfrm", Copier::kTransform, Pass::kTopLevel),
+                                             Dml(u"prstGeom", Copier::kPresetGeometry),
+                                             Dml(u"custGeom", Copier::kCustomGeometry),
+                                             Dml(u"noFill", Copier::kEmpty),
+                                             Dml(u"solidFill", Copier::kColor),
+                                             Dml(u"ln", Copier::kLine)};
 constexpr ChildRule kTransformChildren[] = {Dml(u"off", Copier::kOffset, Pass::kOffsetOverride),
                                             Dml(u"ext", Copier::kExtent, Pass::kExtentOverride)};
 constexpr ChildRule kPresetChildren[] = {Dml(u"avLst", Copier::kGuideList)};
-constexpr ChildRule kCustomChildren[] = {
-    Dml(u"avLst", Copier::kGuideList), Dml(u"gdLst", Copier::kGuideList), Dml(u"ahLst", Copier::kHandleList),
-    Dml(u"cxnLst", Copier::kSiteList), Dml(u"rect", Copier::kTextRect),   Dml(u"pathLst", Copier::kPathList)};
+constexpr ChildRule kCustomChildren[] = {Dml(u"avLst", Copier::kGuideList),  Dml(u"gdLst", Copier::kGuideList),
+                                         Dml(u"ahLst", Copier::kHandleList), Dml(u"cxnLst", Copier::kSiteList),
+                                         Dml(u"rect", Copier::kTextRect),    Dml(u"pathLst", Copier::kPathList)};
 constexpr ChildRule kGuideListChildren[] = {Dml(u"gd", Copier::kGuide)};
 constexpr ChildRule kHandleChildren[] = {Counted(u"pos", Copier::kPoint)};
-constexpr ChildRule kPathChildren[] = {
-    Dml(u"moveTo", Copier::kOnePoint), Dml(u"lnTo", Copier::kOnePoint), Dml(u"quadBezTo", Copier::kTwoPoints),
-    Dml(u"cubicBezTo", Copier::kThreePoints), Dml(u"arcTo", Copier::kArc), Dml(u"close", Copier::kEmpty)};
+constexpr ChildRule kPathChildren[] = {Dml(u"moveTo", Copier::kOnePoint),     Dml(u"lnTo", Copier::kOnePoint),
+                                       Dml(u"quadBezTo", Copier::kTwoPoints), Dml(u"cubicBezTo", Copier::kThreePoints),
+                                       Dml(u"arcTo", Copier::kArc),           Dml(u"close", Copier::kEmpty)};
 constexpr ChildRule kColorChildren[] = {Dml(u"srgbClr", Copier::kSrgbColor), Dml(u"scrgbClr", Copier::kScrgbColor),
                                         Dml(u"hslClr", Copier::kHslColor)};
 // Of the colour transforms only a:alpha is kept; the others are skipped.
 constexpr ChildRule kColorTransformChildren[] = {Dml(u"alpha", Copier::kColorTransform)};
 constexpr ChildRule kLineChildren[] = {
-    Dml(u"noFill", Copier::kEmpty),          Dml(u"round", Copier::kEmpty),
-    Dml(u"bevel", Copier::kEmpty),           Dml(u"solidFill", Copier::kColor),
-    Dml(u"prstDash", Copier::kPresetDash),   Dml(u"custDash", Copier::kCustomDash),
-    Dml(u"miter", Copier::kMiter),           Dml(u"headEnd", Copier::kLineEnd),
-    Dml(u"tailEnd", Copier::kLineEnd)};
+    Dml(u"noFill", Copier::kEmpty),    Dml(u"round", Copier::kEmpty),         Dml(u"bevel", Copier::kEmpty),
+    Dml(u"solidFill", Copier::kColor), Dml(u"prstDash", Copier::kPresetDash), Dml(u"custDash", Copier::kCustomDash),
+    Dml(u"miter", Copier::kMiter),     Dml(u"headEnd", Copier::kLineEnd),     Dml(u"tailEnd", Copier::kLineEnd)};
 constexpr ChildRule kCustomDashChildren[] = {Dml(u"ds", Copier::kDashStop)};
 constexpr ChildRule kBodyChildren[] = {Dml(u"noAutofit", Copier::kEmpty), Dml(u"normAutofit", Copier::kEmpty),
                                        Dml(u"spAutoFit", Copier::kEmpty)};
 constexpr ChildRule kBackgroundChildren[] = {Dml(u"noFill", Copier::kEmpty), Dml(u"solidFill", Copier::kColor)};
 constexpr ChildRule kWholeChildren[] = {Dml(u"ln", Copier::kLine)};
-constexpr ChildRule kHandleListChildren[] = {Dml(u"ahXY", Copier::kXYHandle),
-                                             Dml(u"ahPolar", Copier::kPolarHandle)};
+constexpr ChildRule kHandleListChildren[] = {Dml(u"ahXY", Copier::kXYHandle), Dml(u"ahPolar", Copier::kPolarHandle)};
 constexpr ChildRule kSiteListChildren[] = {Dml(u"cxn", Copier::kConnectionSite)};
 constexpr ChildRule kPathListChildren[] = {Dml(u"path", Copier::kPath)};
 constexpr ChildRule kCommandChildren[] = {Counted(u"pt", Copier::kPoint)};
@@ -374,8 +351,10 @@ void Write(DomNode* out, u16 row, std::u16string_view value) {
 }
 
 void WriteKeptEmpty(DomNode* out, u16 row, std::u16string_view value) {
-  if (value.empty()) AddEmptyAttribute(*out->element, AttributeNameTable[row]);
-  else Write(out, row, value);
+  if (value.empty())
+    AddEmptyAttribute(*out->element, AttributeNameTable[row]);
+  else
+    Write(out, row, value);
 }
 
 void WriteNumber(DomNode* out, u16 row, i64 value) { SetAttributeInt64(*out->element, AttributeNameTable[row], value); }
