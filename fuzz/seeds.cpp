@@ -203,10 +203,11 @@ ofx::Item NamedItem(u16 kind, const Bytes& data, u16 horzCode, u16 vertCode) {
   return item;
 }
 
-// Drawings whose data is a stored shape document, for the markup copier: a shape, a
-// group with a nested group, a canvas with a connector, a freeform with every path
-// command, inline and anchored.
-void StoredShapeSeeds(const fs::path& dir) {
+// Stored shape documents for the markup copier: a shape, a group with a nested group, a
+// canvas with a connector, a freeform with every path command. Alone for the stored
+// shape target (also with a byte-order mark), and as drawings of host documents for
+// the export, inline and anchored.
+void StoredShapeSeeds(const fs::path& dir, const fs::path& storedDir) {
   const std::string box = ssx::Rect(7, "Box", 0, 0, 914400, 457200);
   const std::string nested = "<wp:grpSp><wp:cNvGrpSpPr/><wp:grpSpPr>" + ssx::GroupXfrm(457200, 0, 457200, 457200) +
                              "</wp:grpSpPr>" + ssx::Rect(3, "Inner", 0, 0, 457200, 457200) + "</wp:grpSp>";
@@ -238,7 +239,10 @@ void StoredShapeSeeds(const fs::path& dir) {
       {"object-stored-freeform", ssx::Stored(freeform)},
   };
   for (const auto& d : drawings) {
-    const Bytes payload = DataPayload(Bytes(d.stored.begin(), d.stored.end()));
+    const Bytes stored(d.stored.begin(), d.stored.end());
+    Put(storedDir, d.name, stored);
+    Put(storedDir, std::string(d.name) + "-bom", stored, {0xEF, 0xBB, 0xBF});
+    const Bytes payload = DataPayload(stored);
     ofx::ObjectBlock b;
     b.text = u"a\x01 b";
     b.objects = {CharacterObject(0x8011, payload)};
@@ -337,8 +341,6 @@ void ObjectSeeds(const fs::path& dir) {
   framed.blocks = {ofx::MakeObjectBlock(frames)};
   framed.items = {NamedItem(0x8008, NestedDocument(), 0, 0)};
   Put(dir, "object-document-frame", ofx::MakeObjectDoc(framed));
-
-  StoredShapeSeeds(dir);
 }
 
 // The one-field target's input: its shape byte, the instruction, U+0001, the w:ffData
@@ -541,6 +543,7 @@ int main(int argc, char** argv) {
   Put(root / "hostdoc", "two", fx::Doc({fx::MakeBlock(fx::SimpleBlock(u"A")), fx::MakeBlock(fx::SimpleBlock(u"B"))}));
   ExportSeeds(root / "export");
   ObjectSeeds(root / "export");
+  StoredShapeSeeds(root / "export", root / "storedshape");
   ImportSeeds(root / "import");
 
   const Bytes rich = fx::MakeBlock(fx::RichBlock());
