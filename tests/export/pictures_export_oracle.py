@@ -179,18 +179,17 @@ def natural_sizes(want, dump):
     return out
 
 
-def drawing_objects(dump):
-    """The drawing objects of a dump in its order: dicts (story kind, frame, width, height
-    in twips, scale x and y). A text frame's story is left out: its drawings are in
+def story_object_heads(lines):
+    """Each object head of a dump's lines in order: (line index, story kind, frame,
+    match). Inside a text frame's story the kind is None: its drawings are in
     w:txbxContent."""
-    out, scopes = [], []  # scopes: (deepest indent outside it, story kind or None)
-    for line in dump.split("\n"):
+    scopes = []  # (deepest indent outside it, story kind or None)
+    for i, line in enumerate(lines):
         depth = len(line) - len(line.lstrip(" "))
         while scopes and depth <= scopes[-1][0]:
             scopes.pop()
         story = scopes[-1][1] if scopes else "main"
-        m = NESTED_HEAD.match(line)
-        if m:
+        if NESTED_HEAD.match(line):
             scopes.append((depth - 1, None))  # the frame's document and what follows it in the frame
             continue
         m = STORY_HEAD.match(line)
@@ -200,11 +199,17 @@ def drawing_objects(dump):
         for pattern, frame in OBJECT_HEADS:
             m = pattern.match(line)
             if m:
-                if story and int(m.group("kind"), 16) == po.DRAWING_KIND:
-                    out.append({"story": story, "frame": frame, "width": int(m.group("w")),
-                                "height": int(m.group("h")), "sx": int(m.group("sx")), "sy": int(m.group("sy"))})
+                yield i, story, frame, m
                 break
-    return out
+
+
+def drawing_objects(dump):
+    """The drawing objects of a dump in its order: dicts (story kind, frame, width, height
+    in twips, scale x and y). A text frame's story is left out."""
+    return [{"story": story, "frame": frame, "width": int(m.group("w")), "height": int(m.group("h")),
+             "sx": int(m.group("sx")), "sy": int(m.group("sy"))}
+            for _, story, frame, m in story_object_heads(dump.split("\n"))
+            if story and int(m.group("kind"), 16) == po.DRAWING_KIND]
 
 
 def himetric(twips):

@@ -66,6 +66,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "import"))
 import check_package  # noqa: E402
 import oracle  # noqa: E402
+import pictures_export_oracle as pe  # noqa: E402
 import pictures_oracle as po  # noqa: E402
 import shapes_oracle as so  # noqa: E402
 from roundtrip import Tally, documents  # noqa: E402
@@ -83,14 +84,6 @@ RENUMBERED = "renumbered"
 KNOWN = [(RENUMBERED, "the copier gives every cNvPr a fresh id and unique name and maps connector ids",
           lambda column, d: column == "stored" and isinstance(d, dict) and d.get("renumbered"))]
 RENUMBERED_ATTRIBUTES = {"cNvPr": ("id", "name"), "stCxn": ("id",), "endCxn": ("id",)}
-# The dump's heads of host objects, each with the frame its drawing takes.
-OBJECT_HEADS = (
-    (re.compile(r"^( *)object \d+: type (?P<kind>0x[0-9A-F]+),"), "inline"),
-    (re.compile(r"^( *)frame \d+: kind (?P<kind>0x[0-9A-F]+),"), "anchor"),
-    (re.compile(r"^( *)kind (?P<kind>0x[0-9A-F]+), wrap \d+,"), "anchor"),
-)
-STORY_HEAD = re.compile(r"^( *)(?:default|first-page|even-page) (header|footer) (?:block at|objects:)")
-NESTED_HEAD = re.compile(r"^( *)nested document:")
 
 
 def child(element, name):
@@ -204,36 +197,22 @@ def has_drawing(path):
 def host_drawings(dump):
     """The drawing objects of a dump in its order: dicts (story kind, frame, stored
     document as bytes or None). A text frame's story is left out."""
-    out, scopes, counted = [], [], False  # scopes: (deepest indent outside it, story kind or None)
     lines = dump.split("\n")
-    i = 0
-    while i < len(lines):
-        line = lines[i]
-        i += 1
-        depth = len(line) - len(line.lstrip(" "))
-        while scopes and depth <= scopes[-1][0]:
-            scopes.pop()
-        story = scopes[-1][1] if scopes else "main"
-        if NESTED_HEAD.match(line):
-            scopes.append((depth - 1, None))
+    heads = list(pe.story_object_heads(lines))
+    out = []
+    for n, (i, story, frame, m) in enumerate(heads):
+        if not story or int(m.group("kind"), 16) != so.KIND_DRAWING:
             continue
-        m = STORY_HEAD.match(line)
-        if m:
-            scopes.append((depth, m.group(2) if story else None))
-            continue
-        for pattern, frame in OBJECT_HEADS:
-            m = pattern.match(line)
-            if m:
-                counted = bool(story) and int(m.group("kind"), 16) == so.KIND_DRAWING
-                if counted:
-                    out.append({"story": story, "frame": frame, "stored": None})
+        drawing = {"story": story, "frame": frame, "stored": None}
+        end = heads[n + 1][0] if n + 1 < len(heads) else len(lines)
+        for k in range(i + 1, end):
+            stored = so.STORED.match(lines[k])
+            if stored:
+                count = int(stored.group(1))
+                body = [l.strip()[2:] if l.strip() != "|" else "" for l in lines[k + 1:k + 1 + count]]
+                drawing["stored"] = b"\n".join(so.unescape_markup(l) for l in body)
                 break
-        stored = so.STORED.match(line)
-        if stored and counted and out[-1]["stored"] is None:
-            count = int(stored.group(1))
-            body = [l.strip()[2:] if l.strip() != "|" else "" for l in lines[i:i + count]]
-            out[-1]["stored"] = b"\n".join(so.unescape_markup(l) for l in body)
-            i += count
+        out.append(drawing)
     return out
 
 
