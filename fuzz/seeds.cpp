@@ -4,7 +4,7 @@
 // field instructions with w:ffData for the one-field target, stored content controls
 // for the property filter, and small DOCX packages with pictures, shapes, groups, a
 // canvas, a text box and a theme for the import; host documents with objects of every
-// form for the export.
+// form for the export, drawings with stored shape markup among them.
 // Usage: zv_fuzz_seeds DIR
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +18,7 @@
 #include "platform/compoundfile.h"
 #include "platform/globalmem.h"
 #include "tests/export/objectfixtures.h"
+#include "tests/export/storedshapefixtures.h"
 #include "tests/hostdoc/fixtures.h"
 #include "tests/import/drawingpackages.h"
 #include "tests/import/packages.h"
@@ -200,6 +201,65 @@ ofx::Item NamedItem(u16 kind, const Bytes& data, u16 horzCode, u16 vertCode) {
   item.horzCode = horzCode;
   item.vertCode = vertCode;
   return item;
+}
+
+// Stored shape documents for the markup copier: a shape, a group with a nested group, a
+// canvas with a connector, a freeform with every path command. Alone for the stored
+// shape target (also with a byte-order mark), and as drawings of host documents for
+// the export, inline and anchored.
+void StoredShapeSeeds(const fs::path& dir, const fs::path& storedDir) {
+  const std::string box = ssx::Rect(7, "Box", 0, 0, 914400, 457200);
+  const std::string nested = "<wp:grpSp><wp:cNvGrpSpPr/><wp:grpSpPr>" + ssx::GroupXfrm(457200, 0, 457200, 457200) +
+                             "</wp:grpSpPr>" + ssx::Rect(3, "Inner", 0, 0, 457200, 457200) + "</wp:grpSp>";
+  const std::string freeform = ssx::Shape(
+      5, "Free",
+      ssx::Xfrm(0, 0, 914400, 914400) +
+          "<a:custGeom><a:avLst><a:gd name=\"adj\" fmla=\"val 5000\"/></a:avLst><a:gdLst/><a:ahLst>"
+          "<a:ahXY gdRefX=\"adj\" minX=\"0\" maxX=\"10000\"><a:pos x=\"0\" y=\"0\"/></a:ahXY></a:ahLst>"
+          "<a:cxnLst><a:cxn ang=\"0\"><a:pos x=\"r\" y=\"vc\"/></a:cxn></a:cxnLst>"
+          "<a:rect l=\"0\" t=\"0\" r=\"r\" b=\"b\"/><a:pathLst><a:path w=\"100\" h=\"100\" stroke=\"1\" "
+          "extrusionOk=\"0\"><a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo><a:lnTo><a:pt x=\"100\" y=\"0\"/>"
+          "</a:lnTo><a:quadBezTo><a:pt x=\"100\" y=\"50\"/><a:pt x=\"50\" y=\"100\"/></a:quadBezTo><a:cubicBezTo>"
+          "<a:pt x=\"40\" y=\"100\"/><a:pt x=\"10\" y=\"90\"/><a:pt x=\"0\" y=\"50\"/></a:cubicBezTo>"
+          "<a:arcTo wR=\"10\" hR=\"10\" stAng=\"0\" swAng=\"5400000\"/><a:close/></a:path></a:pathLst>"
+          "</a:custGeom><a:solidFill><a:srgbClr val=\"3366FF\"><a:alpha val=\"50000\"/></a:srgbClr></a:solidFill>"
+          "<a:ln w=\"9525\"><a:custDash><a:ds d=\"100000\" sp=\"50000\"/></a:custDash><a:miter lim=\"800000\"/>"
+          "<a:tailEnd type=\"triangle\" w=\"med\" len=\"med\"/></a:ln>");
+  const struct {
+    const char* name;
+    std::string stored;
+  } drawings[] = {
+      {"object-stored-shape", ssx::Stored(box)},
+      {"object-stored-group",
+       ssx::Stored(ssx::Group(1, "Group", ssx::GroupXfrm(0, 0, 914400, 457200),
+                              ssx::Rect(2, "Outer", 0, 0, 457200, 457200) + nested))},
+      {"object-stored-canvas", ssx::Stored(ssx::Canvas(12700, ssx::Rect(2, "A", 0, 0, 457200, 457200) +
+                                                                  ssx::Rect(3, "B", 914400, 0, 457200, 457200) +
+                                                                  ssx::Connector(4, "Link", 2, 3)))},
+      {"object-stored-freeform", ssx::Stored(freeform)},
+  };
+  for (const auto& d : drawings) {
+    const Bytes stored(d.stored.begin(), d.stored.end());
+    Put(storedDir, d.name, stored);
+    Put(storedDir, std::string(d.name) + "-bom", stored, {0xEF, 0xBB, 0xBF});
+    const Bytes payload = DataPayload(stored);
+    ofx::ObjectBlock b;
+    b.text = u"a\x01 b";
+    b.objects = {CharacterObject(0x8011, payload)};
+    b.objects[0].nameIndex = 1;
+    b.names = {u"Drawing"};
+    Put(dir, d.name, ofx::DocWith(b));
+
+    ofx::FrameObject anchored;
+    anchored.kind = 0x8011;
+    anchored.left = 1000;
+    anchored.top = 2000;
+    anchored.payload = payload;
+    ofx::ObjectBlock frames;
+    frames.text = u"framed";
+    frames.frames = {anchored};
+    Put(dir, std::string(d.name) + "-anchored", ofx::DocWith(frames));
+  }
 }
 
 void ObjectSeeds(const fs::path& dir) {
@@ -483,6 +543,7 @@ int main(int argc, char** argv) {
   Put(root / "hostdoc", "two", fx::Doc({fx::MakeBlock(fx::SimpleBlock(u"A")), fx::MakeBlock(fx::SimpleBlock(u"B"))}));
   ExportSeeds(root / "export");
   ObjectSeeds(root / "export");
+  StoredShapeSeeds(root / "export", root / "storedshape");
   ImportSeeds(root / "import");
 
   const Bytes rich = fx::MakeBlock(fx::RichBlock());

@@ -441,10 +441,12 @@ bool CopyNonVisualProps(MarkupCopyState& state, DomNode* out, const dom::Node& s
   }
   if (!hasId || !hasName) return false;
 
-  // The top level is the drawing itself: it takes its wp:docPr's id and name.
+  // The top level is the drawing itself: it takes its wp:docPr's id and name, once, so
+  // that a repeated cNvPr cannot double the id.
   u32 newId = 0;
   if (topLevel && state.drawingNameId != 0) {
     newId = state.drawingNameId;
+    state.drawingNameId = 0;
   } else {
     newId = MakeUniqueObjectName(std::u16string(name), state.names, state.nameCounter);
   }

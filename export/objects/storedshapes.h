@@ -48,7 +48,8 @@ u32 ReadCanvasLineWidth(const dom::Node& canvas);
 ShapeTransform ReadShapeTransform(const dom::Node& shape);
 
 // What the copier takes from the exporter: the object name table and its counter, the
-// id map, and the name id of the drawing's wp:docPr, which the top-level cNvPr takes.
+// id map, and the name id of the drawing's wp:docPr, which the first top-level cNvPr
+// takes (the copy then sets it to 0).
 struct MarkupCopyState {
   CStringTable& names;
   u32& nameCounter;

@@ -1,7 +1,7 @@
 // Real documents written by others, imported and exported again: each DrawingML picture
 // comes back in its story and order with its frame, its bytes, a content type that fits
-// them and its extent, and python3-docx reads the inline ones; a drawing object may come
-// back as the placeholder picture of its size. By the rules of pictures_export_oracle.py.
+// them and its extent, and python3-docx reads the inline ones; a drawing object comes
+// back as its shape, never as a placeholder picture. By the rules of pictures_export_oracle.py.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,10 +37,8 @@ TEST(ExportPictures, CorpusPicturesComeBack) {
   efx::ExpectColumnsHold(run, {"export", "checker", "pictures", "frames", "types", "extents", "documents"});
   if (!run.docxSkipped) efx::ExpectColumnsHold(run, {"docx", "inline"});
   if (HasFatalFailure()) return;
-  // The only known class: each drawing object comes back as its placeholder picture.
-  for (const auto& [column, rate] : run.rates) {
-    EXPECT_EQ(rate.known, column == "pictures" ? 7u : 0u) << column;
-  }
+  // No difference is known: a placeholder picture would be a fault of its document.
+  for (const auto& [column, rate] : run.rates) EXPECT_EQ(rate.known, 0u) << column;
 
   // The corpus as the source's XML and dump show it; a different count means a rule of
   // the oracle reads the documents otherwise. Charts, diagrams and shapes make up the
@@ -48,16 +46,15 @@ TEST(ExportPictures, CorpusPicturesComeBack) {
   const std::vector<std::string> census = {
       "census documents with drawings 16, with pictures 9, pictures 16: emf 1, jpeg 9, png 4, wmf 2; inline 14, "
       "anchor 2, in headers 1, in footers 0",
-      "census drawing objects 7: main anchor 6, main inline 1, back as placeholders 7",
+      "census drawing objects 7: main anchor 6, main inline 1, back as shapes 7, as placeholders 0",
   };
   EXPECT_EQ(run.census, census);
   EXPECT_EQ(run.rates.at("export").compared, 16u);
   EXPECT_EQ(run.rates.at("checker").compared, 16u);
   EXPECT_EQ(run.rates.at("documents").compared, 16u);
-  // Every picture is compared once per column, each placeholder once in the pictures
-  // column, and nothing left over in any document.
+  // Every picture is compared once per column, and nothing left over in any document.
   for (const char* column : {"frames", "types", "extents"}) EXPECT_EQ(run.rates.at(column).compared, 16u) << column;
-  EXPECT_EQ(run.rates.at("pictures").compared, 16u + 7u) << "an output picture the source does not have";
+  EXPECT_EQ(run.rates.at("pictures").compared, 16u) << "an output picture the source does not have";
   EXPECT_EQ(run.rates.at("pictures").matched, 16u);
   if (!run.docxSkipped) {
     EXPECT_EQ(run.rates.at("inline").compared, 16u);

@@ -33,20 +33,24 @@ and for each picture matched:
 - documents: every check above held for the document.
 Charts and diagrams are not imported: they leave no picture in the output. The host's
 drawing objects (shapes, groups and canvases: kind 0x8011 in the dump of the source,
-in the main document and in its headers and footers, not in a text frame's story) may
-come back as placeholders: an output picture left over is known, not a fault, when it
-is in the object's story kind, inline for an object of the block and anchored for a
-frame record or a page item, typed image/x-wmf, its bytes the rectangle metafile of
-the object's size (a 58-byte metafile without a placeable header: window origin 0,0,
-window extent and Rectangle(0, 0, w, h), w and h the size in HIMETRIC, 127/72 of the
-twips rounded, at most 65535), and its extent the size at the object's scale in EMU
-within a twip; each object stands for one picture at most. The inline column expects
-such placeholders where the output's main story has them among its inline pictures.
+in the main document and in its headers and footers, not in a text frame's story) come
+back as their shapes, not as pictures: each is counted once when the output's story of
+its kind has a drawing of a wordprocessingShape, Group or Canvas uri in the object's
+frame (inline for an object of the block, anchored for a frame record or a page item).
+An output picture left over that is an object's placeholder is a fault named as such:
+in the object's story kind and frame, typed image/x-wmf, its bytes the rectangle
+metafile of the object's size (a 58-byte metafile without a placeable header: window
+origin 0,0, window extent and Rectangle(0, 0, w, h), w and h the size in HIMETRIC,
+127/72 of the twips rounded, at most 65535), and its extent the size at the object's
+scale in EMU within a twip; each object stands for one picture at most. The inline
+column expects such placeholders where the output's main story has them among its
+inline pictures, so that a placeholder is reported once.
 
-Output lines: "FAIL NAME COLUMN: what" and "KNOWN NAME COLUMN CLASS: what", then
+Output lines: "FAIL NAME COLUMN: what", then
   rate COLUMN compared C matched M known K faults F
-per column, "census ..." lines with the source's counts, "known CLASS N: reason" per
-known class met; "docx skipped" without python3-docx.
+per column (no difference is known: K is 0), "census ..." lines with the source's
+counts and the drawing objects back as shapes and as placeholders; "docx skipped"
+without python3-docx.
 """
 
 import hashlib
@@ -80,10 +84,8 @@ PLACEABLE_SIZE = 22
 TIFF = (b"II*\x00", b"MM\x00*")
 CONTENT_TYPES = {"png": "image/png", "jpeg": "image/jpeg", "gif": "image/gif", "bmp": "image/bmp",
                  "tiff": "image/tiff", "emf": "image/x-emf", "wmf": "image/x-wmf"}
-PLACEHOLDER = "drawing-placeholder"
-KNOWN = [(PLACEHOLDER, "a drawing object's stored markup is not copied yet: it comes back as the placeholder "
-                       "metafile of its size", lambda column, d: column == "pictures" and isinstance(d, dict) and
-          d.get("placeholder"))]
+SHAPE_KINDS = ("wordprocessingShape", "wordprocessingGroup", "wordprocessingCanvas")
+KNOWN = []  # no class of difference is expected
 # The dump's heads of host objects, each with the frame its picture takes.
 OBJECT_HEADS = (
     (re.compile(r"^( *)object \d+: type (?P<kind>0x[0-9A-F]+), scale (?P<sx>\d+)/(?P<sy>\d+), "
@@ -117,9 +119,10 @@ def tolerance(natural):
     return 635 * (1 + natural / 200.0)
 
 
-def pictures_of(path):
+def pictures_of(path, shapes=None):
     """The package's pictures as dicts (story kind, frame, media bytes, content type, cx,
-    cy) in story order, and whether it has a w:drawing at all."""
+    cy) in story order, and whether it has a w:drawing at all; with a list for shapes,
+    the (story kind, frame) of each drawing of a shape, group or canvas appended to it."""
     with zipfile.ZipFile(path) as archive:
         names = oracle.part_lookup(archive)
         main = oracle.main_part_name(archive, names)
@@ -133,6 +136,8 @@ def pictures_of(path):
             root = ET.fromstring(archive.read(part))
             found = found or any(oracle.word_name(e) == "drawing" for e in root.iter())
             rels = main_rels if part == main else po.rels_of(archive, names, part)
+            if shapes is not None:
+                shapes.extend(shape_frames(root, story))
             for drawing, _ in po.drawings(root):
                 if po.graphic_kind(drawing) != "picture":
                     continue
@@ -146,6 +151,15 @@ def pictures_of(path):
                     "cx": cx, "cy": cy,
                 })
     return pictures, found
+
+
+def shape_frames(root, story):
+    """(story kind, frame) of each drawing of a shape, group or canvas in the part."""
+    out = []
+    for drawing, _ in po.drawings(root):
+        if po.graphic_kind(drawing) in SHAPE_KINDS:
+            out.append((story, next((n for n in map(po.local, drawing) if n in ("inline", "anchor")), None)))
+    return out
 
 
 def natural_sizes(want, dump):
@@ -222,6 +236,18 @@ def placeholder_difference(d, p):
         if abs(p[axis] - scaled_emu(size, scale)) > 635:
             return "%s %d, the object's %d" % (axis, p[axis], scaled_emu(size, scale))
     return None
+
+
+def as_shapes(drawings, shapes):
+    """How many drawing objects an output shape of their story kind and frame stands for,
+    each shape for one object."""
+    left = list(shapes)
+    count = 0
+    for d in drawings:
+        if (d["story"], d["frame"]) in left:
+            left.remove((d["story"], d["frame"]))
+            count += 1
+    return count
 
 
 def placeholders(extra, have, drawings):
@@ -392,9 +418,11 @@ def check_document(tool, path, tally, census):
         naturals = natural_sizes(want, dump)
         drawings = drawing_objects(dump)
         count_drawings(drawings, census)
-        have, _ = pictures_of(out_path)
+        shapes = []
+        have, _ = pictures_of(out_path, shapes)
+        census["shapes"] += as_shapes(drawings, shapes)
         pairs, missing, extra = pair(want, have)
-        known, extra = placeholders(extra, have, drawings)
+        stand_ins, extra = placeholders(extra, have, drawings)
         for i in missing:
             tally.add("%s picture %d" % (name, i + 1), "pictures", "not in the output: %s" % describe(want[i]))
         for i, j in pairs:
@@ -405,17 +433,17 @@ def check_document(tool, path, tally, census):
                 h["frame"], w["frame"]))
             tally.add(label, "types", content_type_difference(h))
             tally.add(label, "extents", extent_difference(w, h, naturals[i]))
-        for j, k in known:
+        for j, k in stand_ins:
             d = drawings[k]
-            tally.add("%s drawing %d" % (name, k + 1), "pictures", {
-                "placeholder": True, "what": "%s placeholder of the %s %s drawing object %dx%d" % (
-                    have[j]["media"], d["story"], d["frame"], d["width"], d["height"])})
-        census["placeholders"] += len(known)
+            tally.add("%s drawing %d" % (name, k + 1), "pictures", "%s: the %s %s drawing object %dx%d came back as "
+                      "its placeholder, not as its shape" % (have[j]["media"], d["story"], d["frame"], d["width"],
+                                                             d["height"]))
+        census["placeholders"] += len(stand_ins)
         if extra:
             tally.add(name, "pictures", "not in the source: %s" % ", ".join(describe(have[j]) for j in extra))
         if docx is not None:
             try:
-                expected = inline_expected(want, naturals, have, pairs, known, drawings)
+                expected = inline_expected(want, naturals, have, pairs, stand_ins, drawings)
                 tally.add(name, "inline", inline_difference(out_path, expected))
             except Exception as e:
                 tally.add(name, "inline", "python3-docx: %s: %s" % (type(e).__name__, e))
@@ -449,7 +477,35 @@ def selftest():
         (content_type_difference(pic("main", placed, ctype="image/x-wmf")), None),
     ]
     cases += placeholder_cases(pic, png)
+    cases += shape_cases()
     return oracle.selftest_cases(cases)
+
+
+def shape_cases():
+    """The output's shapes, and the drawing objects they stand for."""
+    def drawing(frame, uri):
+        return ('<w:drawing><wp:%s><a:graphic><a:graphicData uri="%s"/></a:graphic></wp:%s></w:drawing>' %
+                (frame, uri, frame))
+    base = "http://schemas.microsoft.com/office/word/2010/"
+    part = ET.fromstring(
+        '<w:document xmlns:w="%s" xmlns:wp="%s" xmlns:a="%s" xmlns:mc="%s"><w:body><w:p><w:r>'
+        '<mc:AlternateContent><mc:Choice Requires="wps">%s</mc:Choice><mc:Fallback>%s</mc:Fallback>'
+        '</mc:AlternateContent></w:r><w:r>%s%s%s</w:r></w:p></w:body></w:document>' % (
+            oracle.WORD_NAMESPACES[0], "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing",
+            "http://schemas.openxmlformats.org/drawingml/2006/main", po.MC,
+            drawing("inline", base + "wordprocessingShape"), drawing("inline", base + "wordprocessingShape"),
+            drawing("anchor", base + "wordprocessingGroup"), drawing("anchor", po.PICTURE_URIS[0]),
+            drawing("inline", "http://schemas.openxmlformats.org/drawingml/2006/chart")))
+    objects = [{"story": "main", "frame": "inline"}, {"story": "main", "frame": "anchor"},
+               {"story": "main", "frame": "inline"}, {"story": "header", "frame": "anchor"}]
+    return [
+        # The Choice's shape and the group count, the Fallback, the picture and the chart do not.
+        (shape_frames(part, "main"), [("main", "inline"), ("main", "anchor")]),
+        # Each shape stands for one object of its story kind and frame.
+        (as_shapes(objects, [("main", "inline"), ("main", "anchor"), ("header", "inline")]), 2),
+        (as_shapes(objects, [("main", "inline")] * 3), 2),
+        (as_shapes([], [("main", "inline")]), 0),
+    ]
 
 
 def placeholder_cases(pic, png):
@@ -531,7 +587,7 @@ def main(argv):
     tool = argv[1]
     tally = Tally(COLUMNS if docx is not None else tuple(c for c in COLUMNS if c not in ("docx", "inline")), KNOWN)
     census = {"documents": 0, "with pictures": 0, "pictures": 0, "inline": 0, "anchor": 0, "in headers": 0,
-              "in footers": 0, "drawing objects": 0, "placeholders": 0}
+              "in footers": 0, "drawing objects": 0, "shapes": 0, "placeholders": 0}
     for path in documents(argv[2:]):
         check(tool, path, tally, census)
     tally.print_rates()
@@ -544,8 +600,8 @@ def main(argv):
                                             census["in footers"]))
     where = ", ".join("%s %d" % (k[len("drawings "):], v) for k, v in sorted(census.items())
                       if k.startswith("drawings "))
-    print("census drawing objects %d%s, back as placeholders %d" % (
-        census["drawing objects"], ": " + where if where else "", census["placeholders"]))
+    print("census drawing objects %d%s, back as shapes %d, as placeholders %d" % (
+        census["drawing objects"], ": " + where if where else "", census["shapes"], census["placeholders"]))
     tally.print_known()
     return tally.status()
 
