@@ -171,6 +171,9 @@ u32 CImport::ConvertOleObject(CObject& o) {
   } else {
     payload = std::move(storageBytes);
   }
+  // Only the payload's bytes are needed from here on.
+  storage.Reset();
+  std::vector<u8>().swap(storageBytes);
   if (payload.empty() || payload.size() > kMaxStorageBytes) return stayPicture();
 
   o.picture.Release();
