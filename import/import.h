@@ -1408,6 +1408,22 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   // Shape types by name for the whole import, and the items current when one began.
   std::vector<std::shared_ptr<CFIShape>> vmlShapeTypes;
   std::vector<CFIShape*> vmlShapeTypeStack;
+  // The first shape type of each name: its place in vmlShapeTypes.
+  std::map<u32, size_t> vmlShapeTypeByName;
+  // The appearance a shape takes from the type it names; never its story or anchor.
+  static void CopyShapeTypeAttributes(CFIShape& item, const CFIShape& type);
+  // The type attribute of a v:shape ("#name") applied to the current item.
+  void ApplyVmlShapeType(const std::u16string& reference);
+  // Defaults, name check and size of the current item, then its handlers (no child
+  // handler for a dropped item).
+  void SettleVmlItem(ChildHandler child, EndHandler end);
+  // v:image of a group: its attributes and children are the group item's.
+  void OnVmlGroupImage();
+  void ReadVmlFill();
+  void ReadVmlStroke();
+  void ReadVmlWrap();
+  // A top-level item's name, registered once and without the export's id prefix.
+  void RegisterVmlName(CFIShape& item);
   // end of VML
 
   // ---- embedded objects and OLE (objects.cpp, oleobjects.cpp)
