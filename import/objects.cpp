@@ -58,8 +58,10 @@ void CImport::OnObjectChild() {
   const i32 ns = f.namespaceRow, row = f.elementRow;
   const bool inObject = (importFlags & import_flag::kInObject) != 0;
   if (ns == static_cast<i32>(kNsV)) {
-    if (row == Row(u"shape") || row == Row(u"rect") || row == Row(u"roundrect") || row == Row(u"oval")) {
+    if (row == Row(u"rect") || row == Row(u"roundrect") || row == Row(u"oval")) {
       OnVmlShapeStart(row);
+    } else if (row == Row(u"shape")) {
+      OnVmlShapeStart(Row(u"pict"));  // a top-level shape, as under w:pict, not a group member
     } else if (row == Row(u"shapetype")) {
       OnVmlShapeTypeStart();
     } else if (row == Row(u"group")) {
