@@ -585,6 +585,22 @@ def selftest():
                                    '<o:signatureline/></v:shape>' % (VML, OFFICE, oracle.RELATIONSHIP_NAMESPACES[0])),
                      "header", rels, Archive(), names), None),
     ]
+    ole_types = ('<Types xmlns="%s"><Override PartName="/word/e.bin" ContentType="%s"/>'
+                 '<Override PartName="/word/v.vsd" ContentType="application/vnd.visio"/></Types>' % (TYPES_NS, OLE_CONTENT_TYPE))
+
+    class OleArchive:
+        def read(self, name):
+            return ole_types.encode()
+
+    ole_names = {"[content_types].xml": "[content_types].xml", "word/e.bin": "word/e.bin", "word/v.vsd": "word/v.vsd"}
+    ole_rels = {"rE": ("oleObject", "word/e.bin"), "rV": ("oleObject", "word/v.vsd"), "rP": ("package", "word/e.bin")}
+    container = ET.fromstring(
+        '<w:object xmlns:w="%s" xmlns:o="%s" xmlns:r="%s">%s</w:object>' % (oracle.WORD_NAMESPACES[0], OFFICE,
+        oracle.RELATIONSHIP_NAMESPACES[0], "".join(
+            '<o:OLEObject Type="%s" DrawAspect="%s" ShapeID="%s" r:id="%s"/>' % row for row in (
+                ("Embed", "Content", "kept", "rE"), ("Link", "Content", "link", "rE"), ("Embed", "Icon", "icon", "rE"),
+                ("Embed", "Content", "visio", "rV"), ("Embed", "Content", "package", "rP")))))
+    cases.append((kept_ole_shapes(container, ole_rels, OleArchive(), ole_names), {"kept"}))
     return oracle.selftest_cases(cases)
 
 
