@@ -2,8 +2,9 @@
 // itself: host documents and blocks (also as whole documents for the export), document
 // data, property lists, permission strings, compound files and a font name table; and
 // field instructions with w:ffData for the one-field target, stored content controls
-// for the property filter, and small DOCX packages with pictures, shapes, groups, a
-// canvas, a text box and a theme for the import; host documents with objects of every
+// for the property filter, and small DOCX packages for the import: pictures, shapes,
+// groups, a canvas, a text box and a theme, and VML shapes, pictures, text boxes, OLE
+// objects with their storages and signature lines; host documents with objects of every
 // form for the export, drawings with stored shape markup among them.
 // Usage: zv_fuzz_seeds DIR
 #include <cstdio>
@@ -22,6 +23,8 @@
 #include "tests/hostdoc/fixtures.h"
 #include "tests/import/drawingpackages.h"
 #include "tests/import/packages.h"
+#include "tests/import/vmlpackages.h"
+#include "tests/platform/pngfixtures.h"
 
 namespace {
 
@@ -526,6 +529,11 @@ void ImportSeeds(const fs::path& dir) {
   put("canvas", zvtest::DrawingPackage(zvtest::CanvasBody()));
   put("text-box", zvtest::DrawingPackage(zvtest::TextBoxBody()));
   put("theme", zvtest::DrawingPackage(zvtest::ThemeBody()));
+  const Bytes storage = CompoundFile(3, true);
+  const std::string png(reinterpret_cast<const char*>(zvtest::kPng_3X2_rgb8), sizeof zvtest::kPng_3X2_rgb8);
+  for (const auto& [name, zip] : zvtest::VmlSeedPackages(png, std::string(storage.begin(), storage.end()))) {
+    put(name.c_str(), zip);
+  }
 }
 
 }  // namespace

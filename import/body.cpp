@@ -400,8 +400,12 @@ void CImport::OnRunChild() {
     if (CanOutputText()) {
       InstallChildHandlers(AsChildHandler(&CImport::OnDrawingChild), AsEndHandler(&CImport::OnDrawingEnd));
     }
+  } else if (row == Row(u"pict")) {
+    if (CanOutputText()) OnPictStart();
+  } else if (row == Row(u"object")) {
+    if (CanOutputText()) OnObjectStart();
   }
-  // Everything else (notes, objects, w:pict, w:delText outside deletions ...) is skipped.
+  // Everything else (notes, w:delText outside deletions ...) is skipped.
 }
 
 void CImport::OnRunPropEnd(u32) { SelectFontForChar(1); }

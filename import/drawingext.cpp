@@ -17,7 +17,7 @@ enum class ExtensionReader : u8 {
   kHostObject,     // the program's own object data of a picture
   kSvgBlip,        // the SVG picture of a blip
   kShapeObject,    // the program's own object data of a drawing object
-  kSignatureLine,  // not read yet: skipped like an unknown GUID
+  kSignatureLine,  // the signature line of a picture
 };
 
 constexpr size_t kMaxParents = 3;
@@ -107,8 +107,8 @@ void CImport::OnExtension() {
         reader = AsChildHandler(&CImport::OnHostObjectExtension);
       }
       break;
-      break;
     case ExtensionReader::kSignatureLine:
+      reader = AsChildHandler(&CImport::OnSignatureLineExtension);
       break;
   }
   if (reader) InstallChildHandlers(reader, &SaxReadingCore::RestoreParentHandler);

@@ -99,6 +99,8 @@ constexpr u32 kTocEntry = 0x1000000;  // bit 24: inside a table-of-contents entr
 constexpr u32 kTocRange = 0x2000000;  // bit 25: inside a table-of-contents range
 constexpr u32 kUnequalColumns = 0x4000000;
 constexpr u32 kCommentMode = 0x8000000;
+constexpr u32 kInShapeType = 0x4000;  // inside v:shapetype
+constexpr u32 kInObject = 0x8000;     // inside w:object, until its end handler
 constexpr u32 kAtConstruction = kCompatibilityA | kCompatibilityB;
 }  // namespace import_flag
 
@@ -1376,6 +1378,72 @@ class CImport final : public SaxReadingCore, public CaptureSink, public IStoryOw
   std::vector<std::shared_ptr<CFIShape>> nestedTextBoxes;
   bool readingNestedTextBox = false;
   // end of text bodies and text boxes
+
+  // ---- VML (vmlpict.cpp, vmlshapes.cpp, vmlstyle.cpp)
+  void OnPictStart();
+  void OnPictChild();
+  // End handler of w:pict and of w:object.
+  void OnPictEnd(u32 depth);
+  // The element row of the shape: v:rect, v:roundrect, v:oval, v:shape (in a group or
+  // under w:object as well).
+  void OnVmlShapeStart(i32 elementRow);
+  void OnVmlGroupStart();
+  void OnVmlGroupChild();
+  void OnVmlGroupEnd(u32 depth);
+  void OnVmlShapeTypeStart();
+  void OnVmlShapeTypeEnd(u32 depth);
+  void OnVmlChild();
+  void OnVmlShapeChild();
+  void OnVmlImageData();
+  // Readers of the attribute at the cursor for the current item; true when taken.
+  bool ReadVmlCommonAttribute();
+  bool ReadVmlStrokeAttribute();
+  bool ReadVmlFillAttribute();
+  bool ReadVmlCoordAttribute(i32 attributeRow);
+  // The style attribute's declarations into the current item.
+  void ParseVmlStyle(const std::u16string& style);
+  // Width and height kept in right and bottom become the far edges when both are at
+  // least 1; otherwise the item is dropped.
+  static void SettleVmlSize(CFIShape& item);
+  // Shape types by name for the whole import, and the items current when one began.
+  std::vector<std::shared_ptr<CFIShape>> vmlShapeTypes;
+  std::vector<CFIShape*> vmlShapeTypeStack;
+  // The first shape type of each name: its place in vmlShapeTypes.
+  std::map<u32, size_t> vmlShapeTypeByName;
+  // The appearance a shape takes from the type it names; never its story or anchor.
+  static void CopyShapeTypeAttributes(CFIShape& item, const CFIShape& type);
+  // The type attribute of a v:shape ("#name") applied to the current item.
+  void ApplyVmlShapeType(const std::u16string& reference);
+  // Defaults, name check and size of the current item, then its handlers (no child
+  // handler for a dropped item).
+  void SettleVmlItem(ChildHandler child, EndHandler end);
+  // v:image of a group: its attributes and children are the group item's.
+  void OnVmlGroupImage();
+  void ReadVmlFill();
+  void ReadVmlStroke();
+  void ReadVmlWrap();
+  // A top-level item's name, registered once and without the export's id prefix.
+  void RegisterVmlName(CFIShape& item);
+  // end of VML
+
+  // ---- embedded objects and OLE (objects.cpp, oleobjects.cpp)
+  void OnObjectStart();
+  void OnObjectChild();
+  void ReadObjectEmbed();
+  // A w:object or w:pict of a taken markup-compatibility branch.
+  void OnAlternateContentObject() override;
+  void OnOleObject();
+  // end of embedded objects and OLE
+
+  // ---- VML text boxes and signature lines (vmltextboxes.cpp, signaturelines.cpp)
+  // v:textbox: topLevel for a child of w:pict or w:object, else of the current shape.
+  void OnVmlTextBox(bool topLevel);
+  void OnVmlTextBoxChild();
+  void ParseVmlTextBoxInset(const std::u16string& inset);
+  // o:signatureline or a15:signatureLine at the cursor, for the current item.
+  void ReadSignatureLine();
+  void OnSignatureLineExtension();
+  // end of VML text boxes and signature lines
 };
 
 // ---- table import (tables.cpp): the property lists of table styles, rows and cells

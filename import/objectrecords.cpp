@@ -65,8 +65,6 @@ std::string CImport::LinkNameBytes(const CObject& o) const {
   return EncodeCodePage(o.linkName, codePages[0], 0xFFFF);
 }
 
-u32 CImport::ConvertOleObject(CObject&) { return 0; }
-
 u64 CImport::ObjectRecordBytes(CObject& o, u32 form) {
   if (form >= object_form::kCount) ThrowGeneralError();
   if (!HasRecord(o.hostKind)) return 0;

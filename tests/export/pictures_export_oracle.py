@@ -31,7 +31,10 @@ and for each picture matched:
   are the source's inline pictures of the main story, in order, each of the extent
   above and with the image blob of the source's bytes;
 - documents: every check above held for the document.
-Charts and diagrams are not imported: they leave no picture in the output. The host's
+VML pictures that the import oracle reaches outside text frames are pictures of the
+source too (anchored when their style says position:absolute, else inline; their
+extent is not compared). Pictures inside text frames are not expected: text frames are
+not written. Charts and diagrams are not imported: they leave no picture in the output. The host's
 drawing objects (shapes, groups and canvases: kind 0x8011 in the dump of the source,
 in the main document and in its headers and footers, not in a text frame's story) come
 back as their shapes, not as pictures: each is counted once when the output's story of
@@ -133,9 +136,13 @@ def pictures_of(path, shapes=None):
                 stories.append((names[target.lower()], kind))
         found, pictures = False, []
         for part, story in stories:
-            root = ET.fromstring(archive.read(part))
+            data = archive.read(part)
+            root = ET.fromstring(data)
             found = found or any(oracle.word_name(e) == "drawing" for e in root.iter())
             rels = main_rels if part == main else po.rels_of(archive, names, part)
+            order = {id(e): i for i, e in enumerate(root.iter())}
+            story_pictures = vml_pictures(root, data, story, rels, archive, names, order)
+            found = found or bool(story_pictures)
             if shapes is not None:
                 shapes.extend(shape_frames(root, story))
             for drawing, _ in po.drawings(root):
@@ -144,13 +151,34 @@ def pictures_of(path, shapes=None):
                 frame, embed, cx, cy = po.picture_of(drawing)
                 _, target = rels.get(embed, (None, None))
                 media = names.get(target.lower()) if target else None
-                pictures.append({
+                story_pictures.append((order[id(drawing)], {
                     "story": story, "frame": frame, "media": media,
                     "data": archive.read(media) if media else b"",
                     "content type": po.content_type(archive, names, media) if media else None,
                     "cx": cx, "cy": cy,
-                })
+                }))
+            pictures.extend(p for _, p in sorted(story_pictures, key=lambda v: v[0]))
     return pictures, found
+
+
+def vml_pictures(root, data, story, rels, archive, names, order):
+    """The VML pictures the import oracle reaches outside text frames, as pictures of
+    the frame their host object takes and without a source extent, each after its
+    place in the part's order."""
+    out = []
+    for event in po.reached(root, po.prefixes_of(data)):
+        if event[0] != "vml" or event[2] != "shape" or event[4]:
+            continue
+        if event[3].get("id") in po.kept_ole_shapes(event[1], rels, archive, names):
+            continue
+        picture = po.vml_picture(event[3], story, rels, archive, names)
+        if picture is None or picture["media"] is None:
+            continue
+        floating = po.style_of(event[3]).get("position") == "absolute"
+        out.append((order[id(event[3])], {
+            "story": story, "frame": "anchor" if floating else "inline", "media": picture["media"],
+            "data": archive.read(picture["media"]), "content type": picture["content type"], "cx": None, "cy": None}))
+    return out
 
 
 def shape_frames(root, story):
@@ -168,8 +196,9 @@ def natural_sizes(want, dump):
     left = po.host(dump)
     out = []
     for p in want:
+        vml = p["cx"] is None
         key = {"sha256": hashlib.sha256(p["data"]).hexdigest(), "type": po.sniff(p["data"])[1],
-               "width": po.twips(p["cx"]), "height": po.twips(p["cy"])}
+               "width": None if vml else po.twips(p["cx"]), "height": None if vml else po.twips(p["cy"])}
         hit = next((g for g in left if po.matches(key, g)), None)
         if hit is not None:
             left.remove(hit)
@@ -291,10 +320,13 @@ def pair(want, have):
 
 
 def describe(p):
-    return "%s %s %s %s %dx%d" % (p["story"], p["frame"], p["media"], image_format(p["data"]), p["cx"], p["cy"])
+    size = "" if p["cx"] is None else " %dx%d" % (p["cx"], p["cy"])
+    return "%s %s %s %s%s" % (p["story"], p["frame"], p["media"], image_format(p["data"]), size)
 
 
 def extent_difference(w, h, natural):
+    if w["cx"] is None:
+        return None  # a VML picture: its size is the host's, scaled
     for axis, n in (("cx", natural[0]), ("cy", natural[1])):
         if abs(h[axis] - w[axis]) > tolerance(n):
             return "%s %d, the source's %d (N %d)" % (axis, h[axis], w[axis], n)

@@ -168,7 +168,7 @@ TEST(FieldsCorpus, HeadersAndFootersHoldPageFields) {
   ASSERT_TRUE(margins.seen);
   EXPECT_EQ(margins.matched, margins.compared);
   // Of the three documents with PAGE in headers or footers, docx_image_vml.docx has its
-  // PAGE in a text box of a VML shape, which the import does not read yet.
+  // PAGE in a VML text box: a text frame's story, not the footer's text.
   EXPECT_EQ(margins.compared, 2u);
   EXPECT_EQ(margins.count, 5u);
 }

@@ -7,11 +7,22 @@ usage: pictures_oracle.py ZVDOCX FILE_OR_FOLDER...
        pictures_oracle.py --selftest
 
 The XML side (either namespace, Transitional or Strict). The stories are the main
-document and the headers and footers its relationships name. A picture is a w:drawing
-whose wp:inline or wp:anchor holds an a:graphicData of the picture uri with a pic:pic
-whose a:blip names its part by r:embed; left out are drawings inside mc:Fallback (the
-branch the import does not take), inside w:txbxContent, w:pict or w:object (text boxes
-and VML, not read yet), and inside w:del or w:moveFrom. Its media part is the target of
+document and the headers and footers its relationships name. Of an mc:AlternateContent
+the walk takes the branch the import takes: the first mc:Choice under a run whose
+Requires names (by the part's declarations) a WordprocessingShape, Group or Canvas
+namespace or VML, else the mc:Fallback. A picture is a w:drawing whose wp:inline or
+wp:anchor holds an a:graphicData of the picture uri with a pic:pic whose a:blip names
+its part by r:embed, in the story or inline in the w:txbxContent of a VML text box that
+the import reads (below); left out are drawings inside a DrawingML text box, anchored
+ones inside a VML text box, and those inside w:del or w:moveFrom. A VML picture is a
+v:shape, v:rect, v:roundrect or v:oval (in w:pict or w:object, or in a v:group of
+w:pict) with a v:imagedata r:id or o:href; left out are shapes whose style gives no
+width or height of at least a twip, shapes with a tile fill, groups with an o:editas
+other than "canvas" (with all they hold), and a shape whose o:OLEObject is kept (Embed,
+Content, an oleObject relationship to a part of the OLE object content type): that one
+is an OLE item. Its size is not compared (the host keeps the shape's size at a scale).
+The VML text boxes the import reads are a v:textbox of such a shape without a picture,
+and a v:textbox straight in w:pict. Its media part is the target of
 that relationship of the story's part, its content type the Override of that part name,
 else the Default of its extension (names without case). Its size in twips is
 (cx + 317) // 635 by (cy + 317) // 635 of wp:extent. Its format is sniffed from the
@@ -24,7 +35,7 @@ items of the document and of the sections) whose payload line is a picture: its 
 the SHA-256 of its picture bytes, and the size of its head (16-bit fields clamped to
 32767, the frame record's 32-bit fields not).
 
-Each document with a w:drawing prints an OK or MISMATCH line: the host's pictures must
+Each document with a w:drawing or a reached w:pict or w:object prints an OK or MISMATCH line: the host's pictures must
 be the oracle's, no more and no fewer (charts, diagrams and shapes leave none yet);
 FAIL for a crash, a sanitizer report or a dump that fails or has findings. The first
 line is the census, the last lines the rates over documents and pictures.
@@ -47,6 +58,23 @@ MC = "http://schemas.openxmlformats.org/markup-compatibility/2006"
 PICTURE_URIS = ("http://schemas.openxmlformats.org/drawingml/2006/picture", "http://purl.oclc.org/ooxml/drawingml/picture")
 STORY_TYPES = ("header", "footer")
 LEFT_OUT = {"txbxContent", "pict", "object", "del", "moveFrom"}
+VML = "urn:schemas-microsoft-com:vml"
+OFFICE = "urn:schemas-microsoft-com:office:office"
+# The namespaces whose mc:Choice the import takes for run content.
+TAKEN_CHOICES = {
+    "http://schemas.microsoft.com/office/word/2008/6/28/wordprocessingGroup",
+    "http://schemas.microsoft.com/office/word/2008/6/28/wordprocessingShape",
+    "http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas",
+    "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup",
+    "http://schemas.microsoft.com/office/word/2010/wordprocessingShape",
+    VML,
+}
+VML_SHAPES = ("shape", "rect", "roundrect", "oval")
+OLE_CONTENT_TYPE = "application/vnd.openxmlformats-officedocument.oleObject"
+DECLARATION = re.compile(rb'xmlns:([A-Za-z0-9_.-]+)\s*=\s*"([^"]*)"')
+LENGTH = re.compile(r"^\s*([-+]?(?:\d+\.?\d*|\.\d+))\s*([a-z]*)\s*$")
+TWIPS_PER_UNIT = {"pt": 20.0, "in": 1440.0, "cm": 1440 / 2.54, "mm": 144 / 2.54, "pc": 240.0, "px": 15.0,
+                  "emu": 1 / 635.0}
 FORMATS = (  # (format, host letters, test of the leading bytes)
     ("png", "png", lambda b: b[:8] == b"\x89PNG\r\n\x1a\n"),
     ("jpeg", "jpg", lambda b: b[:3] == b"\xff\xd8\xff"),
@@ -125,6 +153,152 @@ def drawings(element, context=()):
         yield from drawings(child, inner)
 
 
+def prefixes_of(data):
+    """A part's namespace declarations, prefix -> namespace (the first of a prefix)."""
+    out = {}
+    for m in DECLARATION.finditer(data):
+        out.setdefault(m.group(1).decode(), m.group(2).decode())
+    return out
+
+
+def taken_branch(alternate, prefixes, under_run):
+    """The branch of an mc:AlternateContent that the import reads, or None."""
+    for c in alternate:
+        if namespace(c) != MC:
+            continue
+        if local(c) == "Choice" and under_run and prefixes.get(c.get("Requires") or "") in TAKEN_CHOICES:
+            return c
+        if local(c) == "Fallback":
+            return c
+    return None
+
+
+def attr(element, name, namespaces=("",)):
+    for ns in namespaces:
+        v = element.get("{%s}%s" % (ns, name) if ns else name)
+        if v is not None:
+            return v
+    return None
+
+
+def style_of(shape):
+    out = {}
+    for declaration in (shape.get("style") or "").split(";"):
+        name, _, value = declaration.partition(":")
+        if name.strip():
+            out.setdefault(name.strip(), value.strip())
+    return out
+
+
+def vml_twips(value, in_group):
+    """A style length in twips; a number without a unit counts only inside a group."""
+    m = LENGTH.match(value or "")
+    if not m:
+        return 0
+    number, unit = float(m.group(1)), m.group(2)
+    if not unit:
+        return round(number) if in_group else 0
+    return round(number * TWIPS_PER_UNIT[unit]) if unit in TWIPS_PER_UNIT else 0
+
+
+def vml_children(parent, in_object, in_group=False):
+    """The VML items the import reads among a w:pict's, a w:object's or a group's
+    children: ("shape", element) and ("text box", w:txbxContent)."""
+    for c in parent:
+        if namespace(c) != VML:
+            continue
+        name = local(c)
+        if name in VML_SHAPES:
+            style = style_of(c)
+            if vml_twips(style.get("width"), in_group) < 1 or vml_twips(style.get("height"), in_group) < 1:
+                continue
+            yield "shape", c
+            if not any(namespace(e) == VML and local(e) == "imagedata" for e in c):
+                box = next((e for e in c if namespace(e) == VML and local(e) == "textbox"), None)
+                content = next((e for e in box if oracle.word_name(e) == "txbxContent"), None) if box is not None else None
+                if content is not None:
+                    yield "text box", content
+        elif name == "group" and not in_object:
+            editas = attr(c, "editas", (OFFICE,))
+            if editas is None or editas == "canvas":
+                yield from vml_children(c, in_object, True)
+        elif name == "textbox" and not in_object and not in_group:
+            content = next((e for e in c if oracle.word_name(e) == "txbxContent"), None)
+            style = style_of(c)
+            if content is not None and vml_twips(style.get("width"), False) >= 1 and \
+                    vml_twips(style.get("height"), False) >= 1:
+                yield "text box", content
+
+
+def kept_ole_shapes(container, rels, archive, names):
+    """The ShapeIDs of the o:OLEObject children the import keeps (Embed, Content, an
+    oleObject relationship to a part of the OLE object content type)."""
+    out = set()
+    for c in container:
+        if namespace(c) != OFFICE or local(c) != "OLEObject":
+            continue
+        kind, target = rels.get(attr(c, "id", oracle.RELATIONSHIP_NAMESPACES) or "", (None, None))
+        part = names.get(target.lower()) if target else None
+        if (c.get("Type") == "Embed" and c.get("DrawAspect") == "Content" and c.get("ShapeID") and
+                kind == "oleObject" and part and content_type(archive, names, part) == OLE_CONTENT_TYPE):
+            out.add(c.get("ShapeID"))
+    return out
+
+
+def reached(element, prefixes, context=(), boxed=False):
+    """What the import reads of a story, in document order: ("drawing", w:drawing,
+    context, boxed) and ("vml", container, item kind, element, boxed), boxed inside a VML
+    text box; ("left out", element, why) for a picture drawing it does not read."""
+    for child in element:
+        name, wn = local(child), oracle.word_name(child)
+        if namespace(child) == MC and name == "AlternateContent":
+            branch = taken_branch(child, prefixes, oracle.word_name(element) == "r")
+            for c in child:
+                if c is not branch and namespace(c) == MC:
+                    yield from (("left out", d, "not taken") for d in child_drawings(c))
+            if branch is not None:
+                yield from reached(branch, prefixes, context, boxed)
+            continue
+        if wn in ("del", "moveFrom"):
+            continue
+        if wn == "drawing":
+            if boxed and any(local(c) == "anchor" for c in child):
+                if graphic_kind(child) == "picture":
+                    yield "left out", child, "in text boxes"
+            else:
+                yield "drawing", child, context, boxed
+            yield from (("left out", d, "in text boxes") for d in child_drawings(child))
+            continue
+        if wn in ("pict", "object"):
+            if boxed:
+                yield from (("left out", d, "in text boxes") for d in child_drawings(child))
+                continue
+            inner = []
+            for kind, item in vml_children(child, wn == "object"):
+                yield "vml", child, kind, item, boxed
+                inner.append(item if kind == "text box" else None)
+            for c in child:
+                if wn == "object" and oracle.word_name(c) == "drawing":
+                    yield "drawing", c, context, boxed
+            seen = {id(e) for i in inner if i is not None for e in i.iter()}
+            for d in child_drawings(child):
+                if id(d) in seen:
+                    continue
+                if not (wn == "object" and d in list(child)):
+                    yield "left out", d, "in text boxes"
+            for content in (i for i in inner if i is not None):
+                yield from reached(content, prefixes, context, True)
+            continue
+        inner = context + (wn,) if wn in ("hyperlink", "sdt") else context
+        yield from reached(child, prefixes, inner, boxed)
+
+
+def child_drawings(element):
+    """The picture drawings below an element (not the element itself)."""
+    return [e for e in element.iter() if e is not element and oracle.word_name(e) == "drawing" and
+            graphic_kind(e) == "picture"]
+
+
 def graphic_kind(drawing):
     data = next((e for e in drawing.iter() if local(e) == "graphicData"), None)
     uri = data.get("uri") if data is not None else None
@@ -147,20 +321,32 @@ def picture_of(drawing):
     return (local(frame) if frame is not None else None), embed, int(cx), int(cy)
 
 
-def count_left_out(element, census):
-    """Pictures the import does not reach: in a Fallback branch, or in a text box or VML."""
-    def walk(e, fallback, boxed):
-        for c in e:
-            f = fallback or (namespace(c) == MC and local(c) == "Fallback")
-            b = boxed or oracle.word_name(c) in ("txbxContent", "pict", "object")
-            if oracle.word_name(c) == "drawing" and graphic_kind(c) == "picture" and (f or b):
-                census["in fallback" if f else "in text boxes"] += 1
-            walk(c, f, b)
-    walk(element, False, False)
+def vml_picture(shape, story, rels, archive, names):
+    """The picture a VML shape shows, or None: its v:imagedata's r:id part (or a link)."""
+    if any(namespace(e) == VML and local(e) == "fill" and e.get("type") == "tile" for e in shape):
+        return None  # a tile fill takes the picture with it
+    if story != "main" and any(namespace(e) == OFFICE and local(e) == "signatureline" for e in shape):
+        return None  # outside the main text a signature line shows an empty picture
+    image = next((e for e in shape if namespace(e) == VML and local(e) == "imagedata"), None)
+    if image is None:
+        return None
+    rid = attr(image, "id", oracle.RELATIONSHIP_NAMESPACES)
+    href = attr(image, "href", (OFFICE,))
+    if not rid and not href:
+        return None
+    _, target = rels.get(rid, (None, None)) if rid else (None, None)
+    media = names.get(target.lower()) if target else None
+    data = archive.read(media) if media else b""
+    form, letters = sniff(data)
+    return {"story": story, "frame": "vml", "context": (), "media": media,
+            "content type": content_type(archive, names, media) if media else None,
+            "format": form if media else "link", "type": letters, "sha256": hashlib.sha256(data).hexdigest() if media else None,
+            "width": None, "height": None}
 
 
 def expected(path, census):
-    """The document's pictures as dicts, or None when it has no w:drawing."""
+    """The document's pictures as dicts, or None when it has no w:drawing and reaches
+    no VML."""
     with zipfile.ZipFile(path) as archive:
         names = oracle.part_lookup(archive)
         main = oracle.main_part_name(archive, names)
@@ -171,11 +357,28 @@ def expected(path, census):
                 stories.append((names[target.lower()], kind))
         found, pictures = False, []
         for part, story in stories:
-            root = ET.fromstring(archive.read(part))
+            data = archive.read(part)
+            root = ET.fromstring(data)
             found = found or any(oracle.word_name(e) == "drawing" for e in root.iter())
-            count_left_out(root, census)
             rels = main_rels if part == main else rels_of(archive, names, part)
-            for drawing, context in drawings(root):
+            for event in reached(root, prefixes_of(data)):
+                if event[0] == "left out":
+                    census[event[2]] += 1
+                    continue
+                if event[0] == "vml":
+                    found = True
+                    _, container, kind, item, boxed = event
+                    if kind == "text box":
+                        census["vml text boxes"] += 1
+                        continue
+                    if item.get("id") in kept_ole_shapes(container, rels, archive, names):
+                        census["ole objects"] += 1
+                        continue
+                    picture = vml_picture(item, story, rels, archive, names)
+                    if picture is not None:
+                        pictures.append(picture)
+                    continue
+                _, drawing, context, boxed = event
                 kind = graphic_kind(drawing)
                 if kind != "picture":
                     others = dict(o.split(" ") for o in census["other graphics"])
@@ -188,8 +391,8 @@ def expected(path, census):
                 data = archive.read(media) if media else b""
                 form, letters = sniff(data)
                 pictures.append({
-                    "story": story, "frame": frame, "context": context, "media": media,
-                    "content type": content_type(archive, names, media) if media else None,
+                    "story": story, "frame": frame, "context": context + (("vml text box",) if boxed else ()),
+                    "media": media, "content type": content_type(archive, names, media) if media else None,
                     "format": form, "type": letters, "sha256": hashlib.sha256(data).hexdigest() if media else None,
                     "width": twips(cx), "height": twips(cy),
                 })
@@ -229,13 +432,15 @@ def host(dump):
 
 def matches(want, got):
     clamp = (lambda v: v) if got["wide"] else (lambda v: min(v, MAX16))
-    return (want["sha256"] == got["sha256"] and want["type"] == got["type"] and
-            clamp(want["width"]) == got["width"] and clamp(want["height"]) == got["height"])
+    if want["sha256"] != got["sha256"] or want["type"] != got["type"]:
+        return False
+    return want["width"] is None or (clamp(want["width"]) == got["width"] and clamp(want["height"]) == got["height"])
 
 
 def describe(p):
     if "media" in p:
-        return "%s %s %s %s %ux%u" % (p["story"], p["frame"], p["media"], p["type"], p["width"], p["height"])
+        size = "" if p["width"] is None else " %ux%u" % (p["width"], p["height"])
+        return "%s %s %s %s%s" % (p["story"], p["frame"], p["media"], p["type"], size)
     return "%s %s %ux%u" % (p["type"], (p["sha256"] or p["link"] or "")[:12], p["width"], p["height"])
 
 
@@ -322,9 +527,80 @@ def selftest():
         (matches(want, got[0]), True),
         (matches(dict(want, type="jpg"), got[0]), False),
     ]
-    census = {"in fallback": 0, "in text boxes": 0}
-    count_left_out(doc, census)
-    cases.append((census, {"in fallback": 1, "in text boxes": 1}))
+    wps = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"
+    vml_xml = ('<w:x xmlns:w="%s" xmlns:mc="%s" xmlns:wp="%s" xmlns:a="%s" xmlns:r="%s" xmlns:v="%s" xmlns:o="%s" '
+               'xmlns:wps="%s" xmlns:w14="x"><w:p>'
+               '<w:r><mc:AlternateContent><mc:Choice Requires="wps">%s</mc:Choice><mc:Fallback>%s</mc:Fallback>'
+               '</mc:AlternateContent></w:r>'
+               '<w:r><mc:AlternateContent><mc:Choice Requires="w14">%s</mc:Choice><mc:Fallback><w:pict>'
+               '<v:shape id="s1" style="width:10pt;height:5pt"><v:imagedata r:id="rId1"/></v:shape>'
+               '<v:rect style="width:0;height:1.5pt"><v:imagedata r:id="rId1"/></v:rect>'
+               '<v:rect style="width:10;height:10"><v:imagedata r:id="rId1"/></v:rect>'
+               '<v:rect style="width:9pt;height:9pt"><v:fill type="tile"/><v:imagedata r:id="rId1"/></v:rect>'
+               '<v:group o:editas="orgchart" style="width:9pt;height:9pt"><v:shape style="width:1;height:1">'
+               '<v:imagedata r:id="rId1"/></v:shape></v:group>'
+               '<v:group style="width:9pt;height:9pt"><v:oval style="width:1;height:1"><v:imagedata o:href="a.png"/>'
+               '</v:oval></v:group>'
+               '<v:textbox style="width:9pt;height:9pt"><w:txbxContent><w:p><w:r>%s%s</w:r></w:p></w:txbxContent>'
+               '</v:textbox></w:pict></mc:Fallback></mc:AlternateContent></w:r>'
+               '<w:r><w:object><v:shape id="s2" style="width:1in;height:1in"><v:imagedata r:id="rId1"/></v:shape>'
+               '<v:textbox style="width:9pt;height:9pt"><w:txbxContent/></v:textbox>%s</w:object></w:r></w:p></w:x>' %
+               (oracle.WORD_NAMESPACES[0], MC, "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing",
+                "http://schemas.openxmlformats.org/drawingml/2006/main", oracle.RELATIONSHIP_NAMESPACES[0], VML, OFFICE,
+                wps, picture, picture, picture, picture, picture.replace("inline", "anchor"), picture))
+    events = list(reached(ET.fromstring(vml_xml), prefixes_of(vml_xml.encode())))
+    summary = []
+    for e in events:
+        if e[0] == "left out":
+            summary.append(("left out", e[2]))
+        elif e[0] == "drawing":
+            summary.append(("drawing", e[3]))
+        else:
+            summary.append((e[2], e[3].get("id") or local(e[3])))
+    cases += [
+        (prefixes_of(b'<a xmlns:v="urn:v" xmlns:v="second" xmlns:w = "w"/>'), {"v": "urn:v", "w": "w"}),
+        (vml_twips("72pt", False), 1440), (vml_twips("1in", False), 1440), (vml_twips("10", False), 0),
+        (vml_twips("10", True), 10), (vml_twips("0.5px", False), 8), (vml_twips("auto", False), 0),
+        (style_of(ET.fromstring('<x style="width: 1pt ;height:2pt;width:3pt"/>')), {"width": "1pt", "height": "2pt"}),
+        (summary, [("left out", "not taken"), ("drawing", False), ("left out", "not taken"),
+                   ("shape", "s1"), ("shape", "rect"), ("shape", "oval"), ("text box", "txbxContent"),
+                   ("drawing", True), ("left out", "in text boxes"),
+                   ("shape", "s2"), ("drawing", False)]),
+    ]
+    shapes = [e[3] for e in events if e[0] == "vml" and e[2] == "shape"]
+    png = b"\x89PNG\r\n\x1a\n"
+
+    class Archive:
+        def read(self, name):
+            return png if name == "word/media/a.png" else b'<Types xmlns="%s"/>' % TYPES_NS.encode()
+
+    names = {"word/media/a.png": "word/media/a.png", "[content_types].xml": "[content_types].xml"}
+    rels = {"rId1": ("image", "word/media/a.png")}
+    found = [vml_picture(e, "main", rels, Archive(), names) for e in shapes]
+    cases += [
+        ([(p["type"], p["sha256"]) if p else None for p in found],
+         [("png", hashlib.sha256(png).hexdigest()), None, (None, None), ("png", hashlib.sha256(png).hexdigest())]),
+        (matches(found[0], {"type": "png", "sha256": found[0]["sha256"], "width": 1, "height": 1, "wide": False}), True),
+        (vml_picture(ET.fromstring('<v:shape xmlns:v="%s" xmlns:o="%s"><v:imagedata r:id="rId1" xmlns:r="%s"/>'
+                                   '<o:signatureline/></v:shape>' % (VML, OFFICE, oracle.RELATIONSHIP_NAMESPACES[0])),
+                     "header", rels, Archive(), names), None),
+    ]
+    ole_types = ('<Types xmlns="%s"><Override PartName="/word/e.bin" ContentType="%s"/>'
+                 '<Override PartName="/word/v.vsd" ContentType="application/vnd.visio"/></Types>' % (TYPES_NS, OLE_CONTENT_TYPE))
+
+    class OleArchive:
+        def read(self, name):
+            return ole_types.encode()
+
+    ole_names = {"[content_types].xml": "[content_types].xml", "word/e.bin": "word/e.bin", "word/v.vsd": "word/v.vsd"}
+    ole_rels = {"rE": ("oleObject", "word/e.bin"), "rV": ("oleObject", "word/v.vsd"), "rP": ("package", "word/e.bin")}
+    container = ET.fromstring(
+        '<w:object xmlns:w="%s" xmlns:o="%s" xmlns:r="%s">%s</w:object>' % (oracle.WORD_NAMESPACES[0], OFFICE,
+        oracle.RELATIONSHIP_NAMESPACES[0], "".join(
+            '<o:OLEObject Type="%s" DrawAspect="%s" ShapeID="%s" r:id="%s"/>' % row for row in (
+                ("Embed", "Content", "kept", "rE"), ("Link", "Content", "link", "rE"), ("Embed", "Icon", "icon", "rE"),
+                ("Embed", "Content", "visio", "rV"), ("Embed", "Content", "package", "rP")))))
+    cases.append((kept_ole_shapes(container, ole_rels, OleArchive(), ole_names), {"kept"}))
     return oracle.selftest_cases(cases)
 
 
@@ -334,8 +610,9 @@ def main(argv):
         return status
     tool = argv[1]
     census = {"files": 0, "documents": 0, "with pictures": 0, "pictures": 0, "jpeg": 0, "png": 0, "wmf": 0, "emf": 0,
-              "inline": 0, "anchor": 0, "in hyperlink": 0, "in sdt": 0, "in headers": 0, "in footers": 0,
-              "in text boxes": 0, "in fallback": 0, "other graphics": []}
+              "inline": 0, "anchor": 0, "vml": 0, "in hyperlink": 0, "in sdt": 0, "in vml text box": 0, "in headers": 0,
+              "in footers": 0, "vml text boxes": 0, "ole objects": 0, "in text boxes": 0, "not taken": 0,
+              "other graphics": []}
     rates = {"documents": [0, 0], "pictures": [0, 0]}
     return oracle.census_report(argv[2:], "zvpictures", lambda path, _: check(tool, path, census, rates), census, rates)
 

@@ -32,13 +32,14 @@ TEST(ShapesCorpus, ShapesMatchTheOracle) {
   // Fallback is VML), twelve in the Strict WordprocessingDrawing namespace of one, whose
   // thirteenth stands in a Fallback branch and is not read. Eight text boxes say
   // txBox="1"; two more shapes hold text without it and are read as text boxes too.
-  // The corpus holds no group and no canvas.
+  // Three VML text boxes become text frames: a footer's page number and two holding a
+  // picture. The corpus holds no group and no canvas.
   EXPECT_EQ(LineStarting(out, "census "),
-            "census files 161, documents 5, shapes 17, in choice 5, strict 12, plain 0, text boxes 10, txBox 8, "
-            "with wps:style 9, groups 0, canvases 0");
-  EXPECT_EQ(LineStarting(out, "documents "), "documents 5/5 (100.0%)") << "every document with a shape";
+            "census files 161, documents 8, shapes 17, in choice 5, strict 12, plain 0, text boxes 10, txBox 8, "
+            "with wps:style 9, groups 0, canvases 0, vml text boxes 3");
+  EXPECT_EQ(LineStarting(out, "documents "), "documents 8/8 (100.0%)") << "every document with a shape or VML text box";
   EXPECT_EQ(LineStarting(out, "drawings "), "drawings 7/7 (100.0%)");
-  EXPECT_EQ(LineStarting(out, "text boxes "), "text boxes 10/10 (100.0%)");
+  EXPECT_EQ(LineStarting(out, "text boxes "), "text boxes 13/13 (100.0%)");
 }
 
 }  // namespace

@@ -13,7 +13,9 @@ the wsp element (2008 or 2010 WordprocessingShape namespace, or the Strict
 WordprocessingDrawing one) of a drawing whose a:graphicData names a WordprocessingShape
 uri; groups and canvases (wgp, wpc) are counted. A shape holding a txbxContent element
 is a text box: a text frame whose paragraphs (their text folded, fields as the import
-shows them) stand in the host's text-frame documents; cNvSpPr txBox="1" is counted apart, since a shape with text but
+shows them) stand in the host's text-frame documents; so is each VML text box that the
+pictures oracle's walk reaches (a v:textbox of a VML shape without a picture, or one
+straight in w:pict); cNvSpPr txBox="1" is counted apart, since a shape with text but
 without it is read as a text box too. Every other shape is a drawing: a host object of
 kind 32785 whose stored document
 
@@ -123,11 +125,26 @@ def expected(path, census):
                 stories.append(names[target.lower()])
         shapes = []
         for part in stories:
-            for drawing, context in walk(ET.fromstring(archive.read(part))):
+            data = archive.read(part)
+            root = ET.fromstring(data)
+            for drawing, context in walk(root):
                 shape = shape_of(drawing, census, context)
                 if shape is not None:
                     shapes.append(shape)
+            shapes.extend(vml_text_boxes(root, po.prefixes_of(data), census))
     return shapes
+
+
+def vml_text_boxes(root, prefixes, census):
+    """The VML text boxes the pictures oracle's walk reaches, as text boxes."""
+    out = []
+    for event in po.reached(root, prefixes):
+        if event[0] == "vml" and event[2] == "text box":
+            census["vml text boxes"] += 1
+            paragraphs = []
+            oracle.block_paragraphs(oracle.apply_field_rules(event[3]), paragraphs)
+            out.append({"kind": "text box", "paragraphs": [p for p in paragraphs if p]})
+    return out
 
 
 def unescape_markup(line):
@@ -332,6 +349,13 @@ def selftest():
          "root {%s}document" % oracle.WORD_NAMESPACES[0]),
         (stored_faults(b"<w:document", "rect")[0][:15], "does not parse:"),
     ]
+    vml = ('<w:x xmlns:w="%s" xmlns:v="%s"><w:p><w:r><w:pict><v:rect style="width:9pt;height:9pt"><v:textbox>'
+           '<w:txbxContent><w:p><w:r><w:t>in  vml</w:t></w:r></w:p><w:p/></w:txbxContent></v:textbox></v:rect>'
+           '<v:rect style="width:9pt;height:9pt"><v:imagedata/><v:textbox><w:txbxContent><w:p><w:r><w:t>dropped</w:t>'
+           '</w:r></w:p></w:txbxContent></v:textbox></v:rect></w:pict></w:r></w:p></w:x>' % (oracle.WORD_NAMESPACES[0], po.VML))
+    vml_census = {"vml text boxes": 0}
+    cases += [(vml_text_boxes(ET.fromstring(vml), {}, vml_census), [{"kind": "text box", "paragraphs": ["in vml"]}]),
+              (vml_census, {"vml text boxes": 1})]
     return oracle.selftest_cases(cases)
 
 
@@ -341,7 +365,7 @@ def main(argv):
         return status
     tool = argv[1]
     census = {"files": 0, "documents": 0, "shapes": 0, "in choice": 0, "strict": 0, "plain": 0, "text boxes": 0,
-              "txBox": 0, "with wps:style": 0, "groups": 0, "canvases": 0}
+              "txBox": 0, "with wps:style": 0, "groups": 0, "canvases": 0, "vml text boxes": 0}
     rates = {"documents": [0, 0], "drawings": [0, 0], "text boxes": [0, 0]}
     return oracle.census_report(argv[2:], "zvshapes", lambda path, _: check(tool, path, census, rates), census, rates)
 
