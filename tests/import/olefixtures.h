@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "hostdoc/objectrecord.h"
 #include "platform/bytes.h"
 #include "platform/compoundfile.h"
 #include "platform/wmf.h"
+#include "tests/import/importfixture.h"
 
 namespace zvtest {
 
@@ -134,6 +136,28 @@ inline void ExpectFixtureElementsKept(const std::string& storageBytes, const std
   EXPECT_TRUE(ReadOleStream(root.Get(), u"Contents", s) && s == contents);
   EXPECT_TRUE(ReadOleStream(root.Get(), u"Big", s) && s == PatternBytes(5000, 2));
   EXPECT_TRUE(ReadOleStream(root.Get(), u"Nested/Inner", s) && s == PatternBytes(700, 4));
+}
+
+// A main-story object record as the block holds it.
+struct ObjectRecord {
+  uint32_t kind = 0;
+  std::string payload;
+};
+
+// The main story's character-anchored object records, in order.
+inline std::vector<ObjectRecord> ObjectRecords(const std::vector<uint8_t>& doc) {
+  std::vector<ObjectRecord> out;
+  ForEachMainBlock(doc, 1, [&](const qo::CBlockReader& r) {
+    const uint8_t* p = r.Section(qo::kSecObjects);
+    if (!p) return;
+    for (uint32_t i = 0; i < r.objectCount; ++i) {
+      const uint32_t n = qo::LoadU32(p + qo::block_object::kDataLength);
+      out.push_back({qo::LoadU32(p + qo::block_object::kObjectType),
+                     std::string(reinterpret_cast<const char*>(p) + qo::block_object::kHeadSize, n)});
+      p += qo::block_object::kHeadSize + n;
+    }
+  });
+  return out;
 }
 
 }  // namespace zvtest

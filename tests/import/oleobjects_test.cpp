@@ -87,27 +87,6 @@ std::string OlePackage(const std::string& body, const OleParts& p = {}) {
                      "\"/><Override PartName=\"/word/embeddings/oleObject2.bin\" ContentType=\"" + kOleType + "\"/>");
 }
 
-struct ObjectRecord {
-  uint32_t kind = 0;
-  std::string payload;
-};
-
-// The main story's character-anchored object records, in order.
-std::vector<ObjectRecord> ObjectRecords(const std::vector<uint8_t>& doc) {
-  std::vector<ObjectRecord> out;
-  ForEachMainBlock(doc, 1, [&](const qo::CBlockReader& r) {
-    const uint8_t* p = r.Section(qo::kSecObjects);
-    if (!p) return;
-    for (uint32_t i = 0; i < r.objectCount; ++i) {
-      const uint32_t n = qo::LoadU32(p + qo::block_object::kDataLength);
-      out.push_back({qo::LoadU32(p + qo::block_object::kObjectType),
-                     std::string(reinterpret_cast<const char*>(p) + qo::block_object::kHeadSize, n)});
-      p += qo::block_object::kHeadSize + n;
-    }
-  });
-  return out;
-}
-
 struct OleItem {
   std::string className;
   uint32_t number = 0;

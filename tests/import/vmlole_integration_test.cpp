@@ -19,27 +19,6 @@ namespace {
 
 const std::string kPng(reinterpret_cast<const char*>(kPng_3X2_rgb8), sizeof kPng_3X2_rgb8);
 
-struct ObjectRecord {
-  uint32_t kind = 0;
-  std::string payload;
-};
-
-// The main story's character-anchored object records, in order.
-std::vector<ObjectRecord> ObjectRecords(const std::vector<uint8_t>& doc) {
-  std::vector<ObjectRecord> out;
-  ForEachMainBlock(doc, 1, [&](const qo::CBlockReader& r) {
-    const uint8_t* p = r.Section(qo::kSecObjects);
-    if (!p) return;
-    for (uint32_t i = 0; i < r.objectCount; ++i) {
-      const uint32_t n = qo::LoadU32(p + qo::block_object::kDataLength);
-      out.push_back({qo::LoadU32(p + qo::block_object::kObjectType),
-                     std::string(reinterpret_cast<const char*>(p) + qo::block_object::kHeadSize, n)});
-      p += qo::block_object::kHeadSize + n;
-    }
-  });
-  return out;
-}
-
 // The storage an OLE item holds; its lengths must agree with the record's.
 std::string OleItemStorage(const std::string& payload) {
   const auto* p = reinterpret_cast<const uint8_t*>(payload.data());
