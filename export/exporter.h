@@ -287,18 +287,33 @@ class CExport {
   i32 storyObjectSlot = -1;
   i64 nextObjectPosition = -1;
   // end of objects-write
-  // ---- objects-later: writers and readers whose behaviour comes later
-  // (export/objectlater.cpp)
-  // Files the record itself (appended at a character, else sorted in).
+  // ---- ole-objects: embeddings, previews and w:object (export/oleobjects.cpp)
+  // Makes the preview and embedding parts and files the record (appended at a
+  // character, else sorted in); false only for missing arguments.
   bool WriteOleEmbedding(ObjectPtr record, const u8* storage, u32 storageSize, ObjectList& list, u32 firstIndex);
-  bool ReadFrameDocumentData(CEFrame& frame);
-  DomNode* WriteTextFrameShape(DomNode* parent, CEFrame& record, u32 fillColor, u32 strokeWeight, u32 strokeColor,
-                               u32 doubleLine);
-  bool WriteTextFrameContent(DomNode* textBox, CEFrame& record, u32 storyList);
   bool WriteOleObject(DomNode* parent, CEOleObject& record);
-  bool WriteSignatureLine(DomNode* parent, CEObject& record);
+  void WriteErrorTextBox(DomNode* parent, CEObjectHead& record, const std::u16string& message);
+  // end of ole-objects
+  // ---- vml-shapes: the style text and the shapes every VML object shares (export/vmlshapes.cpp)
+  // Lengths in twips.
+  void BuildVmlStyle(std::u16string& out, const CEObjectHead& record, i32 width, i32 height, i32 x, i32 y,
+                     u32 anchorKind, bool isFrame);
+  // The v:textbox of a new text-frame shape; null only for missing arguments.
+  DomNode* WriteTextFrameShape(DomNode* parent, CEObjectHead& record, u32 fillColor, u32 strokeWeight,
+                               u32 strokeColor, u32 doubleLine);
+  // The picture shape type, once per export.
+  bool WritePictureShapeType(DomNode* parent);
+  // end of vml-shapes
+  // ---- text-frames: frame documents and their stories (export/textframes.cpp)
+  bool ReadFrameDocumentData(CEFrame& frame);
+  bool WriteTextFrameContent(DomNode* textBox, CEFrame& record, u32 storySelector);
   bool WriteDocumentFrame(DomNode* paragraph);
-  // end of objects-later
+  // A nested exporter's frame story into element (w:txbxContent).
+  void WriteFrameStory(DomNode* element, u32 storySelector);
+  // end of text-frames
+  // ---- signature-lines (export/signaturelines.cpp)
+  bool WriteSignatureLine(DomNode* parent, CEObject& record);
+  // end of signature-lines
   // ---- stored-markup: drawings written as their stored shapes (export/storedmarkup.cpp)
   // The drawing's stored document and its shape, group or canvas; false when the record
   // has none or it does not load in its form.
@@ -392,6 +407,7 @@ class CExport {
   u32 customXmlCounter = 0;
   u32 oleCounter = 0;
   u32 objectZCounter = 1000000;
+  u32 frameZCounter = 1;
   ShapeIdMap shapeIdMap;  // root; the ids of one stored object's copied shapes
   CEFrame documentFrame;
   std::array<ObjectList, kObjectListCount> characterObjects;
@@ -609,6 +625,9 @@ class CExport {
 // Allocates a top-level exporter for the five arguments of ZV_Export.
 CExport* CreateExporter(HGLOBAL hostDocument, HANDLE outputHandle, HGLOBAL* resultBlock, FilterSettings* settings,
                         u32* sizeOut);
+
+// The pieces of text between TABs, padded with empty pieces to at least four.
+void SplitAtTabs(const std::u16string& text, std::vector<std::u16string>& fields);
 
 // Whether runs may stand in the element (w:p, w:ins, w:del, w:hyperlink, w:fldSimple,
 // w:moveFrom, w:moveTo, w:smartTag); fallback for w:customXml and w:sdtContent.

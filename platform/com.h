@@ -2,6 +2,7 @@
 // heap, and the error raised by an interface call that fails.
 #pragma once
 
+#include "platform/stream.h"
 #include "platform/winapi.h"
 
 HRESULT CoInitialize(void* reserved);
@@ -24,3 +25,9 @@ class com_error {
 [[noreturn]] void ThrowNullInterface();
 
 }  // namespace qo
+
+// A random (version 4) GUID from the platform's random source; its failure is the call's.
+HRESULT CoCreateGuid(GUID* out);
+// "{8-4-4-4-12}" in upper-case hex with its terminator; the characters written (39), or
+// 0 when size is below 39.
+int StringFromGUID2(const GUID& guid, char16_t* out, int size);

@@ -32,9 +32,7 @@ constexpr size_t kHeadBytes = 40;
 static_assert(kDataSizeOffset + 4 == kHeadBytes);
 
 constexpr u32 kStandardFormatMarker = 0xFFFFFFFF;
-constexpr u32 CF_METAFILEPICT = 3;
 constexpr u32 kNoTargetDevice = 4;
-constexpr u32 DVASPECT_CONTENT = 1;
 constexpr u32 kAllPieces = 0xFFFFFFFF;  // lindex -1
 constexpr u32 ADVF_PRIMEFIRST = 2;
 
@@ -96,4 +94,43 @@ HRESULT CacheMetafilePresentation(IStorage* storage, HMETAFILE metafile, u32 cx,
   } catch (...) {
     return E_OUTOFMEMORY;
   }
+}
+
+// Until the readers of CompObj and of the presentation streams exist: no ProgID, and a
+// cache that offers no format.
+bool ProgIDFromCLSID(IStorage*, const CLSID&, std::u16string* out) {
+  if (out) out->clear();
+  return false;
+}
+
+namespace {
+
+class EmptyDataCache final : public IDataObject {
+ public:
+  class Persist final : public IPersistStorage {
+   public:
+    HRESULT Load(IStorage* storage) override {
+      if (!storage) return E_POINTER;
+      std::vector<STATSTG> elements;
+      return storage->EnumElements(&elements);
+    }
+  };
+  HRESULT EnumFormatEtc(u32, std::vector<FORMATETC>* out) override {
+    if (out) out->clear();
+    return S_OK;
+  }
+  HRESULT GetData(const FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
+};
+
+}  // namespace
+
+void ReleaseStgMedium(STGMEDIUM* medium) {
+  if (medium) *medium = STGMEDIUM{};
+}
+
+HRESULT CreateDataCache(IDataObject** data, IPersistStorage** persist) {
+  if (!data || !persist) return E_POINTER;
+  *data = new EmptyDataCache;
+  *persist = new EmptyDataCache::Persist;
+  return S_OK;
 }
