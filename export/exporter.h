@@ -48,6 +48,7 @@ constexpr u32 kExportStoredSdtOpen = 0x80000;
 constexpr u32 kExportStoredSdtToBlockEnd = 0x100000;  // the open control's runs reach the block end
 constexpr u32 kExportStoredSdtContinues = 0x200000;
 constexpr u32 kExportPlaceholderBlanks = 0x400000;
+constexpr u32 kExportShapeTypeWritten = 0x20000;  // the picture shape type is in the package
 constexpr u32 kExportInheritedFlags = 0x20200;  // the bits a nested exporter takes over
 
 // propertyFlags; the bits 0x1 to 0x20 are those of propertyStrings' indexes 0 to 5.
@@ -625,6 +626,11 @@ class CExport {
 // Allocates a top-level exporter for the five arguments of ZV_Export.
 CExport* CreateExporter(HGLOBAL hostDocument, HANDLE outputHandle, HGLOBAL* resultBlock, FilterSettings* settings,
                         u32* sizeOut);
+
+// A size at a scale in percent (0 and 100 leave it), clamped to i32.
+i32 ScaledObjectSize(i32 size, u16 scale);
+// a + b, clamped to i32.
+i32 AddClamped(i64 a, i64 b);
 
 // The pieces of text between TABs, padded with empty pieces to at least four.
 void SplitAtTabs(const std::u16string& text, std::vector<std::u16string>& fields);

@@ -8,7 +8,7 @@
 #include "foundation/vocabulary/vocabulary.h"
 #include "hostdoc/objects.h"
 #include "hostdoc/story.h"
-#include "import/drawing/vmlwords.h"
+#include "foundation/vocabulary/vmlwords.h"
 #include "import/import.h"
 #include "markup/measures.h"
 

@@ -7,7 +7,7 @@
 #include "foundation/vocabulary/values.h"
 #include "foundation/vocabulary/vocabulary.h"
 #include "hostdoc/objects.h"
-#include "import/drawing/vmlwords.h"
+#include "foundation/vocabulary/vmlwords.h"
 #include "import/import.h"
 #include "markup/measures.h"
 

@@ -55,12 +55,11 @@ TEST(StoryObjects, WriteObjectTakesOneRecordAtTheCursor) {
     i32 kind;
     bool paragraphList;
   };
-  // The writers of frames, OLE objects and signature lines come later and write nothing.
+  // A bare head keeps its place and writes nothing, from either list; the writers of
+  // the other kinds have tests of their own.
   const Case cases[] = {
       {"a bare head", qo::record_kind::kBare, false},
-      {"a text frame", qo::record_kind::kTextFrame, true},
-      {"an OLE object", qo::record_kind::kOleObject, false},
-      {"a signature line", qo::record_kind::kSignatureLine, false},
+      {"a bare head of the paragraph list", qo::record_kind::kBare, true},
   };
   for (const Case& c : cases) {
     Opened o(efx::SkeletonDoc());

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "hostdoc/objects.h"
-#include "import/drawing/vmlwords.h"
+#include "foundation/vocabulary/vmlwords.h"
 #include "import/import.h"
 #include "tests/import/linkfixture.h"
 #include "tests/import/vmlfragment.h"
