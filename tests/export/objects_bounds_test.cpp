@@ -22,6 +22,9 @@ struct Field {
   // The section list reader walks a slot's items inside their section record before any
   // object is read, and gives 9 when they run past the record's end.
   bool inSectionRecord = false;
+  // A text frame whose document's record can no longer be found or read ends the
+  // export with 9.
+  bool inTextFrameDocument = false;
 };
 
 // A host document with one object of a form, and the fields of that object.
@@ -265,6 +268,7 @@ Form TextFrame() {
   const size_t p = At(f.doc, frame.payload);
   f.fields.push_back({"frame payload length", p - kHeadPayloadLength, 4});
   NestedFields(f.fields, f.doc, p, 15);
+  for (Field& field : f.fields) field.inTextFrameDocument = true;
   return f;
 }
 
@@ -348,7 +352,8 @@ TEST(ExportObjectBounds, RaisedAndCutFieldsGiveAKnownCodeAndKeepTheBlock) {
         const Outcome out = Export(doc);
         ++calls;
         const std::string what = f.name + ", " + field.name + " = " + std::to_string(v);
-        const bool known = out.code == ZV_OK || out.code == 1 || out.code == 2 || (field.inSectionRecord && out.code == 9);
+        const bool known = out.code == ZV_OK || out.code == 1 || out.code == 2 || (field.inSectionRecord && out.code == 9) ||
+                           (field.inTextFrameDocument && out.code == 9);
         EXPECT_TRUE(known) << what << ": code " << out.code;
         EXPECT_TRUE(out.kept) << what << ": the caller's block changed";
         if (out.code == ZV_OK) {
