@@ -12,6 +12,7 @@
 #include "hostdoc/docdata.h"
 #include "tests/export/objectfixtures.h"
 #include "tests/export/objectwriting.h"
+#include "tests/export/stylefixtures.h"
 
 namespace {
 
@@ -299,6 +300,41 @@ TEST(TextFrames, TheDocumentFrameGoesIntoTheBodysFirstParagraph) {
   EXPECT_EQ(b.inset, "7.2pt,3.6pt,7.2pt,3.6pt");
   EXPECT_EQ(b.paragraphs, std::vector<std::string>{"In the frame"});
   EXPECT_EQ(Boxes(*doc).size(), 1u) << "written once";
+}
+
+// A frame's document has no style records of its own: its paragraphs' style numbers
+// are the document's around it.
+TEST(TextFrames, AFramesParagraphsNameTheDocumentsStyles) {
+  auto style = [](const std::u16string& name, u8 outline) {
+    efx::StyleSpec s;
+    s.name = name;
+    s.outline = outline;
+    return s;
+  };
+  ofx::FrameObject frame = TextFrame({});
+  ofx::ObjectDoc inner;
+  inner.blocks = {fx::MakeBlock(efx::StyledParagraphs({2, 3}))};
+  inner.sections = {};
+  inner.docData = RecordFor(Look{});
+  frame.payload = ofx::MakeObjectDoc(inner);
+  ofx::ObjectBlock b;
+  b.text = u"ab";
+  b.frames = {frame};
+  ofx::ObjectDoc d;
+  d.blocks = {ofx::MakeObjectBlock(b)};
+  d.docData = efx::StyledDocData({style(u"[Normal]", 0), style(u"Heading 1", 1), style(u"Quote", 0)});
+  const efx::ExportedDoc out = efx::ExportSound(ofx::MakeObjectDoc(d));
+  ASSERT_TRUE(out.document);
+  const std::vector<Box> boxes = Boxes(*out.document);
+  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_NE(boxes[0].content, nullptr);
+  std::vector<std::string> names;
+  for (const Node* p : All(*boxes[0].content, u"w:p")) {
+    const auto pStyle = All(*p, u"w:pStyle");
+    names.push_back(pStyle.empty() ? "<none>" : Attr(*pStyle[0], u"w:val"));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Heading1", "Quote"}));
+  EXPECT_EQ(boxes[0].paragraphs, (std::vector<std::string>{"p1", "p2"}));
 }
 
 // Result codes of damaged frame documents: a text frame's record that cannot be read
