@@ -5,6 +5,7 @@
 // frame headers' lengths.
 #include <gtest/gtest.h>
 
+#include <locale>
 #include <set>
 #include <string>
 #include <vector>
@@ -205,6 +206,29 @@ TEST(TextFrames, AFramesLookComesFromItsDocumentsRecord) {
               if (t->qualifiedName == u"w:t") own += Text(*t);
     EXPECT_EQ(own, "ab");
   }
+}
+
+// A decimal comma in the process locale never reaches the insets.
+struct CommaPoint : std::numpunct<wchar_t> {
+  wchar_t do_decimal_point() const override { return L','; }
+  std::string do_grouping() const override { return "\3"; }
+  wchar_t do_thousands_sep() const override { return L'.'; }
+};
+
+TEST(TextFrames, InsetsIgnoreTheProcessLocale) {
+  Look look;
+  look.insets[0] = 30000;
+  const Bytes host = HostWithTextFrame(FrameDocument(u"x", RecordFor(look)));
+  efx::ExpectValidHostDocument(host);
+  const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaPoint));
+  const efx::Exported e = efx::ExportToMemory(host);
+  std::locale::global(previous);
+  ASSERT_EQ(e.code, 0);
+  const auto doc = efx::Package(e.package).Dom("word/document.xml");
+  ASSERT_TRUE(doc);
+  const std::vector<Box> boxes = Boxes(*doc);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].inset, "1500pt,3.6pt,7.2pt,3.6pt");
 }
 
 TEST(TextFrames, ColoursFromTheRecord) {
