@@ -1,6 +1,7 @@
 // Damaged object records through the whole export: every length and count field of an
-// object of each form is raised and cut; the export gives 0, 1 or 2, never reads past
-// the caller's block (the sanitizer build catches that), and never writes into it.
+// object of each form is raised and cut; the export gives 0, 1 or 2 (9 where a text
+// frame's document record can no longer be read), never reads past the caller's block
+// (the sanitizer build catches that), and never writes into it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
