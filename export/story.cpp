@@ -52,6 +52,8 @@ bool CanContainRun(u32 elementRow, bool fallback) {
 void CExport::WriteDocumentPart(DomNode* element, u32 objectList) {
   DomNode* parent = element;
   std::shared_ptr<CZelDomTree> tree;
+  // A nested exporter writes its frame's document only, into the element it is given.
+  if (this->parent && (!frame || !element)) return;
   if (!element) {
     tree = documentPart ? documentPart->GetDomTree() : nullptr;
     if (!tree) return;

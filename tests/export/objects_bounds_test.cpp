@@ -1,6 +1,7 @@
 // Damaged object records through the whole export: every length and count field of an
-// object of each form is raised and cut; the export gives 0, 1 or 2, never reads past
-// the caller's block (the sanitizer build catches that), and never writes into it.
+// object of each form is raised and cut; the export gives 0, 1 or 2 (9 where a text
+// frame's document record can no longer be read), never reads past the caller's block
+// (the sanitizer build catches that), and never writes into it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,9 @@ struct Field {
   // The section list reader walks a slot's items inside their section record before any
   // object is read, and gives 9 when they run past the record's end.
   bool inSectionRecord = false;
+  // A text frame whose document's record can no longer be found or read ends the
+  // export with 9.
+  bool inTextFrameDocument = false;
 };
 
 // A host document with one object of a form, and the fields of that object.
@@ -265,6 +269,7 @@ Form TextFrame() {
   const size_t p = At(f.doc, frame.payload);
   f.fields.push_back({"frame payload length", p - kHeadPayloadLength, 4});
   NestedFields(f.fields, f.doc, p, 15);
+  for (Field& field : f.fields) field.inTextFrameDocument = true;
   return f;
 }
 
@@ -348,7 +353,8 @@ TEST(ExportObjectBounds, RaisedAndCutFieldsGiveAKnownCodeAndKeepTheBlock) {
         const Outcome out = Export(doc);
         ++calls;
         const std::string what = f.name + ", " + field.name + " = " + std::to_string(v);
-        const bool known = out.code == ZV_OK || out.code == 1 || out.code == 2 || (field.inSectionRecord && out.code == 9);
+        const bool known = out.code == ZV_OK || out.code == 1 || out.code == 2 || (field.inSectionRecord && out.code == 9) ||
+                           (field.inTextFrameDocument && out.code == 9);
         EXPECT_TRUE(known) << what << ": code " << out.code;
         EXPECT_TRUE(out.kept) << what << ": the caller's block changed";
         if (out.code == ZV_OK) {

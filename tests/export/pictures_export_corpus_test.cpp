@@ -43,11 +43,11 @@ TEST(ExportPictures, CorpusPicturesComeBack) {
   // The corpus as the source's XML and dump show it; a different count means a rule of
   // the oracle reads the documents otherwise. Charts, diagrams and shapes make up the
   // documents with drawings but no pictures. Three pictures are VML (a floating JPEG
-  // and two EMF previews of embedded objects); the two pictures inside VML text boxes
-  // are not expected, since text frames are not written.
+  // and two EMF previews of embedded objects); two are inline pictures inside VML text
+  // boxes, which come back inside the text frames' boxes.
   const std::vector<std::string> census = {
-      "census documents with drawings 18, with pictures 11, pictures 19: emf 3, jpeg 10, png 4, wmf 2; inline 16, "
-      "anchor 3, in headers 1, in footers 0",
+      "census documents with drawings 18, with pictures 13, pictures 21: emf 3, jpeg 10, png 6, wmf 2; inline 18, "
+      "anchor 3, in headers 1, in footers 0, in text boxes 2",
       "census drawing objects 7: main anchor 6, main inline 1, back as shapes 7, as placeholders 0",
   };
   EXPECT_EQ(run.census, census);
@@ -55,9 +55,9 @@ TEST(ExportPictures, CorpusPicturesComeBack) {
   EXPECT_EQ(run.rates.at("checker").compared, 18u);
   EXPECT_EQ(run.rates.at("documents").compared, 18u);
   // Every picture is compared once per column, and nothing left over in any document.
-  for (const char* column : {"frames", "types", "extents"}) EXPECT_EQ(run.rates.at(column).compared, 19u) << column;
-  EXPECT_EQ(run.rates.at("pictures").compared, 19u) << "an output picture the source does not have";
-  EXPECT_EQ(run.rates.at("pictures").matched, 19u);
+  for (const char* column : {"frames", "types", "extents"}) EXPECT_EQ(run.rates.at(column).compared, 21u) << column;
+  EXPECT_EQ(run.rates.at("pictures").compared, 21u) << "an output picture the source does not have";
+  EXPECT_EQ(run.rates.at("pictures").matched, 21u);
   if (!run.docxSkipped) {
     EXPECT_EQ(run.rates.at("inline").compared, 18u);
   }

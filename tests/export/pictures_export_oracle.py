@@ -33,8 +33,9 @@ and for each picture matched:
 - documents: every check above held for the document.
 VML pictures that the import oracle reaches outside text frames are pictures of the
 source too (anchored when their style says position:absolute, else inline; their
-extent is not compared). Pictures inside text frames are not expected: text frames are
-not written. Charts and diagrams are not imported: they leave no picture in the output. The host's
+extent is not compared). The DrawingML pictures inside the VML text boxes the import
+oracle reads (which the host keeps as text frames, and the export writes as VML text
+boxes again) are pictures of their story on both sides, counted as "in text boxes". Charts and diagrams are not imported: they leave no picture in the output. The host's
 drawing objects (shapes, groups and canvases: kind 0x8011 in the dump of the source,
 in the main document and in its headers and footers, not in a text frame's story) come
 back as their shapes, not as pictures: each is counted once when the output's story of
@@ -142,6 +143,7 @@ def pictures_of(path, shapes=None):
             rels = main_rels if part == main else po.rels_of(archive, names, part)
             order = {id(e): i for i, e in enumerate(root.iter())}
             story_pictures = vml_pictures(root, data, story, rels, archive, names, order)
+            story_pictures += boxed_pictures(root, data, story, rels, archive, names, order)
             found = found or bool(story_pictures)
             if shapes is not None:
                 shapes.extend(shape_frames(root, story))
@@ -178,6 +180,23 @@ def vml_pictures(root, data, story, rels, archive, names, order):
         out.append((order[id(event[3])], {
             "story": story, "frame": "anchor" if floating else "inline", "media": picture["media"],
             "data": archive.read(picture["media"]), "content type": picture["content type"], "cx": None, "cy": None}))
+    return out
+
+
+def boxed_pictures(root, data, story, rels, archive, names, order):
+    """The DrawingML pictures the import oracle reaches inside VML text boxes, each after
+    its place in the part's order."""
+    out = []
+    for event in po.reached(root, po.prefixes_of(data)):
+        if event[0] != "drawing" or not event[3] or po.graphic_kind(event[1]) != "picture":
+            continue
+        frame, embed, cx, cy = po.picture_of(event[1])
+        _, target = rels.get(embed, (None, None))
+        media = names.get(target.lower()) if target else None
+        out.append((order[id(event[1])], {
+            "story": story, "frame": frame, "media": media, "data": archive.read(media) if media else b"",
+            "content type": po.content_type(archive, names, media) if media else None, "cx": cx, "cy": cy,
+            "boxed": True}))
     return out
 
 
@@ -399,6 +418,7 @@ def count_census(want, census):
         census[p["frame"]] += 1
         if p["story"] != "main":
             census["in " + p["story"] + "s"] += 1
+        census["in text boxes"] += bool(p.get("boxed"))
 
 
 def count_drawings(drawings, census):
@@ -624,7 +644,7 @@ def main(argv):
     tool = argv[1]
     tally = Tally(COLUMNS if docx is not None else tuple(c for c in COLUMNS if c not in ("docx", "inline")), KNOWN)
     census = {"documents": 0, "with pictures": 0, "pictures": 0, "inline": 0, "anchor": 0, "in headers": 0,
-              "in footers": 0, "drawing objects": 0, "shapes": 0, "placeholders": 0}
+              "in footers": 0, "in text boxes": 0, "drawing objects": 0, "shapes": 0, "placeholders": 0}
     for path in documents(argv[2:]):
         check(tool, path, tally, census)
     tally.print_rates()
@@ -632,9 +652,9 @@ def main(argv):
         print("docx skipped (python3-docx is not installed)")
     formats = ", ".join("%s %d" % (f, census[f]) for f in sorted(CONTENT_TYPES) if census.get(f))
     print("census documents with drawings %d, with pictures %d, pictures %d: %s; inline %d, anchor %d, "
-          "in headers %d, in footers %d" % (census["documents"], census["with pictures"], census["pictures"], formats,
-                                            census["inline"], census["anchor"], census["in headers"],
-                                            census["in footers"]))
+          "in headers %d, in footers %d, in text boxes %d" % (
+              census["documents"], census["with pictures"], census["pictures"], formats, census["inline"],
+              census["anchor"], census["in headers"], census["in footers"], census["in text boxes"]))
     where = ", ".join("%s %d" % (k[len("drawings "):], v) for k, v in sorted(census.items())
                       if k.startswith("drawings "))
     print("census drawing objects %d%s, back as shapes %d, as placeholders %d" % (
