@@ -27,6 +27,7 @@ constexpr u32 TYMED_HGLOBAL = 1;
 constexpr u32 TYMED_MFPICT = 32;
 constexpr u32 TYMED_ENHMF = 64;
 constexpr u32 DATADIR_GET = 1;
+constexpr i32 MM_ANISOTROPIC = 8;
 constexpr HRESULT DV_E_FORMATETC = MakeHResult(0x80040064u);
 constexpr HRESULT OLE_E_BLANK = MakeHResult(0x80040007u);
 
@@ -55,16 +56,26 @@ struct STGMEDIUM {
 // Frees what GetData handed out (the metafile of a METAFILEPICT too).
 void ReleaseStgMedium(STGMEDIUM* medium);
 
-class IDataObject : public IUnknown {
+// Both interfaces derive virtually so that one cache object answers for the two and
+// keeps one reference count.
+class IDataObject : public virtual IUnknown {
  public:
-  // The cached formats (DATADIR_GET only), in stream order.
+  // The cached formats (DATADIR_GET only) in the order of the streams' numbers:
+  // CF_METAFILEPICT with TYMED_MFPICT, CF_DIB with TYMED_HGLOBAL, CF_ENHMETAFILE with
+  // TYMED_ENHMF, each with its stream's aspect and lindex.
   virtual HRESULT EnumFormatEtc(u32 direction, std::vector<FORMATETC>* out) = 0;
+  // The first presentation of the format, aspect and lindex asked for, in a new medium
+  // that ReleaseStgMedium frees: a METAFILEPICT (MM_ANISOTROPIC, the stream's extents
+  // in HIMETRIC) over a metafile of the stream's bits, or the packed DIB. No enhanced
+  // metafile is ever made here, nor a Windows metafile from one: DV_E_FORMATETC.
   virtual HRESULT GetData(const FORMATETC* format, STGMEDIUM* medium) = 0;
 };
 
-class IPersistStorage : public IUnknown {
+class IPersistStorage : public virtual IUnknown {
  public:
-  // Reads the storage's presentation streams; a stream that does not parse is left out.
+  // Reads the storage's presentation streams (replacing what an earlier Load read). A
+  // stream that does not parse, holds no data, or holds metafile bits that are not a
+  // metafile is left out; only a storage whose elements cannot be listed fails.
   virtual HRESULT Load(IStorage* storage) = 0;
 };
 
