@@ -31,7 +31,7 @@ TEST(ExportOleCorpus, EmbeddingsRoundTrip) {
     if (line.rfind("PASS ", 0) == 0) passed.push_back(line.substr(5));
   }
   std::vector<std::string> expected = {"pictures TestFiles_Strict01.docx", "pictures docx_image_vml_as_object.docx",
-                                       "embedding", "preview", "links"};
+                                       "embedding", "preview", "links", "preview again"};
   const bool olefile = std::find(run.lines.begin(), run.lines.end(), "skip olefile") == run.lines.end();
   if (olefile) expected.push_back("again");
   EXPECT_EQ(passed, expected) << run.out;

@@ -17,7 +17,8 @@ usage: ole_roundtrip.py ZVDOCX CORPUS_FOLDER
 - links: the v:imagedata and o:OLEObject relationship ids of the object resolve, in the
   part's own relationships, to those two parts;
 - again: the first output exported once more keeps every stream of its embedding except
-  "\\x02OlePres000", which then holds the first output's preview as its metafile bits.
+  "\\x02OlePres000", which then holds the first output's preview as its metafile bits;
+- preview again: and that presentation is the second output's preview, byte for byte.
 Each output passes the structural checker, and the host documents the verifier
 (`zvdocx dump`). The stream half of embedding and again needs python3-olefile;
 without it they are compared byte for byte where that is the rule, and the line
@@ -242,6 +243,8 @@ def check_embedding(tool, source, scratch):
         return
     with zipfile.ZipFile(second) as z:
         bin2 = z.read("word/embeddings/OLEObject0001.bin") if "word/embeddings/OLEObject0001.bin" in z.namelist() else b""
+        wmf2 = z.read("word/media/OLEImage0001.wmf") if "word/media/OLEImage0001.wmf" in z.namelist() else b""
+    report("preview again", wmf2 == wmf1, f"the second preview ({len(wmf2)} bytes) is not the first ({len(wmf1)})")
     if olefile is None:
         print("skip olefile")
         return

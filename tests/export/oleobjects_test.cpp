@@ -19,6 +19,7 @@
 #include "platform/compoundfile.h"
 #include "platform/wmf.h"
 #include "tests/export/objectfixtures.h"
+#include "tests/platform/olecachefixtures.h"
 
 namespace {
 
@@ -41,31 +42,16 @@ Bytes Pattern(size_t n, u8 seed) {
   return v;
 }
 
-struct Stream {
-  std::u16string name;
-  Bytes bytes;
-};
+const char16_t* const kPresentation = u"\x02OlePres000";
 
-// A compound file made by our writer: its class and root streams.
-Bytes Storage(const std::vector<Stream>& streams, const CLSID& clsid = CLSID{}) {
-  ComPtr<IStorage> root;
-  EXPECT_EQ(StgCreateStorageOnMemory(3, root.Receive()), S_OK);
-  root->SetClass(clsid);
-  for (const Stream& s : streams) {
-    ComPtr<IStream> stream;
-    EXPECT_EQ(root->CreateStream(s.name.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
-                                 stream.Receive()),
-              S_OK);
-    u32 written = 0;
-    EXPECT_EQ(stream->Write(s.bytes.data(), static_cast<u32>(s.bytes.size()), &written), S_OK);
-  }
-  std::vector<u8> out;
-  EXPECT_EQ(StgSaveToBytes(root.Get(), &out), S_OK);
-  return out;
+// A storage of one contents stream, told apart by seed, and more streams.
+Bytes PlainStorage(u8 seed, const std::vector<zvtest::OleElement>& more = {}, const CLSID& clsid = CLSID{}) {
+  std::vector<zvtest::OleElement> streams = {{u"Contents", Pattern(100, seed)}};
+  streams.insert(streams.end(), more.begin(), more.end());
+  const Bytes bytes = zvtest::StorageBytesOf(clsid, streams);
+  EXPECT_FALSE(bytes.empty());
+  return bytes;
 }
-
-// A storage of one contents stream, told apart by seed.
-Bytes PlainStorage(u8 seed) { return Storage({{u"Contents", Pattern(100, seed)}}); }
 
 // An OLE object at an object mark: its size in twips and scale.
 ofx::CharObject Ole(const Bytes& storage, i32 width = 2880, i32 height = 1440, u16 scale = 100) {
@@ -131,6 +117,30 @@ size_t Count(const Package& p, const std::u16string& element) {
   return n;
 }
 
+// The records of a metafile: function and parameter bytes; empty when it is not one.
+struct Record {
+  u16 function = 0;
+  Bytes params;
+};
+std::vector<Record> Records(const u8* p, size_t n) {
+  std::vector<Record> out;
+  if (n < kMetaHeaderBytes || static_cast<u64>(LoadU32(p + kMetaSizeOffset)) * 2 != n) return {};
+  for (size_t at = kMetaHeaderBytes; at + 6 <= n;) {
+    const u64 size = static_cast<u64>(LoadU32(p + at)) * 2;
+    if (size < 6 || at + size > n) return {};
+    out.push_back({LoadU16(p + at + 4), Bytes(p + at + 6, p + at + size)});
+    if (out.back().function == META_EOF) break;
+    at += size;
+  }
+  return out;
+}
+
+const Record* Find(const std::vector<Record>& records, u16 function) {
+  for (const Record& r : records)
+    if (r.function == function) return &r;
+  return nullptr;
+}
+
 // Two inline objects: each gets the next number for both of its parts, the embedding
 // is the item's storage as it is, the preview a placeholder (the storages cache no
 // presentation), and w:object ties shape, preview and embedding together.
@@ -179,6 +189,73 @@ TEST(OleExport, ObjectsGetNumberedPartsAndTheirMarkup) {
   EXPECT_EQ(Attr(*All(*objects[0], u"v:shape")[0], u"style").rfind("width:72pt;height:36pt;", 0), 0u)
       << Attr(*All(*objects[0], u"v:shape")[0], u"style");
   EXPECT_EQ(Attr(*All(*objects[1], u"v:shape")[0], u"style").rfind("width:36pt;height:18pt;", 0), 0u);
+}
+
+// The preview comes from the presentation the storage caches: a metafile exactly as it
+// is, a bitmap drawn into a metafile of its size, and anything else the placeholder.
+TEST(OleExport, PreviewsFromThePresentation) {
+  const Bytes wmf = zvtest::RecordedWmf(40, 20);
+  const Bytes dib = zvtest::PackedDib(6, 3, 8, 2);
+  Bytes cutDib = dib;
+  cutDib.pop_back();
+  const Bytes emf = {1, 0, 0, 0, 0x6C, 0, 0, 0};
+  const Bytes placeholder = Placeholder(5080, 2540);
+  struct Case {
+    const char* name;
+    std::vector<zvtest::OleElement> streams;
+    Bytes preview;   // the exact bytes, or empty: a drawn bitmap
+  } cases[] = {
+      {"metafile presentation", {{kPresentation, zvtest::PresentationStream(CF_METAFILEPICT, wmf)}}, wmf},
+      {"bitmap presentation", {{kPresentation, zvtest::PresentationStream(CF_DIB, dib)}}, {}},
+      {"bitmap cut short", {{kPresentation, zvtest::PresentationStream(CF_DIB, cutDib)}}, placeholder},
+      {"enhanced metafile only", {{kPresentation, zvtest::PresentationStream(CF_ENHMETAFILE, emf)}}, placeholder},
+      {"no presentation", {}, placeholder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes storage = PlainStorage(10, c.streams);
+    const efx::ExportedDoc out = efx::ExportSound(MainTextDoc({Ole(storage)}));
+    const Package p(out.package);
+    EXPECT_EQ(PartBytes(p, "word/embeddings/OLEObject0001.bin"), storage);
+    const Bytes preview = PartBytes(p, "word/media/OLEImage0001.wmf");
+    if (!c.preview.empty()) {
+      EXPECT_EQ(preview, c.preview);
+      continue;
+    }
+    const auto records = Records(preview.data(), preview.size());
+    const Record* ext = Find(records, META_SETWINDOWEXT);
+    ASSERT_TRUE(ext);
+    EXPECT_EQ(LoadU16(ext->params.data()), 3u);
+    EXPECT_EQ(LoadU16(ext->params.data() + 2), 6u);
+    const Record* stretch = Find(records, META_STRETCHDIB);
+    ASSERT_TRUE(stretch);
+    ASSERT_GE(stretch->params.size(), 22 + dib.size());
+    EXPECT_EQ(Bytes(stretch->params.begin() + 22, stretch->params.begin() + 22 + dib.size()), dib);
+  }
+}
+
+// The ProgID is the one the storage's CompObj stream records for its class; a storage
+// of the all-zero class has none.
+TEST(OleExport, ProgIdFromCompObj) {
+  const std::vector<zvtest::OleElement> compObj = {{u"\x01" u"CompObj", zvtest::CompObjStream("Excel.Sheet.8")}};
+  struct Case {
+    const char* name;
+    CLSID clsid;
+    std::vector<zvtest::OleElement> streams;
+    const char* progId;
+  } cases[] = {
+      {"class with CompObj", zvtest::kSheetClass, compObj, "Excel.Sheet.8"},
+      {"all-zero class with CompObj", CLSID{}, compObj, ""},
+      {"class without CompObj", zvtest::kSheetClass, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const efx::ExportedDoc out = efx::ExportSound(MainTextDoc({Ole(PlainStorage(11, c.streams, c.clsid))}));
+    ASSERT_TRUE(out.document);
+    const auto ole = All(*out.document, u"o:OLEObject");
+    ASSERT_EQ(ole.size(), 1u);
+    EXPECT_EQ(Attr(*ole[0], u"ProgID"), c.progId);
+  }
 }
 
 // The placeholder's HIMETRIC size comes from the unscaled twips and stays within the
@@ -363,30 +440,6 @@ ComPtr<DibData> DataWith(const Bytes& dib, std::vector<FORMATETC> formats = {For
   d->dib = dib;
   d->formats = std::move(formats);
   return d;
-}
-
-// The records of a metafile: function and parameter bytes; empty when it is not one.
-struct Record {
-  u16 function = 0;
-  Bytes params;
-};
-std::vector<Record> Records(const u8* p, size_t n) {
-  std::vector<Record> out;
-  if (n < kMetaHeaderBytes || static_cast<u64>(LoadU32(p + kMetaSizeOffset)) * 2 != n) return {};
-  for (size_t at = kMetaHeaderBytes; at + 6 <= n;) {
-    const u64 size = static_cast<u64>(LoadU32(p + at)) * 2;
-    if (size < 6 || at + size > n) return {};
-    out.push_back({LoadU16(p + at + 4), Bytes(p + at + 6, p + at + size)});
-    if (out.back().function == META_EOF) break;
-    at += size;
-  }
-  return out;
-}
-
-const Record* Find(const std::vector<Record>& records, u16 function) {
-  for (const Record& r : records)
-    if (r.function == function) return &r;
-  return nullptr;
 }
 
 // Each bitmap form gives a metafile whose window is the bitmap's size and whose
