@@ -371,7 +371,7 @@ TEST(OleExport, ResultCodes) {
 // ---- The bitmap presentation drawn into a metafile.
 
 // A packed DIB: the 40-byte header, its colour table (or bit-field masks), the bits.
-struct DibSpec {
+struct DibForm {
   i32 width = 3;
   i32 height = 2;
   u16 bitCount = 24;
@@ -380,7 +380,7 @@ struct DibSpec {
   u32 tableBytes = 0;  // colours × 4, plus 12 for the masks
 };
 
-Bytes MakeDib(const DibSpec& d) {
+Bytes MakeDib(const DibForm& d) {
   efx::W w;
   w.U32(40).U32(static_cast<u32>(d.width)).U32(static_cast<u32>(d.height)).U16(1).U16(d.bitCount).U32(d.compression)
       .U32(0).U32(2835).U32(2835).U32(d.clrUsed).U32(0);
@@ -449,7 +449,7 @@ ComPtr<DibData> DataWith(const Bytes& dib, std::vector<FORMATETC> formats = {For
 TEST(OleDibMetafile, EachBitmapFormDrawsItsWholeDib) {
   struct Case {
     const char* name;
-    DibSpec dib;
+    DibForm dib;
   } cases[] = {
       {"1 bpp, two colours", {8, 4, 1, BI_RGB, 0, 8}},
       {"8 bpp with biClrUsed 2", {5, 3, 8, BI_RGB, 2, 8}},
@@ -531,7 +531,7 @@ TEST(OleDibMetafile, UnusableBitmapsGiveNothing) {
 // stretch record holds no more than the block did (the sanitizer build catches a read
 // past the block).
 TEST(OleDibMetafile, DamagedHeadersStayInsideTheirBlock) {
-  const DibSpec specs[] = {{8, 4, 1, BI_RGB, 0, 8}, {5, 3, 8, BI_RGB, 2, 8}, {3, 2, 24, BI_RGB, 0, 0},
+  const DibForm forms[] = {{8, 4, 1, BI_RGB, 0, 8}, {5, 3, 8, BI_RGB, 2, 8}, {3, 2, 24, BI_RGB, 0, 0},
                            {4, 2, 16, BI_BITFIELDS, 0, 12}};
   size_t runs = 0, drawn = 0;
   auto run = [&](const Bytes& dib) {
@@ -549,7 +549,7 @@ TEST(OleDibMetafile, DamagedHeadersStayInsideTheirBlock) {
     ASSERT_TRUE(stretch);
     EXPECT_LE(stretch->params.size(), 22 + dib.size() + 1);
   };
-  for (const DibSpec& s : specs) {
+  for (const DibForm& s : forms) {
     const Bytes dib = MakeDib(s);
     for (size_t cut = 0; cut < dib.size(); ++cut) run(Bytes(dib.begin(), dib.begin() + cut));
     for (size_t at : {0, 4, 8, 14, 16, 20, 32}) {
