@@ -313,6 +313,40 @@ TEST(OleExport, OneShapeTypePerPackage) {
   EXPECT_EQ(All(*out.document, u"v:shapetype").size(), 0u);
 }
 
+// A frame record's object stands at its place plus its distances, with its wrapping
+// and its transparency, and is no inline OLE shape.
+TEST(OleExport, FrameRecordPlacement) {
+  ofx::FrameObject frame;
+  frame.kind = 0x8001;
+  frame.anchor = 1;
+  frame.left = 1440;
+  frame.top = 720;
+  frame.width = 2880;
+  frame.height = 1440;
+  frame.dist[0] = 100;
+  frame.dist[1] = 100;
+  frame.wrap = 2;
+  frame.transparency = 51;
+  frame.payload = fx::OleItem(1, PlainStorage(12), 96, 48);
+  ofx::ObjectBlock b;
+  b.text = u"ab";
+  b.frames = {frame};
+  const efx::ExportedDoc out = efx::ExportSound(ofx::DocWith(b));
+  ASSERT_TRUE(out.document);
+  const auto shapes = All(*out.document, u"v:shape");
+  ASSERT_EQ(shapes.size(), 1u);
+  const std::string style = Attr(*shapes[0], u"style");
+  EXPECT_EQ(style.rfind("width:144pt;height:72pt;position:absolute;margin-left:77pt;margin-top:41pt;", 0), 0u)
+      << style;
+  EXPECT_EQ(Attr(*shapes[0], u"o:ole"), "<none>");
+  const auto wraps = All(*shapes[0], u"w10:wrap");
+  ASSERT_EQ(wraps.size(), 1u);
+  EXPECT_EQ(Attr(*wraps[0], u"type"), "topAndBottom");
+  const auto fill = All(*shapes[0], u"v:fill");
+  ASSERT_EQ(fill.size(), 1u);
+  EXPECT_EQ(Attr(*fill[0], u"opacity"), "0.8");
+}
+
 // A storage whose bytes break the compound-file format ends the export with 5; an item
 // the check refuses is written as the error text box, and the export succeeds.
 TEST(OleExport, ResultCodes) {
