@@ -5,7 +5,8 @@
 // for the property filter, and small DOCX packages for the import: pictures, shapes,
 // groups, a canvas, a text box and a theme, and VML shapes, pictures, text boxes, OLE
 // objects with their storages and signature lines; host documents with objects of every
-// form for the export, drawings with stored shape markup among them.
+// form for the export, drawings with stored shape markup among them; embedding storages
+// with CompObj and presentations of each format.
 // Usage: zv_fuzz_seeds DIR
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "tests/import/drawingpackages.h"
 #include "tests/import/packages.h"
 #include "tests/import/vmlpackages.h"
+#include "tests/platform/olecachefixtures.h"
 #include "tests/platform/pngfixtures.h"
 
 namespace {
@@ -67,6 +69,46 @@ Bytes CompoundFile(u32 version, bool big) {
   Bytes out;
   StgSaveToBytes(root.Get(), &out);
   return out;
+}
+
+// Embeddings as the export reads them: a ProgID, then presentations of each format
+// (one with a target device and the trailer), in storages of both versions.
+void OleCacheSeeds(const fs::path& dir) {
+  using zvtest::OleElement;
+  using zvtest::PresentationStream;
+  const std::u16string compObj = u"\x01" u"CompObj";
+  zvtest::PresentationField device;
+  device.clipboard.format = CF_METAFILEPICT;
+  device.data = zvtest::RecordedWmf(30, 20);
+  device.targetDevice = Bytes(20, 0x11);
+  device.trailer = true;
+  const std::vector<OleElement> all = {
+      {compObj, zvtest::CompObjStream("Excel.Sheet.8")},
+      {u"\x02OlePres000", PresentationStream(CF_METAFILEPICT, zvtest::RecordedWmf())},
+      {u"\x02OlePres001", PresentationStream(CF_DIB, zvtest::PackedDib(3, 2, 8, 2))},
+      {u"\x02OlePres002", PresentationStream(CF_ENHMETAFILE, Bytes(64, 0x45))},
+      {u"\x02OlePres003", PresentationStream(device)},
+  };
+  Put(dir, "all", zvtest::StorageBytesOf(zvtest::kSheetClass, all));
+  const std::u16string first = u"\x02OlePres000";
+  const Bytes bitfields = PresentationStream(CF_DIB, zvtest::PackedDib(2, -2, 16, 0, BI_BITFIELDS));
+  const Bytes paint = zvtest::CompObjStream("Paint.Picture", {0, 0, "Native"});
+  Put(dir, "dib-bitfields", zvtest::StorageBytesOf(zvtest::kSheetClass, {{compObj, paint}, {first, bitfields}}));
+  const Bytes emf = PresentationStream(CF_ENHMETAFILE, Bytes(64, 0x45));
+  Put(dir, "emf-only",
+      zvtest::StorageBytesOf(zvtest::kSheetClass, {{compObj, zvtest::CompObjStream("Equation.3")}, {first, emf}}));
+  ComPtr<IStorage> v4;
+  StgCreateStorageOnMemory(4, v4.Receive());
+  v4->SetClass(zvtest::kSheetClass);
+  for (const OleElement& e : all) {
+    ComPtr<IStream> stream;
+    v4->CreateStream(e.name.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Receive());
+    u32 written = 0;
+    if (stream) stream->Write(e.bytes.data(), static_cast<u32>(e.bytes.size()), &written);
+  }
+  Bytes bytes;
+  StgSaveToBytes(v4.Get(), &bytes);
+  Put(dir, "all-v4", bytes);
 }
 
 Bytes FontNameTable() {
@@ -603,6 +645,7 @@ int main(int argc, char** argv) {
   Put(root / "compoundfile", "v3", CompoundFile(3, false));
   Put(root / "compoundfile", "v3big", CompoundFile(3, true));
   Put(root / "compoundfile", "v4", CompoundFile(4, false));
+  OleCacheSeeds(root / "olecache");
 
   Put(root / "fontname", "table", FontNameTable(), {0x09, 0x04});
   Put(root / "fontname", "german", FontNameTable(), {0x07, 0x04});

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/bytes.h"
@@ -100,7 +101,6 @@ HRESULT CacheMetafilePresentation(IStorage* storage, HMETAFILE metafile, u32 cx,
   }
 }
 
-
 namespace {
 
 using qo::LoadU32;
@@ -122,6 +122,7 @@ constexpr u32 kMaxProgIdLength = 39;  // without the terminator
 constexpr u32 kStandardFormatMarkerAlt = 0xFFFFFFFE;
 // A registered format's name is at most this long (with its terminator).
 constexpr u32 kMaxFormatNameBytes = 0x201;
+// The most of a presentation stream that is read; its data size is a u32.
 constexpr u32 kMaxPresentationStreamBytes = 0xFFFFFFFF;
 
 // A bounded reader of outside bytes: a step past the end fails and moves nothing.

@@ -211,7 +211,11 @@ TEST(OleDataCache, OffersThePresentationStreams) {
   };
   const Case cases[] = {
       {"a metafile", {{kPres0, PresentationStream(CF_METAFILEPICT, wmf)}}, "3/32/1", wmf, {}},
-      {"a metafile for a target device, with its trailer", {{kPres0, PresentationStream(withDevice)}}, "3/32/1", wmf, {}},
+      {"a metafile for a target device, with its trailer",
+       {{kPres0, PresentationStream(withDevice)}},
+       "3/32/1",
+       wmf,
+       {}},
       {"a DIB", {{kPres0, PresentationStream(CF_DIB, dib)}}, "8/1/1", {}, dib},
       {"an enhanced metafile only", {{kPres0, PresentationStream(CF_ENHMETAFILE, emf)}}, "14/64/1", {}, {}},
       {"three streams, listed by number",
@@ -238,7 +242,11 @@ TEST(OleDataCache, OffersThePresentationStreams) {
       {"a registered format", {{kPres0, PresentationStream(named)}}, "", {}, {}},
       {"a bitmap handle's format", {{kPres0, PresentationStream(2, dib)}}, "", {}, {}},
       {"no data", {{kPres0, PresentationStream(CF_DIB, {})}}, "", {}, {}},
-      {"metafile bits that are not a metafile", {{kPres0, PresentationStream(CF_METAFILEPICT, notMetafile)}}, "", {}, {}},
+      {"metafile bits that are not a metafile",
+       {{kPres0, PresentationStream(CF_METAFILEPICT, notMetafile)}},
+       "",
+       {},
+       {}},
       {"a cut head, beside a sound DIB",
        {{kPres0, cutHead}, {kPres1, PresentationStream(CF_DIB, dib)}},
        "8/1/1",
@@ -352,8 +360,9 @@ TEST(OleDataCache, IsOneObjectAndFailsLoadOnlyForAnUnlistableStorage) {
 // cache hands back; its CompObj gives the ProgID.
 TEST(OleDataCache, ReadsWhatThePresentationWriterStores) {
   const OleBytes wmf = RecordedWmf(30, 20);
-  const OleBytes original = zvtest::StorageBytesOf(
-      kSheetClass, {{kCompObj, CompObjStream("Excel.Sheet.8")}, {kPres0, PresentationStream(CF_DIB, PackedDib(2, 2, 8))}});
+  const OleBytes original =
+      zvtest::StorageBytesOf(kSheetClass, {{kCompObj, CompObjStream("Excel.Sheet.8")},
+                                           {kPres0, PresentationStream(CF_DIB, PackedDib(2, 2, 8))}});
   ComPtr<IStorage> storage;
   ASSERT_TRUE(OpenOleStorage(original.data(), original.size(), storage.Receive()));
   HMETAFILE mf = SetMetaFileBitsEx(static_cast<u32>(wmf.size()), wmf.data());
