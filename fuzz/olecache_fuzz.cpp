@@ -1,11 +1,13 @@
 // An embedding's storage as the export reads it: the ProgID from "\1CompObj", then the
 // data cache over its presentation streams, every offered format asked for and the
-// media released. What is handed out must lie inside the stream it came from.
+// media released. What is handed out must lie inside the stream it came from. The
+// bitmap, drawn into a metafile as the export's fallback, gives a whole metafile or none.
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "export/oleobjects.h"
 #include "platform/compoundfile.h"
 #include "platform/olestorage.h"
 #include "platform/wmf.h"
@@ -47,6 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (bytes == 0 || bytes > size) __builtin_trap();
     }
     ReleaseStgMedium(&medium);
+  }
+  qo::CByteBuffer drawn;
+  const u32 n = qo::RenderOleDibToMetafile(cache.Get(), drawn);
+  if (n != drawn.size) __builtin_trap();
+  if (n != 0) {
+    HMETAFILE mf = SetMetaFileBitsEx(n, drawn.data);
+    if (mf == nullptr || GetMetaFileBitsEx(mf, 0, nullptr) != n) __builtin_trap();
+    DeleteMetaFile(mf);
   }
   return 0;
 }

@@ -26,7 +26,9 @@ lowest 2 (0 and 1 are reserved). Objects: each wp:docPr id given once across the
 parts; each r:embed, r:link and r:id naming a relationship of its own part's
 relationships file, an r:link an External one and an r:embed an internal one; and a part
 whose bytes begin as a PNG, JPEG, GIF, BMP, TIFF, EMF or WMF picture (placeable or
-plain) carrying a content type of that format.
+plain) carrying a content type of that format. Embeddings: every part of the oleObject
+content type is a compound file, its signature and, where python3-olefile is installed,
+a directory that olefile reads.
 Prints one line per finding; exit status 1 with findings, 0 without."""
 import io
 import posixpath
@@ -575,6 +577,33 @@ def check_picture_types(z, names, types):
     return findings
 
 
+OLE_OBJECT = "application/vnd.openxmlformats-officedocument.oleObject"
+COMPOUND_SIGNATURE = b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"
+
+
+def check_embeddings(z, names, types):
+    findings = []
+    try:
+        import olefile
+    except ImportError:
+        olefile = None
+    for n in names:
+        if (content_type(types, n) or "").lower() != OLE_OBJECT.lower():
+            continue
+        data = z.read(n)
+        if not data.startswith(COMPOUND_SIGNATURE):
+            findings.append(f"{n}: an embedding that is no compound file")
+            continue
+        if olefile is None:
+            continue
+        try:
+            with olefile.OleFileIO(io.BytesIO(data), raise_defects=olefile.DEFECT_INCORRECT) as ole:
+                ole.listdir(streams=True, storages=True)
+        except Exception as e:  # olefile raises several kinds for a broken file
+            findings.append(f"{n}: olefile cannot read the embedding's directory: {e}")
+    return findings
+
+
 def check(path):
     findings = []
     z = zipfile.ZipFile(path)
@@ -638,6 +667,7 @@ def check(path):
     findings += check_drawing_ids(trees)
     findings += check_relationship_references(trees)
     findings += check_picture_types(z, names, types)
+    findings += check_embeddings(z, names, types)
     return findings
 
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/bytes.h"
+#include "platform/compoundfile.h"
 #include "tests/export/exportfixtures.h"
 #include "tests/import/packages.h"
 
@@ -20,7 +22,8 @@ const std::string kNs = std::string(" xmlns:w=\"") + zvtest::kWordNs + "\" xmlns
                         " xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\" mc:Ignorable=\"w14 w15\""
                         " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
                         " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
-                        " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
+                        " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\""
+                        " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\"";
 const std::string kRelTypes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 const std::string kWml = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
 
@@ -39,6 +42,28 @@ std::string Picture(const std::string& id, const std::string& blip) {
          "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:nvPicPr>"
          "<pic:cNvPr id=\"0\" name=\"p\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip " + blip +
          "/></pic:blipFill><pic:spPr/></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+}
+
+// An OLE object run: the VML picture shape's preview and the embedding, by relationship.
+std::string OleObject(const std::string& preview, const std::string& embedding) {
+  return "<w:r><w:object w:dxaOrig=\"1440\" w:dyaOrig=\"720\"><v:shape id=\"_x0000_i1025\" type=\"#_x0000_t75\""
+         " style=\"width:72pt;height:36pt\"><v:imagedata r:id=\"" + preview + "\" o:title=\"\"/></v:shape>"
+         "<o:OLEObject Type=\"Embed\" ProgID=\"\" ShapeID=\"_x0000_i1025\" DrawAspect=\"Content\" ObjectID=\"1\""
+         " r:id=\"" + embedding + "\"/></w:object></w:r>";
+}
+
+// A compound file of one stream, made by our writer.
+std::string CompoundFile() {
+  ComPtr<IStorage> root;
+  EXPECT_EQ(StgCreateStorageOnMemory(3, root.Receive()), S_OK);
+  ComPtr<IStream> stream;
+  EXPECT_EQ(root->CreateStream(u"Contents", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Receive()),
+            S_OK);
+  u32 written = 0;
+  EXPECT_EQ(stream->Write("contents", 8, &written), S_OK);
+  std::vector<u8> bytes;
+  EXPECT_EQ(StgSaveToBytes(root.Get(), &bytes), S_OK);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // The first bytes of each picture format the checker knows, and of a compound file.
@@ -169,7 +194,7 @@ Parts SoundParts() {
       "<w:p>" + Picture("1", "r:embed=\"rId21\"") + Picture("3", "r:link=\"rId22\"") +
       "<w:hyperlink r:id=\"rId23\">" + Picture("4", "r:embed=\"rId24\"") + "</w:hyperlink>" +
       Picture("5", "r:embed=\"rId25\"") + Picture("6", "r:embed=\"rId26\"") + Picture("7", "r:embed=\"rId27\"") +
-      Picture("8", "r:embed=\"rId28\"") + Picture("9", "r:embed=\"rId29\"") + "</w:p>"
+      Picture("8", "r:embed=\"rId28\"") + Picture("9", "r:embed=\"rId29\"") + OleObject("rId28", "rId30") + "</w:p>"
       "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId3\"/><w:footerReference w:type=\"default\" r:id=\"rId4\"/>"
       "<w:headerReference w:type=\"first\" r:id=\"rId3\"/>"
       "<w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\""
@@ -198,12 +223,13 @@ Parts SoundParts() {
       kXmlHead + "<w:fonts" + kNs + "><w:font w:name=\"Arial\"><w:panose1 w:val=\"020B0604020202020204\"/>"
       "<w:charset w:val=\"00\"/><w:family w:val=\"swiss\"/><w:pitch w:val=\"variable\"/></w:font></w:fonts>";
   p["word/header1.xml"] = kXmlHead + "<w:hdr" + kNs + "><w:p><w:pPr><w:pStyle w:val=\"Normal\"/></w:pPr></w:p>"
-                          "<w:p>" + Picture("2", "r:embed=\"rId1\"") + "</w:p>"
+                          "<w:p>" + Picture("2", "r:embed=\"rId1\"") + OleObject("rId1", "rId2") + "</w:p>"
                           "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"2\"/></w:numPr></w:pPr></w:p>"
                           "<w:sdt><w:sdtPr><w:tag w:val=\"h\"/></w:sdtPr><w:sdtContent><w:p><w:sdt><w:sdtPr/>"
                           "<w:sdtContent><w:r><w:t>h</w:t></w:r></w:sdtContent></w:sdt></w:p></w:sdtContent></w:sdt></w:hdr>";
   p["word/_rels/header1.xml.rels"] =
-      zvtest::Relationships(zvtest::Relationship("rId1", kRelTypes + "image", "media/image2.jpeg"));
+      zvtest::Relationships(zvtest::Relationship("rId1", kRelTypes + "image", "media/image2.jpeg") +
+                            zvtest::Relationship("rId2", kRelTypes + "oleObject", "embeddings/oleObject1.bin"));
   p["word/media/image1.png"] = kPng;
   p["word/media/image2.jpeg"] = kJpeg;
   p["word/media/image3.gif"] = kGif;
@@ -212,7 +238,7 @@ Parts SoundParts() {
   p["word/media/image6.emf"] = kEmf;
   p["word/media/image7.wmf"] = kPlaceableWmf;
   p["word/media/image8.bin"] = kPlainWmf;
-  p["word/embeddings/oleObject1.bin"] = kCompoundFile;
+  p["word/embeddings/oleObject1.bin"] = CompoundFile();
   p["word/numbering.xml"] =
       kXmlHead + "<w:numbering" + kNs + "><w:abstractNum w:abstractNumId=\"0\"><w:multiLevelType w:val=\"multilevel\"/>"
       "<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:pStyle w:val=\"Heading1\"/>"
@@ -603,6 +629,15 @@ const std::vector<Case> kCases = {
     {"plain WMF bytes of a plain type", "[Content_Types].xml", "ContentType=\"image/wmf\"",
      "ContentType=\"application/octet-stream\"",
      "word/media/image8.bin: WMF picture bytes under the content type application/octet-stream"},
+    // OLE objects: preview and embedding through the part's own relationships; embeddings
+    // are compound files.
+    {"OLE preview naming no relationship", "word/document.xml", "<v:imagedata r:id=\"rId28\"",
+     "<v:imagedata r:id=\"rId96\"",
+     "word/document.xml: r:id rId96 of imagedata names no relationship of word/_rels/document.xml.rels"},
+    {"header OLE object naming the body's relationship", "word/header1.xml", "r:id=\"rId2\"", "r:id=\"rId30\"",
+     "word/header1.xml: r:id rId30 of OLEObject names no relationship of word/_rels/header1.xml.rels"},
+    {"embedding that is a ZIP package", "word/embeddings/oleObject1.bin", kCompoundFile, "PK\x03\x04",
+     "word/embeddings/oleObject1.bin: an embedding that is no compound file"},
 };
 
 TEST(StructuralChecker, CatchesEachBrokenRule) {
@@ -622,6 +657,22 @@ TEST(StructuralChecker, CatchesEachBrokenRule) {
     EXPECT_NE(run.status, 0) << c.name;
     EXPECT_NE(run.out.find(c.finding), std::string::npos) << c.name << ": no \"" << c.finding << "\" in:\n" << run.out;
   }
+}
+
+// A compound file's signature before a directory that does not hold: olefile refuses it.
+TEST(StructuralChecker, ReadsEmbeddingsWithOlefile) {
+  int status = 0;
+  efx::RunCommand(efx::PythonCommand() + " -c 'import olefile'", status);
+  if (status != 0) GTEST_SKIP() << "python3-olefile is not installed";
+  Parts parts = SoundParts();
+  std::string& embedding = parts["word/embeddings/oleObject1.bin"];
+  qo::StoreU32(reinterpret_cast<u8*>(embedding.data()) + 48, 0x00FFFFF0);  // the directory's first sector
+  const efx::CheckerRun run = Check(parts);
+  ASSERT_TRUE(run.written);
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.out.find("word/embeddings/oleObject1.bin: olefile cannot read the embedding's directory"),
+            std::string::npos)
+      << run.out;
 }
 
 // The checks that came before the order and reference checks keep their findings.

@@ -1,7 +1,8 @@
 // Damaged object records through the whole export: every length and count field of an
 // object of each form is raised and cut; the export gives 0, 1 or 2 (9 where a text
-// frame's document record can no longer be read), never reads past the caller's block
-// (the sanitizer build catches that), and never writes into it.
+// frame's document record can no longer be read, 5 for an OLE storage cut short of a whole
+// compound file), never reads past the caller's block (the sanitizer build catches that),
+// and never writes into it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/compoundfile.h"
 #include "tests/export/objectfixtures.h"
 
 namespace {
@@ -26,6 +28,8 @@ struct Field {
   // A text frame whose document's record can no longer be found or read ends the
   // export with 9.
   bool inTextFrameDocument = false;
+  // An OLE item's storage cut short no longer opens as a compound file: 5.
+  bool cutsStorage = false;
 };
 
 // A host document with one object of a form, and the fields of that object.
@@ -148,15 +152,30 @@ Form SignatureLine(bool ownPicture) {
                        o.payload, 0);
 }
 
+// A compound file of one stream, made by our writer.
+Bytes CompoundFile() {
+  ComPtr<IStorage> root;
+  EXPECT_EQ(StgCreateStorageOnMemory(3, root.Receive()), S_OK);
+  ComPtr<IStream> stream;
+  EXPECT_EQ(root->CreateStream(u"Contents", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Receive()),
+            S_OK);
+  const Bytes contents = Pixels(16);
+  u32 written = 0;
+  EXPECT_EQ(stream->Write(contents.data(), static_cast<u32>(contents.size()), &written), S_OK);
+  std::vector<u8> bytes;
+  EXPECT_EQ(StgSaveToBytes(root.Get(), &bytes), S_OK);
+  return bytes;
+}
+
 Form OleObject() {
-  const Bytes storage = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1, 1, 2, 3, 4};
+  const Bytes storage = CompoundFile();
   CharObject o;
   o.kind = 0x8001;
   o.payload = fx::OleItem(1, storage, 96, 48);
   Form f = CharacterForm("OLE item", o, {}, 0);
   const size_t p = At(f.doc, o.payload);
   f.fields.push_back({"item length", p + qo::ole_item::kLength, 4});
-  f.fields.push_back({"storage size P", p + qo::ole_item::kStorageSize, 4});
+  f.fields.push_back({"storage size P", p + qo::ole_item::kStorageSize, 4, false, false, true});
   f.fields.push_back({"class name length", p + qo::ole_item::kClassNameLength, 2});
   return f;
 }
@@ -353,8 +372,9 @@ TEST(ExportObjectBounds, RaisedAndCutFieldsGiveAKnownCodeAndKeepTheBlock) {
         const Outcome out = Export(doc);
         ++calls;
         const std::string what = f.name + ", " + field.name + " = " + std::to_string(v);
-        const bool known = out.code == ZV_OK || out.code == 1 || out.code == 2 || (field.inSectionRecord && out.code == 9) ||
-                           (field.inTextFrameDocument && out.code == 9);
+        const bool known = out.code == ZV_OK || out.code == 1 || out.code == 2 ||
+                           (field.inSectionRecord && out.code == 9) || (field.inTextFrameDocument && out.code == 9) ||
+                           (field.cutsStorage && out.code == 5);
         EXPECT_TRUE(known) << what << ": code " << out.code;
         EXPECT_TRUE(out.kept) << what << ": the caller's block changed";
         if (out.code == ZV_OK) {
