@@ -11,7 +11,10 @@
 #include "foundation/signatureimage.h"
 #include "platform/crypto.h"
 #include "tests/export/objectfixtures.h"
+#include "tests/export/hostroundtrip.h"
 #include "tests/export/objectwriting.h"
+#include "tests/import/vmlpackages.h"
+#include "tests/platform/pngfixtures.h"
 
 namespace {
 
@@ -272,6 +275,37 @@ TEST(SignatureLines, AHeaderLineAndABodyLineShareOneShapeType) {
     EXPECT_EQ(wraps.empty() ? "<none>" : Attr(*wraps[0], u"type"), want.wrap) << want.part;
     const std::string target = owx::Target(p, want.part, Attr(Only(shape, u"v:imagedata"), u"r:id"));
     EXPECT_EQ(p.Text("word/" + target).size(), ofx::PngBytes().size()) << want.part << ": " << target;
+  }
+}
+
+// A line another program wrote, in either form, is read as its head (its picture is
+// not its own) and comes back as a VML line over the placeholder, its signer intact.
+TEST(SignatureLines, ALineReadFromEitherFormComesBackAsVml) {
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* signer;  // suggestedsigner, suggestedsigner2, suggestedsigneremail, addlxml
+  };
+  const Case cases[] = {
+      {"o:signatureline", zvtest::SignatureLineShape("_x0000_i1030"), "A. Signer|Director|a@example.com|"},
+      {"a15:signatureLine", zvtest::DrawingSignatureLine(), "B. Signer|Clerk|b@example.com|<x/>"},
+  };
+  const std::string png(reinterpret_cast<const char*>(zvtest::kPng_3X2_rgb8), sizeof zvtest::kPng_3X2_rgb8);
+  for (const Case& c : cases) {
+    std::string why;
+    const Bytes out = efx::ExportPackageWithTool(zvtest::VmlPackage(c.body, png, "unused"), &why);
+    ASSERT_FALSE(out.empty()) << c.name << ": " << why;
+    const Package p(out);
+    auto doc = p.Dom("word/document.xml");
+    ASSERT_TRUE(doc) << c.name;
+    EXPECT_TRUE(All(*doc, u"w:drawing").empty()) << c.name;
+    const Node& line = Only(*doc, u"o:signatureline");
+    EXPECT_EQ(Attr(line, u"o:suggestedsigner") + "|" + Attr(line, u"o:suggestedsigner2") + "|" +
+                  Attr(line, u"o:suggestedsigneremail") + "|" + Attr(line, u"addlxml"),
+              c.signer)
+        << c.name;
+    const std::string target = owx::Target(p, "word/document.xml", Attr(Only(*doc, u"v:imagedata"), u"r:id"));
+    EXPECT_EQ(p.Text("word/" + target).size(), qo::kSignatureImageSize) << c.name << ": " << target;
   }
 }
 
