@@ -280,17 +280,23 @@ TEST(VmlStories, ATextBoxOfAShapeTypeMakesItsShapesTextFrames) {
       "<v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" path=\"m,l,21600r21600,l21600,xe\">"
       "<v:textbox><w:txbxContent><w:p><w:r><w:t>from the type</w:t></w:r></w:p></w:txbxContent></v:textbox>"
       "</v:shapetype>";
-  const std::string shape = "<v:shape id=\"Typed\" type=\"#_x0000_t202\" style=\"position:absolute;margin-left:10pt;"
-                            "margin-top:10pt;width:100pt;height:40pt\"/>";
+  const auto shape = [](const std::string& id) {
+    return "<v:shape id=\"" + id + "\" type=\"#_x0000_t202\" style=\"position:absolute;margin-left:10pt;"
+           "margin-top:10pt;width:100pt;height:40pt\"/>";
+  };
   const ImportResult r =
-      ImportBlock(VmlPackage("<w:p>" + PictRun(type + shape) + "<w:r><w:t>x</w:t></w:r></w:p>", kPng, OleStorageBytes()));
+      ImportBlock(VmlPackage("<w:p>" + PictRun(type + shape("Typed")) + "<w:r><w:t>x</w:t></w:r></w:p><w:p>" +
+                                 PictRun(shape("Typed again")) + "<w:r><w:t>y</w:t></w:r></w:p>",
+                             kPng, OleStorageBytes()));
   ASSERT_EQ(r.code, 0);
   const HostStories s = ReadStories(r.doc);
   const std::vector<HostFrame> frames = s.MainFrames();
-  const HostFrame* f = Named(frames, u"Typed");
-  ASSERT_NE(f, nullptr) << Dump(r.doc);
-  EXPECT_EQ(f->kind, kKindTextFrame);
-  EXPECT_EQ(FrameText(*f), "from the type");
+  for (const std::u16string name : {u"Typed", u"Typed again"}) {
+    const HostFrame* f = Named(frames, name);
+    ASSERT_NE(f, nullptr) << Utf8(name);
+    EXPECT_EQ(f->kind, kKindTextFrame) << Utf8(name);
+    EXPECT_EQ(FrameText(*f), "from the type") << Utf8(name);
+  }
   EXPECT_TRUE(s.MainObjects().empty()) << "the shape's object is no record of its own";
 }
 
@@ -329,6 +335,8 @@ TEST(VmlStories, SignatureLinesInTheMainTextAndInAHeader) {
   EXPECT_TRUE(h.description.empty());
   EXPECT_EQ(h.width, 3840);
   EXPECT_EQ(h.payload.find(kPng), std::string::npos) << "an empty picture, not the line's own";
+  ASSERT_GT(h.payload.size(), picture_record::kFileType + 4);
+  EXPECT_EQ(h.payload.substr(picture_record::kFileType, 3), "wmf");
 }
 
 }  // namespace
