@@ -206,31 +206,46 @@ TEST(SignatureLines, ALineWithoutItsOwnPicturePointsAtThePlaceholder) {
 }
 
 TEST(SignatureLines, AnchoredLinesWrapAndPageLinesArePlacedOnThePage) {
-  constexpr u32 kPara = qo::anchor_kind::kParagraph, kPage = qo::anchor_kind::kPage;
-  constexpr const char* kPageTail = "mso-position-horizontal-relative:page;mso-position-vertical-relative:page;";
+  constexpr u32 kChar = qo::anchor_kind::kCharacter, kPara = qo::anchor_kind::kParagraph,
+                kPage = qo::anchor_kind::kPage;
   struct Case {
     const char* name;
     u32 anchorKind;
     u16 wrap;
     const char* wrapType;
-    bool pageTail;
+    const char* style;  // z-index masked: its counter is the export's
   };
+  // 1440 x 720 twips at 50 %, left 1000 and top 2000, distances 100 left and 40 top.
   const Case cases[] = {
-      {"a page line, top and bottom", kPage, 2, "topAndBottom", true},
-      {"a page line, square", kPage, 3, "square", true},
-      {"a paragraph line, any other wrap", kPara, 1, "none", false},
+      {"a page line, top and bottom: the distances are not added", kPage, 2, "topAndBottom",
+       "width:36pt;height:18pt;position:absolute;margin-left:50pt;margin-top:100pt;z-index:*;"
+       "mso-wrap-distance-top:25400;mso-wrap-distance-right:0;mso-wrap-distance-left:63500;"
+       "mso-position-horizontal-relative:page;mso-position-vertical-relative:page;"},
+      {"a page line, square", kPage, 3, "square", nullptr},
+      {"a paragraph line adds its distances; any other wrap", kPara, 1, "none",
+       "width:36pt;height:18pt;position:absolute;margin-left:55pt;margin-top:102pt;z-index:*;"
+       "mso-wrap-distance-top:25400;mso-wrap-distance-right:0;mso-wrap-distance-left:63500;"},
+      {"an inline line: its size alone, no wrap", kChar, 2, "<none>", "width:36pt;height:18pt;"},
   };
   for (const Case& c : cases) {
     owx::Record r = Line(c.anchorKind);
     r.wrap = c.wrap;
+    r.scaleX = r.scaleY = 50;
+    r.left = 1000;
+    r.top = 2000;
+    r.dist[0] = 100;
+    r.dist[1] = 40;
     const owx::Written w = WriteLine(r);
     ASSERT_EQ(w.code, 0u) << c.name;
     auto doc = Package(w.package).Dom("word/document.xml");
     ASSERT_TRUE(doc) << c.name;
     const Node& shape = Only(*doc, u"v:shape");
-    EXPECT_EQ(Attr(Only(shape, u"w10:wrap"), u"type"), c.wrapType) << c.name;
-    const std::string style = Attr(shape, u"style");
-    EXPECT_EQ(style.find(kPageTail) != std::string::npos, c.pageTail) << c.name << ": " << style;
+    const auto wraps = All(shape, u"w10:wrap");
+    EXPECT_EQ(wraps.empty() ? "<none>" : Attr(*wraps[0], u"type"), c.wrapType) << c.name;
+    if (!c.style) continue;
+    const std::string style =
+        std::regex_replace(Attr(shape, u"style"), std::regex("z-index:-?[0-9]+;"), std::string("z-index:*;"));
+    EXPECT_EQ(style, c.style) << c.name;
   }
 }
 
