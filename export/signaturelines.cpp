@@ -64,7 +64,7 @@ bool CExport::WriteSignatureLine(DomNode* parent, CEObject& record) {
   // The provider is the all-zero id; the line's own id is new in every export.
   GUID lineGuid{};
   const HRESULT hr = CoCreateGuid(&lineGuid);
-  if (FAILED(hr)) throw com_error(hr);
+  if (FAILED(hr)) ThrowHResultError(hr, kResultGeneralError);  // a failed COM call
   const std::u16string lineId = GuidText(lineGuid);
   const std::u16string providerId = GuidText(GUID{});
 
