@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -25,7 +24,25 @@ using efx::Package;
 using qo::dom::Node;
 
 constexpr u16 kSignatureKind = 0x8018;
-const char kGuidForm[] = "\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}";
+// "{8-4-4-4-12}" in upper-case hexadecimal digits.
+bool IsGuidText(const std::string& s) {
+  const std::string form = "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}";
+  if (s.size() != form.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const bool hex = (s[i] >= '0' && s[i] <= '9') || (s[i] >= 'A' && s[i] <= 'F');
+    if (form[i] == 'X' ? !hex : s[i] != form[i]) return false;
+  }
+  return true;
+}
+
+// The style with its z-index value masked: the counter is the export's.
+std::string MaskZIndex(std::string style) {
+  const std::string key = "z-index:";
+  const size_t at = style.find(key);
+  if (at == std::string::npos) return style;
+  const size_t end = style.find(';', at);
+  return style.replace(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size(), "*");
+}
 
 // "qualified=value" of every attribute, in document order.
 std::vector<std::string> Attributes(const Node& n) {
@@ -134,7 +151,7 @@ TEST(SignatureLines, ShapeLocksAndSignatureLineInTheirOrder) {
 
   std::vector<std::string> line = Attributes(Only(shape, u"o:signatureline"));
   ASSERT_EQ(line.size(), 9u) << Joined(line);
-  EXPECT_TRUE(std::regex_match(line[2], std::regex(std::string("id=") + kGuidForm))) << line[2];
+  EXPECT_TRUE(line[2].rfind("id=", 0) == 0 && IsGuidText(line[2].substr(3))) << line[2];
   line[2] = "id=*";
   EXPECT_EQ(Joined(line),
             "v:ext=edit issignatureline=t id=* provid={00000000-0000-0000-0000-000000000000} showsigndate=t "
@@ -169,7 +186,7 @@ TEST(SignatureLines, EachExportGivesTheLineANewIdUnderTheSameProvider) {
     const Node& line = Only(*part, u"o:signatureline");
     ids.push_back(Attr(line, u"id"));
     providers.push_back(Attr(line, u"provid"));
-    EXPECT_TRUE(std::regex_match(ids.back(), std::regex(kGuidForm))) << ids.back();
+    EXPECT_TRUE(IsGuidText(ids.back())) << ids.back();
     EXPECT_EQ(Attr(line, u"o:suggestedsigner"), "Jane Roe");
     EXPECT_EQ(Attr(line, u"o:suggestedsigner2"), "Director");
   }
@@ -243,9 +260,7 @@ TEST(SignatureLines, AnchoredLinesWrapAndPageLinesArePlacedOnThePage) {
     const auto wraps = All(shape, u"w10:wrap");
     EXPECT_EQ(wraps.empty() ? "<none>" : Attr(*wraps[0], u"type"), c.wrapType) << c.name;
     if (!c.style) continue;
-    const std::string style =
-        std::regex_replace(Attr(shape, u"style"), std::regex("z-index:-?[0-9]+;"), std::string("z-index:*;"));
-    EXPECT_EQ(style, c.style) << c.name;
+    EXPECT_EQ(MaskZIndex(Attr(shape, u"style")), c.style) << c.name;
   }
 }
 
