@@ -144,7 +144,8 @@ class KeptFieldWriter {
 bool CImport::IsFieldTypeKept(u32 type) const {
   if (!(settingsFlags & ZV_FS_KEEP_FIELDS) || type >= kFieldTypeCount) return false;
   // NUMPAGES is kept outside headers and footers, where no page-count field is made.
-  const bool numPagesOutside = type == field_type::kNumPages && storyKind != kStoryHeaderFooter;
+  const bool numPagesOutside =
+      type == field_type::kNumPages && storyKind != kStoryHeaderFooter && storyKind != kStoryTextBoxHeaderFooter;
   if (!keptFieldTypes[type] && !numPagesOutside) return false;
   if ((importFlags & import_flag::kTocRange) &&
       (type == field_type::kPageRef || type == field_type::kGotoButton || type == field_type::kHyperlink)) {

@@ -252,7 +252,8 @@ void CImport::EndTocField() {
 // ---- page numbers and page counts
 
 bool CImport::BeginPageField() {
-  if (storyKind != kStoryHeaderFooter) return false;
+  // A text box of a header or footer repeats with it on every page: its page numbers count.
+  if (storyKind != kStoryHeaderFooter && storyKind != kStoryTextBoxHeaderFooter) return false;
   // A field already current may only be ended by a kept content control's rule.
   if (fieldId != 0 && !EndKeptControlField()) return false;
   FlushCharFormat(flush_kind::kText);
