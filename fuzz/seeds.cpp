@@ -316,6 +316,16 @@ void ObjectSeeds(const fs::path& dir) {
   ownless.signatureFlag = 1;
   ownless.descrIndex = 2;
   const Bytes storage = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1, 0, 0, 0, 0};
+  // Whole storages, so that the export reaches their presentations.
+  const std::u16string compObj = u"\x01" u"CompObj";
+  const std::u16string first = u"\x02OlePres000";
+  const Bytes progId = zvtest::CompObjStream("Excel.Sheet.8");
+  const Bytes oleMetafile = zvtest::StorageBytesOf(
+      zvtest::kSheetClass, {{compObj, progId}, {first, zvtest::PresentationStream(CF_METAFILEPICT, zvtest::RecordedWmf())}});
+  const Bytes oleBitmap = zvtest::StorageBytesOf(
+      zvtest::kSheetClass, {{compObj, progId}, {first, zvtest::PresentationStream(CF_DIB, zvtest::PackedDib(3, 2, 8, 2))}});
+  const Bytes oleEmf = zvtest::StorageBytesOf(
+      zvtest::kSheetClass, {{compObj, progId}, {first, zvtest::PresentationStream(CF_ENHMETAFILE, Bytes(64, 0x45))}});
   const struct {
     const char* name;
     ofx::CharObject object;
@@ -334,6 +344,9 @@ void ObjectSeeds(const fs::path& dir) {
       {"object-signature", CharacterObject(0x8018, ofx::Picture(ofx::PngBytes()))},
       {"object-signature-default", ownless},
       {"object-ole", CharacterObject(0x8001, fx::OleItem(1, storage, 96, 48))},
+      {"object-ole-metafile", CharacterObject(0x8001, fx::OleItem(1, oleMetafile, 96, 48))},
+      {"object-ole-bitmap", CharacterObject(0x8001, fx::OleItem(1, oleBitmap, 96, 48))},
+      {"object-ole-emf", CharacterObject(0x8001, fx::OleItem(1, oleEmf, 96, 48))},
   };
   for (const auto& c : characters) {
     ofx::ObjectBlock b;
