@@ -40,12 +40,6 @@ constexpr const char16_t* kObjectTypeNames[] = {u"barcode", u"chart", u"drawing"
 const char16_t* Uri(u32 row) { return NamespaceTable[row].uri; }
 const char16_t* Prefix(u32 row) { return NamespaceTable[row].prefix; }
 
-DomNode* Append(DomNode* parent, u32 elementRow, u32 namespaceRow) {
-  DomNode* node = AppendElement(parent, elementRow, Prefix(namespaceRow), Uri(namespaceRow));
-  if (!node || !node->element) ThrowWriteError();
-  return node;
-}
-
 i64 Clamp(i64 v, i64 low, i64 high) { return std::min(std::max(v, low), high); }
 
 // A scale of 0 or 100 leaves the size; the product is formed in 64 bits.
@@ -144,15 +138,15 @@ bool CExport::WritePictureDrawing(DomNode* parent, CEObject& record) {
   if (!run) ThrowWriteError();
   DomNode* holder = run;
   if (markup) {
-    DomNode* alternate = Append(run, ElementRow(u"AlternateContent"), kNsMc);
-    holder = Append(alternate, ElementRow(u"Choice"), kNsMc);
+    DomNode* alternate = AppendElementNs(run, ElementRow(u"AlternateContent"), kNsMc);
+    holder = AppendElementNs(alternate, ElementRow(u"Choice"), kNsMc);
     SetAttribute(*holder->element, u"Requires", stored.requirement);
   }
 
   // 9. The drawing and its frame.
   DomNode* drawing = AppendElement(holder, ElementRow(u"drawing"), u"w", NamespaceTable[kNsW].uri);
   if (!drawing) ThrowWriteError();
-  DomNode* frame = Append(drawing, inlined ? ElementRow(u"inline") : ElementRow(u"anchor"), kNsWp);
+  DomNode* frame = AppendElementNs(drawing, inlined ? ElementRow(u"inline") : ElementRow(u"anchor"), kNsWp);
   dom::Node& f = *frame->element;
   SetEmu(frame, u"distT", i64{record.distTop} * kEmuPerTwip);
   SetEmu(frame, u"distB", i64{record.distBottom} * kEmuPerTwip);
@@ -177,56 +171,56 @@ bool CExport::WritePictureDrawing(DomNode* parent, CEObject& record) {
     SetAttribute(f, u"layoutInCell", u"1");
     SetAttributeUInt(f, u"hidden", (record.flags & head_flag::kHidden) ? 1 : 0);
     SetAttribute(f, u"allowOverlap", u"1");
-    DomNode* simplePos = Append(frame, ElementRow(u"simplePos"), kNsWp);
+    DomNode* simplePos = AppendElementNs(frame, ElementRow(u"simplePos"), kNsWp);
     SetAttribute(*simplePos->element, u"x", u"0");
     SetAttribute(*simplePos->element, u"y", u"0");
 
-    DomNode* positionH = Append(frame, ElementRow(u"positionH"), kNsWp);
+    DomNode* positionH = AppendElementNs(frame, ElementRow(u"positionH"), kNsWp);
     SetAttribute(*positionH->element, u"relativeFrom", page ? u"page" : u"column");
     if (record.flags & head_flag::kAlignMask) {
-      DomNode* align = Append(positionH, ElementRow(u"align"), kNsWp);
+      DomNode* align = AppendElementNs(positionH, ElementRow(u"align"), kNsWp);
       AppendText(align, (record.flags & head_flag::kCentred)     ? u"center"
                         : (record.flags & head_flag::kAlignLeft) ? u"left"
                                                                  : u"right");
     } else {
-      AppendTextInt(Append(positionH, ElementRow(u"posOffset"), kNsWp), static_cast<i32>(x));
+      AppendTextInt(AppendElementNs(positionH, ElementRow(u"posOffset"), kNsWp), static_cast<i32>(x));
     }
-    DomNode* positionV = Append(frame, ElementRow(u"positionV"), kNsWp);
+    DomNode* positionV = AppendElementNs(frame, ElementRow(u"positionV"), kNsWp);
     SetAttribute(*positionV->element, u"relativeFrom", page ? u"page" : u"paragraph");
-    AppendTextInt(Append(positionV, ElementRow(u"posOffset"), kNsWp), static_cast<i32>(y));
+    AppendTextInt(AppendElementNs(positionV, ElementRow(u"posOffset"), kNsWp), static_cast<i32>(y));
   }
 
   // 11.-12. Extent and wrapping.
-  DomNode* extent = Append(frame, ElementRow(u"extent"), kNsWp);
+  DomNode* extent = AppendElementNs(frame, ElementRow(u"extent"), kNsWp);
   SetEmu(extent, u"cx", cx);
   SetEmu(extent, u"cy", cy);
   if (!inlined) {
     if (record.wrap == 2) {
-      Append(frame, ElementRow(u"wrapTopAndBottom"), kNsWp);
+      AppendElementNs(frame, ElementRow(u"wrapTopAndBottom"), kNsWp);
     } else if (record.wrap == 3) {
-      SetAttribute(*Append(frame, ElementRow(u"wrapSquare"), kNsWp)->element, u"wrapText", u"bothSides");
+      SetAttribute(*AppendElementNs(frame, ElementRow(u"wrapSquare"), kNsWp)->element, u"wrapText", u"bothSides");
     } else {
-      Append(frame, ElementRow(u"wrapNone"), kNsWp);
+      AppendElementNs(frame, ElementRow(u"wrapNone"), kNsWp);
     }
   }
 
   // 13. The drawing's id is its unique name's.
-  DomNode* docPr = Append(frame, ElementRow(u"docPr"), kNsWp);
+  DomNode* docPr = AppendElementNs(frame, ElementRow(u"docPr"), kNsWp);
   SetAttributeUInt(*docPr->element, u"id", record.nameId);
   SetAttribute(*docPr->element, u"name", top.objectNames.GetString(record.nameId));
   if (!record.fileName.empty()) SetAttribute(*docPr->element, u"descr", record.fileName);
 
   // 14.-15. The stored shape, or the picture.
-  DomNode* graphic = Append(frame, ElementRow(u"graphic"), kNsA);
-  DomNode* graphicData = Append(graphic, ElementRow(u"graphicData"), kNsA);
+  DomNode* graphic = AppendElementNs(frame, ElementRow(u"graphic"), kNsA);
+  DomNode* graphicData = AppendElementNs(graphic, ElementRow(u"graphicData"), kNsA);
   if (markup) {
     const ExtentOverride extent{cx, cy};
     return WriteStoredShape(record, graphicData, *stored.element, stored.kind, overrideExtent ? &extent : nullptr);
   }
   SetAttribute(*graphicData->element, u"uri", Uri(kNsPic));
-  DomNode* pic = Append(graphicData, ElementRow(u"pic"), kNsPic);
-  DomNode* nvPicPr = Append(pic, ElementRow(u"nvPicPr"), kNsPic);
-  DomNode* cNvPr = Append(nvPicPr, ElementRow(u"cNvPr"), kNsPic);
+  DomNode* pic = AppendElementNs(graphicData, ElementRow(u"pic"), kNsPic);
+  DomNode* nvPicPr = AppendElementNs(pic, ElementRow(u"nvPicPr"), kNsPic);
+  DomNode* cNvPr = AppendElementNs(nvPicPr, ElementRow(u"cNvPr"), kNsPic);
   SetAttribute(*cNvPr->element, u"id", u"0");
   if (!record.fileName.empty()) {
     SetAttribute(*cNvPr->element, u"name", ExtractFileName(record));
@@ -235,9 +229,9 @@ bool CExport::WritePictureDrawing(DomNode* parent, CEObject& record) {
     AppendUnsigned(name, record.nameId);
     SetAttribute(*cNvPr->element, u"name", name);
   }
-  DomNode* cNvPicPr = Append(nvPicPr, ElementRow(u"cNvPicPr"), kNsPic);
+  DomNode* cNvPicPr = AppendElementNs(nvPicPr, ElementRow(u"cNvPicPr"), kNsPic);
   if (record.flags & (head_flag::kNoMove | head_flag::kNoResize)) {
-    DomNode* locks = Append(cNvPicPr, ElementRow(u"picLocks"), kNsA);
+    DomNode* locks = AppendElementNs(cNvPicPr, ElementRow(u"picLocks"), kNsA);
     if (record.flags & head_flag::kNoMove) SetAttribute(*locks->element, u"noMove", u"1");
     if (record.flags & head_flag::kNoResize) SetAttribute(*locks->element, u"noResize", u"1");
   }
@@ -246,44 +240,44 @@ bool CExport::WritePictureDrawing(DomNode* parent, CEObject& record) {
   if (record.dataBlob) WriteObjectExtension(record, cNvPicPr, 0, true, false);
 
   // 17. The blip: an SVG points at its fallback and carries its own part in svgBlip.
-  DomNode* blipFill = Append(pic, ElementRow(u"blipFill"), kNsPic);
-  DomNode* blip = Append(blipFill, ElementRow(u"blip"), kNsA);
+  DomNode* blipFill = AppendElementNs(pic, ElementRow(u"blipFill"), kNsPic);
+  DomNode* blip = AppendElementNs(blipFill, ElementRow(u"blip"), kNsA);
   if (fallback) {
     SetBlipReference(blip, fallback->partIds[0], !fallback->fileName.empty());
-    DomNode* ext = Append(Append(blip, ElementRow(u"extLst"), kNsA), ElementRow(u"ext"), kNsA);
+    DomNode* ext = AppendElementNs(AppendElementNs(blip, ElementRow(u"extLst"), kNsA), ElementRow(u"ext"), kNsA);
     SetAttribute(*ext->element, u"uri", kExtensionUris[1]);
-    SetBlipReference(Append(ext, ElementRow(u"svgBlip"), kNsAsvg), record.partIds[0], !record.fileName.empty());
+    SetBlipReference(AppendElementNs(ext, ElementRow(u"svgBlip"), kNsAsvg), record.partIds[0], !record.fileName.empty());
   } else {
     SetBlipReference(blip, record.partIds[0], !record.fileName.empty());
   }
 
   // 18. Stretch, shape properties and geometry.
-  Append(Append(blipFill, ElementRow(u"stretch"), kNsA), ElementRow(u"fillRect"), kNsA);
-  DomNode* spPr = Append(pic, ElementRow(u"spPr"), kNsPic);
-  DomNode* xfrm = Append(spPr, ElementRow(u"xfrm"), kNsA);
-  DomNode* off = Append(xfrm, ElementRow(u"off"), kNsA);
+  AppendElementNs(AppendElementNs(blipFill, ElementRow(u"stretch"), kNsA), ElementRow(u"fillRect"), kNsA);
+  DomNode* spPr = AppendElementNs(pic, ElementRow(u"spPr"), kNsPic);
+  DomNode* xfrm = AppendElementNs(spPr, ElementRow(u"xfrm"), kNsA);
+  DomNode* off = AppendElementNs(xfrm, ElementRow(u"off"), kNsA);
   SetAttribute(*off->element, u"x", u"0");
   SetAttribute(*off->element, u"y", u"0");
-  DomNode* ext = Append(xfrm, ElementRow(u"ext"), kNsA);
+  DomNode* ext = AppendElementNs(xfrm, ElementRow(u"ext"), kNsA);
   SetEmu(ext, u"cx", cx);
   SetEmu(ext, u"cy", cy);
-  DomNode* preset = Append(spPr, ElementRow(u"prstGeom"), kNsA);
+  DomNode* preset = AppendElementNs(spPr, ElementRow(u"prstGeom"), kNsA);
   SetAttribute(*preset->element, u"prst", u"rect");
-  Append(preset, ElementRow(u"avLst"), kNsA);
+  AppendElementNs(preset, ElementRow(u"avLst"), kNsA);
   return true;
 }
 
 void CExport::WriteObjectExtension(const CEObject& record, DomNode* parent, u32 uriIndex, bool withData,
                                    bool withPicture) {
-  WriteObjectExtensionEntry(record, Append(parent, ElementRow(u"extLst"), kNsA), uriIndex, withData, withPicture);
+  WriteObjectExtensionEntry(record, AppendElementNs(parent, ElementRow(u"extLst"), kNsA), uriIndex, withData, withPicture);
 }
 
 void CExport::WriteObjectExtensionEntry(const CEObject& record, DomNode* extensionList, u32 uriIndex, bool withData,
                                         bool withPicture) {
   if (uriIndex >= kExtensionUriCount) ThrowGeneralError();
-  DomNode* ext = Append(extensionList, ElementRow(u"ext"), kNsA);
+  DomNode* ext = AppendElementNs(extensionList, ElementRow(u"ext"), kNsA);
   SetAttribute(*ext->element, u"uri", kExtensionUris[uriIndex]);
-  DomNode* control = Append(ext, ElementRow(u"NetControl"), kNsZv19);
+  DomNode* control = AppendElementNs(ext, ElementRow(u"NetControl"), kNsZv19);
   dom::Node& e = *control->element;
   if (record.objectType >= object_type::kBarcode && record.objectType <= object_type::kDrawing) {
     const u32 ns = record.objectType == object_type::kDrawing ? kNsZv23 : kNsZv19;

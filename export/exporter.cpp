@@ -107,6 +107,12 @@ void CExport::ResetStream(wchar_t fill) {
   numberStream.fill(fill);
 }
 
+DomNode* AppendElementNs(DomNode* parent, u32 elementRow, u32 namespaceRow) {
+  DomNode* node = AppendElement(parent, elementRow, NamespaceTable[namespaceRow].prefix, NamespaceTable[namespaceRow].uri);
+  if (!node || !node->element) ThrowWriteError();
+  return node;
+}
+
 CExport* CreateExporter(HGLOBAL document, HANDLE output, HGLOBAL* result, FilterSettings* filterSettings,
                         u32* size) {
   return new CExport(document, output, result, filterSettings, size);

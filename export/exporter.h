@@ -627,6 +627,9 @@ class CExport {
 CExport* CreateExporter(HGLOBAL hostDocument, HANDLE outputHandle, HGLOBAL* resultBlock, FilterSettings* settings,
                         u32* sizeOut);
 
+// A new child element in the namespace of that row; raises the write error when none can be made.
+DomNode* AppendElementNs(DomNode* parent, u32 elementRow, u32 namespaceRow);
+
 // A size at a scale in percent (0 and 100 leave it), clamped to i32.
 i32 ScaledObjectSize(i32 size, u16 scale);
 // a + b, clamped to i32.

@@ -37,13 +37,6 @@ constexpr size_t kBiWidth = 4;
 constexpr size_t kBiHeight = 8;
 
 const char16_t* Uri(u32 row) { return NamespaceTable[row].uri; }
-const char16_t* Prefix(u32 row) { return NamespaceTable[row].prefix; }
-
-DomNode* Append(DomNode* parent, u32 elementRow, u32 namespaceRow) {
-  DomNode* node = AppendElement(parent, elementRow, Prefix(namespaceRow), Uri(namespaceRow));
-  if (!node || !node->element) ThrowWriteError();
-  return node;
-}
 
 // HIMETRIC of a placeholder side in twips (rounded as MulDiv rounds, in 64 bits so that
 // no size overflows), within what the metafile's extent holds.
@@ -238,13 +231,13 @@ bool CExport::WriteOleObject(DomNode* parent, CEOleObject& record) {
   const bool inlined = record.anchorKind == anchor_kind::kCharacter;
   DomNode* run = inlined ? BeginRun(parent) : AppendElement(parent, ElementRow(u"r"), u"w", Uri(kNsW));
   if (!run) ThrowWriteError();
-  DomNode* object = Append(run, ElementRow(u"object"), kNsW);
+  DomNode* object = AppendElementNs(run, ElementRow(u"object"), kNsW);
   SetAttributeInt(*object->element, u"w:dxaOrig", record.width);
   SetAttributeInt(*object->element, u"w:dyaOrig", record.height);
   if (!(flags & kExportShapeTypeWritten)) WritePictureShapeType(object);
 
   const std::u16string name(top.objectNames.GetString(record.nameId));
-  DomNode* shape = Append(object, ElementRow(u"shape"), kNsV);
+  DomNode* shape = AppendElementNs(object, ElementRow(u"shape"), kNsV);
   dom::Node& s = *shape->element;
   SetAttribute(s, u"id", name);
   SetAttribute(s, u"type", u"#_x0000_t75");
@@ -256,17 +249,17 @@ bool CExport::WriteOleObject(DomNode* parent, CEOleObject& record) {
     SetAttribute(s, u"o:allowoverlap", u"f");
   }
   if (record.transparency != 0) {
-    WriteOpacityAttribute(*Append(shape, ElementRow(u"fill"), kNsV)->element, record.transparency);
+    WriteOpacityAttribute(*AppendElementNs(shape, ElementRow(u"fill"), kNsV)->element, record.transparency);
   }
-  DomNode* image = Append(shape, ElementRow(u"imagedata"), kNsV);
+  DomNode* image = AppendElementNs(shape, ElementRow(u"imagedata"), kNsV);
   SetAttribute(*image->element, u"r:id", MakeRelationshipId(record.partIds[0]));
   SetAttribute(*image->element, u"o:title", u"");
   if (!inlined) {
     const char16_t* type = record.wrap == 2 ? u"topAndBottom" : record.wrap == 3 ? u"square" : u"none";
-    SetAttribute(*Append(shape, ElementRow(u"wrap"), kNsW10)->element, u"type", type);
+    SetAttribute(*AppendElementNs(shape, ElementRow(u"wrap"), kNsW10)->element, u"type", type);
   }
 
-  DomNode* embedded = Append(object, ElementRow(u"OLEObject"), kNsO);
+  DomNode* embedded = AppendElementNs(object, ElementRow(u"OLEObject"), kNsO);
   dom::Node& e = *embedded->element;
   SetAttribute(e, u"Type", u"Embed");
   SetAttribute(e, u"ProgID", record.progId);
@@ -281,12 +274,12 @@ void CExport::WriteErrorTextBox(DomNode* parent, CEObjectHead& record, const std
   DomNode* textBox = WriteTextFrameShape(parent, record, kErrorBoxFill, 0, 0, 0);
   if (!textBox) return;
   SetAttribute(*textBox->element, u"inset", u"5pt,5pt,5pt,5pt");
-  DomNode* content = Append(textBox, ElementRow(u"txbxContent"), kNsW);
-  DomNode* paragraph = Append(content, ElementRow(u"p"), kNsW);
-  DomNode* run = Append(paragraph, ElementRow(u"r"), kNsW);
-  DomNode* properties = Append(run, ElementRow(u"rPr"), kNsW);
-  SetAttributeInt(*Append(properties, ElementRow(u"sz"), kNsW)->element, u"w:val", kErrorTextHalfPoints);
-  AppendText(Append(run, ElementRow(u"t"), kNsW), message);
+  DomNode* content = AppendElementNs(textBox, ElementRow(u"txbxContent"), kNsW);
+  DomNode* paragraph = AppendElementNs(content, ElementRow(u"p"), kNsW);
+  DomNode* run = AppendElementNs(paragraph, ElementRow(u"r"), kNsW);
+  DomNode* properties = AppendElementNs(run, ElementRow(u"rPr"), kNsW);
+  SetAttributeInt(*AppendElementNs(properties, ElementRow(u"sz"), kNsW)->element, u"w:val", kErrorTextHalfPoints);
+  AppendText(AppendElementNs(run, ElementRow(u"t"), kNsW), message);
 }
 
 }  // namespace qo

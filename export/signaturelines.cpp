@@ -16,13 +16,6 @@ constexpr i32 kRelImage = static_cast<i32>(RelationshipTypeRow(kTransitionalRela
 constexpr size_t kSignerFields = 4;  // signer, signer's title, additional XML, e-mail
 constexpr int kGuidTextSize = 39;
 
-DomNode* Append(DomNode* parent, u32 elementRow, u32 namespaceRow) {
-  DomNode* node =
-      AppendElement(parent, elementRow, NamespaceTable[namespaceRow].prefix, NamespaceTable[namespaceRow].uri);
-  if (!node || !node->element) ThrowWriteError();
-  return node;
-}
-
 std::u16string GuidText(const GUID& guid) {
   char16_t buffer[kGuidTextSize];
   if (StringFromGUID2(guid, buffer, kGuidTextSize) != kGuidTextSize) ThrowGeneralError();
@@ -86,11 +79,11 @@ bool CExport::WriteSignatureLine(DomNode* parent, CEObject& record) {
   const bool inlined = record.anchorKind == anchor_kind::kCharacter;
   DomNode* run = inlined ? BeginRun(parent) : AppendElement(parent, ElementRow(u"r"), u"w", NamespaceTable[kNsW].uri);
   if (!run || !run->element) ThrowWriteError();
-  DomNode* pict = Append(run, ElementRow(u"pict"), kNsW);
+  DomNode* pict = AppendElementNs(run, ElementRow(u"pict"), kNsW);
   if (!(flags & kExportShapeTypeWritten) && !WritePictureShapeType(pict)) return false;
 
   // The shape.
-  DomNode* shape = Append(pict, ElementRow(u"shape"), kNsV);
+  DomNode* shape = AppendElementNs(pict, ElementRow(u"shape"), kNsV);
   SetAttribute(*shape->element, u"id", top.objectNames.GetString(record.nameId));
   SetAttribute(*shape->element, u"type", u"#_x0000_t75");
   std::u16string style;
@@ -98,17 +91,17 @@ bool CExport::WriteSignatureLine(DomNode* parent, CEObject& record) {
   SetAttribute(*shape->element, u"style", style);
 
   // The picture, the locks and the signer.
-  DomNode* image = Append(shape, ElementRow(u"imagedata"), kNsV);
+  DomNode* image = AppendElementNs(shape, ElementRow(u"imagedata"), kNsV);
   if (record.partIds[0] != 0) SetAttribute(*image->element, u"r:id", MakeRelationshipId(record.partIds[0]));
   SetAttribute(*image->element, u"o:title", u"");
 
-  dom::Node& lock = *Append(shape, ElementRow(u"lock"), kNsO)->element;
+  dom::Node& lock = *AppendElementNs(shape, ElementRow(u"lock"), kNsO)->element;
   SetAttribute(lock, u"v:ext", u"edit");
   // "verticies" is the schema's own spelling.
   for (const char16_t* name : {u"ungrouping", u"rotation", u"cropping", u"verticies", u"text", u"grouping"})
     SetAttribute(lock, name, u"t");
 
-  dom::Node& line = *Append(shape, ElementRow(u"signatureline"), kNsO)->element;
+  dom::Node& line = *AppendElementNs(shape, ElementRow(u"signatureline"), kNsO)->element;
   SetAttribute(line, u"v:ext", u"edit");
   SetAttribute(line, u"issignatureline", u"t");
   SetAttribute(line, u"id", lineId);
@@ -122,7 +115,7 @@ bool CExport::WriteSignatureLine(DomNode* parent, CEObject& record) {
   // An anchored line's wrapping.
   if (!inlined) {
     const char16_t* wrap = record.wrap == 2 ? u"topAndBottom" : record.wrap == 3 ? u"square" : u"none";
-    SetAttribute(*Append(shape, ElementRow(u"wrap"), kNsW10)->element, u"type", wrap);
+    SetAttribute(*AppendElementNs(shape, ElementRow(u"wrap"), kNsW10)->element, u"type", wrap);
   }
   return true;
 }

@@ -32,12 +32,6 @@ constexpr const char16_t* kEquations[] = {
     u"sum @8 21600 0",                u"prod @7 21600 pixelHeight", u"sum @10 21600 0"};
 static_assert(sizeof(kEquations) / sizeof(kEquations[0]) == 12);
 
-DomNode* Append(DomNode* parent, u32 elementRow, u32 namespaceRow) {
-  DomNode* node = AppendElement(parent, elementRow, NamespaceTable[namespaceRow].prefix, NamespaceTable[namespaceRow].uri);
-  if (!node || !node->element) ThrowWriteError();
-  return node;
-}
-
 bool IsNoColour(u32 c) { return c == kColorNoBackground || c == kColorNoPage || c == kNoColour; }
 
 std::u16string Widen(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
@@ -141,8 +135,8 @@ DomNode* CExport::WriteTextFrameShape(DomNode* parent, CEObjectHead& record, u32
   const bool inlined = record.anchorKind == anchor_kind::kCharacter;
   DomNode* run = inlined ? BeginRun(parent) : AppendElement(parent, ElementRow(u"r"), u"w", NamespaceTable[kNsW].uri);
   if (!run) ThrowWriteError();
-  DomNode* pict = Append(run, ElementRow(u"pict"), kNsW);
-  DomNode* shape = Append(pict, ElementRow(u"shape"), kNsV);
+  DomNode* pict = AppendElementNs(run, ElementRow(u"pict"), kNsW);
+  DomNode* shape = AppendElementNs(pict, ElementRow(u"shape"), kNsV);
   dom::Node& e = *shape->element;
 
   // 3.
@@ -163,24 +157,24 @@ DomNode* CExport::WriteTextFrameShape(DomNode* parent, CEObjectHead& record, u32
 
   // 4.-7.
   if (record.isDocumentFrame) {
-    DomNode* lock = Append(shape, ElementRow(u"lock"), kNsO);
+    DomNode* lock = AppendElementNs(shape, ElementRow(u"lock"), kNsO);
     SetAttribute(*lock->element, u"v:ext", u"edit");
     SetAttribute(*lock->element, u"selection", u"t");
   }
-  if (record.transparency != 0) WriteOpacityAttribute(*Append(shape, ElementRow(u"fill"), kNsV)->element, record.transparency);
-  DomNode* strokeNode = Append(shape, ElementRow(u"stroke"), kNsV);
+  if (record.transparency != 0) WriteOpacityAttribute(*AppendElementNs(shape, ElementRow(u"fill"), kNsV)->element, record.transparency);
+  DomNode* strokeNode = AppendElementNs(shape, ElementRow(u"stroke"), kNsV);
   if (doubleLine == 1) SetAttribute(*strokeNode->element, u"linestyle", u"thinThin");
   SetAttribute(*strokeNode->element, u"joinstyle", u"miter");
-  DomNode* path = Append(shape, ElementRow(u"path"), kNsV);
+  DomNode* path = AppendElementNs(shape, ElementRow(u"path"), kNsV);
   SetAttribute(*path->element, u"gradientshapeok", u"t");
   SetAttribute(*path->element, u"o:connecttype", u"rect");
 
   // 8.-9.
-  DomNode* textBox = Append(shape, ElementRow(u"textbox"), kNsV);
-  DomNode* wrap = Append(shape, ElementRow(u"wrap"), kNsW10);
+  DomNode* textBox = AppendElementNs(shape, ElementRow(u"textbox"), kNsV);
+  DomNode* wrap = AppendElementNs(shape, ElementRow(u"wrap"), kNsW10);
   if (inlined) {
     SetAttribute(*wrap->element, u"type", u"none");
-    Append(shape, ElementRow(u"anchorlock"), kNsW10);
+    AppendElementNs(shape, ElementRow(u"anchorlock"), kNsW10);
   } else {
     SetAttribute(*wrap->element, u"type", record.wrap == kWrapTopAndBottom ? u"topAndBottom"
                                           : record.wrap == kWrapSquare     ? u"square"
@@ -193,7 +187,7 @@ bool CExport::WritePictureShapeType(DomNode* parent) {
   if (!parent) return false;
   ResetStream(L' ');
   numberStream << L"_x0000_" << L't' << 75;
-  DomNode* type = Append(parent, ElementRow(u"shapetype"), kNsV);
+  DomNode* type = AppendElementNs(parent, ElementRow(u"shapetype"), kNsV);
   dom::Node& e = *type->element;
   SetAttribute(e, u"id", Widen(numberStream.str()));
   SetAttribute(e, u"coordsize", u"21600,21600");
@@ -202,14 +196,14 @@ bool CExport::WritePictureShapeType(DomNode* parent) {
   SetAttribute(e, u"path", u"m@4@5l@4@11@9@11@9@5xe");
   SetAttribute(e, u"filled", u"f");
   SetAttribute(e, u"stroked", u"f");
-  SetAttribute(*Append(type, ElementRow(u"stroke"), kNsV)->element, u"joinstyle", u"miter");
-  DomNode* formulas = Append(type, ElementRow(u"formulas"), kNsV);
-  for (const char16_t* eqn : kEquations) SetAttribute(*Append(formulas, ElementRow(u"f"), kNsV)->element, u"eqn", eqn);
-  DomNode* path = Append(type, ElementRow(u"path"), kNsV);
+  SetAttribute(*AppendElementNs(type, ElementRow(u"stroke"), kNsV)->element, u"joinstyle", u"miter");
+  DomNode* formulas = AppendElementNs(type, ElementRow(u"formulas"), kNsV);
+  for (const char16_t* eqn : kEquations) SetAttribute(*AppendElementNs(formulas, ElementRow(u"f"), kNsV)->element, u"eqn", eqn);
+  DomNode* path = AppendElementNs(type, ElementRow(u"path"), kNsV);
   SetAttribute(*path->element, u"o:extrusionok", u"f");
   SetAttribute(*path->element, u"gradientshapeok", u"t");
   SetAttribute(*path->element, u"o:connecttype", u"rect");
-  DomNode* lock = Append(type, ElementRow(u"lock"), kNsO);
+  DomNode* lock = AppendElementNs(type, ElementRow(u"lock"), kNsO);
   SetAttribute(*lock->element, u"v:ext", u"edit");
   SetAttribute(*lock->element, u"aspectratio", u"t");
   flags |= kExportShapeTypeWritten;

@@ -129,12 +129,7 @@ def pictures_of(path, shapes=None):
     the (story kind, frame) of each drawing of a shape, group or canvas appended to it."""
     with zipfile.ZipFile(path) as archive:
         names = oracle.part_lookup(archive)
-        main = oracle.main_part_name(archive, names)
-        main_rels = po.rels_of(archive, names, main)
-        stories = [(main, "main")]
-        for kind, target in sorted(main_rels.values(), key=lambda v: (v[0], v[1] or "")):
-            if kind in po.STORY_TYPES and target and target.lower() in names:
-                stories.append((names[target.lower()], kind))
+        main, main_rels, stories = po.story_parts(archive, names)
         found, pictures = False, []
         for part, story in stories:
             data = archive.read(part)

@@ -167,12 +167,7 @@ def boxes_of(path, read):
     """A package's boxes, story by story, by read(part, data, story, rels, archive, names)."""
     with zipfile.ZipFile(path) as archive:
         names = oracle.part_lookup(archive)
-        main = oracle.main_part_name(archive, names)
-        main_rels = po.rels_of(archive, names, main)
-        stories = [(main, "main")]
-        for kind, target in sorted(main_rels.values(), key=lambda v: (v[0], v[1] or "")):
-            if kind in po.STORY_TYPES and target and target.lower() in names:
-                stories.append((names[target.lower()], kind))
+        main, main_rels, stories = po.story_parts(archive, names)
         out = []
         for part, story in stories:
             rels = main_rels if part == main else po.rels_of(archive, names, part)

@@ -107,6 +107,18 @@ def sniff(data):
     return "unknown", None
 
 
+def story_parts(archive, names):
+    """The main part, its relationships, and (part, story kind) of the main story and of
+    each header and footer it refers to, in relationship order."""
+    main = oracle.main_part_name(archive, names)
+    main_rels = rels_of(archive, names, main)
+    stories = [(main, "main")]
+    for kind, target in sorted(main_rels.values(), key=lambda v: (v[0], v[1] or "")):
+        if kind in STORY_TYPES and target and target.lower() in names:
+            stories.append((names[target.lower()], kind))
+    return main, main_rels, stories
+
+
 def rels_of(archive, names, part):
     """A part's relationships: id -> (type leaf, target part name or None when external)."""
     folder, _, leaf = part.rpartition("/")
@@ -349,12 +361,7 @@ def expected(path, census):
     no VML."""
     with zipfile.ZipFile(path) as archive:
         names = oracle.part_lookup(archive)
-        main = oracle.main_part_name(archive, names)
-        main_rels = rels_of(archive, names, main)
-        stories = [(main, "main")]
-        for kind, target in sorted(main_rels.values(), key=lambda v: (v[0], v[1] or "")):
-            if kind in STORY_TYPES and target and target.lower() in names:
-                stories.append((names[target.lower()], kind))
+        main, main_rels, stories = story_parts(archive, names)
         found, pictures = False, []
         for part, story in stories:
             data = archive.read(part)
