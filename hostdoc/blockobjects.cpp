@@ -66,19 +66,23 @@ u16 Transparency(u32 fillOpacity) {
   return fillOpacity < 0x10000 ? static_cast<u16>(MulDiv(static_cast<i32>(0x10000 - fillOpacity), 255, 0x10000)) : 0;
 }
 
+// The record's distances are unsigned 16-bit twips: a negative one (VML allows it) would
+// read back as 45 inches of distance, and the shape would move by as much.
+u16 HostDistance(i32 twips) { return static_cast<u16>(std::clamp<i32>(twips, 0, 0xFFFF)); }
+
 void WriteFrameHead(u8* head, const CFIShape& item, u16 nameIndex) {
   using namespace block_frame;
   StoreU16(head + kFrameKind, WrapCode(item.wrapType));
   StoreU16(head + kAnchor, item.anchorPosition & 0xFFFF);
-  StoreI32(head + kLeft, SatI32(i64{item.placedLeft} - item.distLeft));
-  StoreI32(head + kTop, SatI32(i64{item.placedTop} - item.distTop));
+  StoreI32(head + kLeft, SatI32(i64{item.placedLeft} - HostDistance(item.distLeft)));
+  StoreI32(head + kTop, SatI32(i64{item.placedTop} - HostDistance(item.distTop)));
   StoreI32(head + kWidth, Width(item));
   StoreI32(head + kHeight, Height(item));
   StoreU16(head + kScaleX, 100);
   StoreU16(head + kScaleY, 100);
   StoreU16(head + kAlignFlags, item.hostAlignFlags);
   const i32 distances[4] = {item.distLeft, item.distTop, item.distRight, item.distBottom};
-  for (size_t k = 0; k < 4; ++k) StoreI16(head + kWrapDistances + 2 * k, distances[k]);
+  for (size_t k = 0; k < 4; ++k) StoreU16(head + kWrapDistances + 2 * k, HostDistance(distances[k]));
   StoreU16(head + kNameIndex, nameIndex);
   StoreI32(head + kZOrder, item.zOrder);
   StoreU16(head + kTransparency, Transparency(item.fillOpacity));
@@ -104,7 +108,7 @@ CByteBuffer MakePageItem(const PageItemFields& f, u32 dataSize) {
   StoreU16(p + page_item::kAlignFlags, f.alignFlags);
   StoreU32(p + page_item::kBodyBytes, static_cast<u32>(size - page_item::kHeadSize));
   StoreU16(p + page_item::kScaleY, f.scaleY);
-  for (size_t k = 0; k < 4; ++k) StoreI16(p + page_item::kWrapDistances + 2 * k, f.distances[k]);
+  for (size_t k = 0; k < 4; ++k) StoreU16(p + page_item::kWrapDistances + 2 * k, HostDistance(f.distances[k]));
   u8* ext = p + page_item::kHeadSize + dataSize;
   StoreU32(ext + page_item_ext::kNameChars, f.name.empty() ? 0 : static_cast<u32>(f.name.size() + 1));
   StoreI32(ext + page_item_ext::kZOrder, f.zOrder);

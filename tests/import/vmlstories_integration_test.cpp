@@ -57,6 +57,8 @@ struct HostFrame {
   uint16_t kind = 0;
   uint16_t anchor = 0;  // the anchor's place in the block's text, 1-based
   uint16_t transparency = 0;
+  int32_t left = 0;
+  uint16_t distances[4] = {};  // left, top, right, bottom
   std::u16string name;
   std::vector<uint8_t> document;
 };
@@ -92,6 +94,8 @@ HostBlock ReadBlock(const std::vector<uint8_t>& doc, size_t offset) {
     h.kind = LoadU16(f + block_frame::kKind);
     h.anchor = LoadU16(f + block_frame::kAnchor);
     h.transparency = LoadU16(f + block_frame::kTransparency);
+    h.left = static_cast<int32_t>(LoadU32(f + block_frame::kLeft));
+    for (size_t k = 0; k < 4; ++k) h.distances[k] = LoadU16(f + block_frame::kWrapDistances + 2 * k);
     r.GetName(LoadU16(f + block_frame::kNameIndex), h.name);
     const uint32_t length = LoadU32(f + block_frame::kDataLength);
     if (h.kind == kKindTextFrame) h.document.assign(f + block_frame::kHeadSize, f + block_frame::kHeadSize + length);
@@ -273,6 +277,30 @@ TEST(VmlStories, AFooterTextBoxKeepsItsPageNumber) {
   EXPECT_EQ(FrameFieldKinds(f), std::vector<uint8_t>{host_field_kind::kPageNumber})
       << "PAGE in a footer's text box is the page number, as in the footer's own text";
   EXPECT_TRUE(Named(s.MainFrames(), u"Frame1") == nullptr) << "nothing of it in the main story";
+}
+
+TEST(VmlStories, ANegativeWrapDistanceIsNoDistance) {
+  // Written so by other producers: a distance of -1 twip must not read back as 65535, and
+  // the frame must stay where a distance of 0 puts it.
+  const auto frameWith = [](const std::string& side) {
+    const std::string body =
+        "<w:p>" +
+        PictRun("<v:rect style=\"position:absolute;margin-left:20pt;margin-top:0;width:11.2pt;height:23pt;"
+                "mso-wrap-distance-left:" + side + ";mso-wrap-distance-right:" + side + ";mso-wrap-distance-top:1pt\">"
+                "<v:textbox><w:txbxContent><w:p><w:r><w:t>1</w:t></w:r></w:p></w:txbxContent></v:textbox></v:rect>") +
+        "</w:p>";
+    const ImportResult r = ImportBlock(VmlPackage(body + VmlSectionWithFooter(), kPng, OleStorageBytes()));
+    EXPECT_EQ(r.code, 0);
+    const std::vector<HostFrame> frames = ReadStories(r.doc).MainFrames();
+    EXPECT_EQ(frames.size(), 1u);
+    return frames.empty() ? HostFrame{} : frames[0];
+  };
+  const HostFrame negative = frameWith("-0.05pt");
+  const HostFrame none = frameWith("0pt");
+  EXPECT_EQ(negative.distances[0], 0);
+  EXPECT_EQ(negative.distances[1], 20);
+  EXPECT_EQ(negative.distances[2], 0);
+  EXPECT_EQ(negative.left, none.left);
 }
 
 TEST(VmlStories, ATextBoxOfAShapeTypeMakesItsShapesTextFrames) {
