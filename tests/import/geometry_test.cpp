@@ -441,10 +441,6 @@ TEST(ShapeGeometry, PictureTakesTransitionalSpPr) {
 
 // ---- a picture's pic:spPr through the import
 
-const std::string kDrawingNs =
-    " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
-    " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
-    " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
 
 // A paragraph with text and an inline picture whose pic:pic holds `before` ahead of its
 // own children and `after` behind them.

@@ -15,10 +15,6 @@
 namespace zvtest {
 namespace {
 
-const std::string kDrawingNs =
-    " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
-    " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
-    " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
 const char* const kImageType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + "picture bytes";
 

@@ -20,10 +20,6 @@
 namespace zvtest {
 namespace {
 
-const std::string kDrawingNs =
-    " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
-    " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
-    " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
 // The VML namespaces but r, which the document declares already.
 const std::string kVmlOnlyNamespaces =
     " xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\""

@@ -22,10 +22,6 @@
 namespace zvtest {
 namespace {
 
-const std::string kDrawingNs =
-    " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
-    " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
-    " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
 const char* const kImageRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 const char* const kOleRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/oleObject";
 const char* const kOleType = "application/vnd.openxmlformats-officedocument.oleObject";

@@ -96,6 +96,11 @@ inline std::string StoredZip(const std::vector<Entry>& entries) { return Zip(ent
 
 inline const char* const kWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 inline const char* const kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+// What a w:drawing with a picture declares: wp, a and pic.
+inline const std::string kDrawingNs =
+    " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
+    " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+    " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
 
 inline std::string ContentTypes(const std::string& overrides) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"

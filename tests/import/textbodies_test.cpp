@@ -8,7 +8,7 @@
 #include "foundation/vocabulary/vocabulary.h"
 #include "import/drawing/records.h"
 #include "import/import.h"
-#include "platform/saxreader.h"
+#include "tests/import/vmlfragment.h"
 #include "zvdocx.h"
 
 namespace zvtest {
@@ -20,43 +20,13 @@ const std::u16string kNs =
     u" xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\""
     u" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
 
-// Starts the document's root element as the shape reader starts wps:bodyPr, and hands
-// every other event to the import object's reading core.
-class BodyPropsReader final : public qo::SaxContentHandler {
- public:
-  BodyPropsReader(qo::CImport& imp, CT_TextBodyProperties& body) : imp_(imp), body_(body) {}
-
-  HRESULT StartElement(const qo::SaxName& name, const qo::SaxAttributes& attributes) override {
-    if (started_) return imp_.StartElement(name, attributes);
-    started_ = true;
-    ++imp_.depth;
-    imp_.frames[imp_.depth].target = imp_.currentTarget;
-    imp_.skipDepth = imp_.depth;
-    imp_.FillElementFrame(imp_.frames[imp_.depth], name);
-    imp_.BindAttributes(imp_.attributeCursor, imp_.frames[imp_.depth], &attributes);
-    imp_.OnBodyProps(body_);
-    return S_OK;
-  }
-  HRESULT EndElement(const qo::SaxName& name) override { return imp_.EndElement(name); }
-
- private:
-  qo::CImport& imp_;
-  CT_TextBodyProperties& body_;
-  bool started_ = false;
-};
-
+// The root element started as the shape reader starts wps:bodyPr.
 CT_TextBodyProperties ReadBodyProps(const std::u16string& attributes, const std::u16string& children = u"") {
   uint64_t cell = 1800;
   qo::CImport imp(nullptr, ZV_INVALID_HANDLE, nullptr, &cell, nullptr, nullptr);
-  imp.CreateCaptureWriter();
-  imp.BeginParse(qo::import_pass::kStory, nullptr);
   CT_TextBodyProperties body;
-  BodyPropsReader handler(imp, body);
-  qo::SaxReader reader;
-  reader.SetContentHandler(&handler);
   const std::u16string xml = u"<wps:bodyPr" + kNs + u" " + attributes + u">" + children + u"</wps:bodyPr>";
-  EXPECT_EQ(reader.Parse(xml), S_OK);
-  EXPECT_EQ(imp.depth, 0u) << "every element ended";
+  EXPECT_EQ(ParseFragment(imp, xml, [&](qo::CImport& i) { i.OnBodyProps(body); }), S_OK);
   return body;
 }
 
